@@ -1,0 +1,35 @@
+# sedimark_library(<folder> DEPENDS <libs...>)
+# One static library per source folder, made of every .cpp in it.
+function(sedimark_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(sources)
+    add_library(sedimark_${folder} STATIC ${sources} ${headers})
+    target_include_directories(sedimark_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(sedimark_${folder} PUBLIC ${ARG_DEPENDS})
+  else()
+    # A folder that holds no code yet still gives its name to the folders above.
+    add_library(sedimark_${folder} INTERFACE)
+    target_include_directories(sedimark_${folder} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(sedimark_${folder} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# sedimark_tests(<folder> LIBS <libs...>)
+# One GoogleTest executable per *_test.cpp file in the current folder.
+function(sedimark_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test_source ${tests})
+    get_filename_component(name ${test_source} NAME_WE)
+    set(target ${folder}_${name})
+    add_executable(${target} ${test_source})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+      SEDIMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      SEDIMARK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endforeach()
+endfunction()

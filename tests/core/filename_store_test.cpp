@@ -1,0 +1,69 @@
+#include "core/U_SingletonStringStore.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+TEST(FilenameOrder, CompareTable)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"a", "b", -1},
+        {"z", "ab", -1},     // shorter first, not alphabetical
+        {"ab", "abc", -1},
+        {"ABC", "abc", 0},   // ASCII case ignored
+        {"a_", "A_", 0},
+        {"B", "a", 1},
+        {"[", "a", -1},      // '[' (0x5b) is below 'a' (0x61); 'A'..'Z' would fold
+        {"\xc4", "\xe4", -1}, // bytes above 127 are not folded
+        {"\xff", "a", 1},    // and compare unsigned
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int r = compareFilenames(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+        EXPECT_EQ(FilenameStringCompare()(c.a, c.b), c.sign < 0);
+    }
+}
+
+TEST(FilenameString, NamesEqualButForCaseShareTheFirstText)
+{
+    U_FilenameString first("Src/Main.C");
+    U_FilenameString second("src/main.c");
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(second.str(), "Src/Main.C");
+    U_FilenameString longer("src/main.cc");
+    EXPECT_FALSE(first == longer);
+}
+
+TEST(FilenameString, InterningTwiceAddsOneEntry)
+{
+    const std::size_t before = U_FilenameStore::instance().size();
+    U_FilenameString a(std::string("once/only.h"));
+    U_FilenameString b("once/only.h");
+    EXPECT_EQ(U_FilenameStore::instance().size(), before + 1);
+    EXPECT_EQ(a.entry(), b.entry());
+}
+
+TEST(FilenameString, EmptyTextIsSetAndDiffersFromEmptyHandle)
+{
+    U_FilenameString none;
+    U_FilenameString empty("");
+    EXPECT_FALSE(none.isSet());
+    EXPECT_TRUE(empty.isSet());
+    EXPECT_FALSE(none == empty);
+    std::ostringstream out;
+    out << none << U_FilenameString("x/y");
+    EXPECT_EQ(out.str(), "x/y");
+}
+
+TEST(FilenameString, HighBytesAreNotCaseFolded)
+{
+    EXPECT_FALSE(U_FilenameString("\xc4.c") == U_FilenameString("\xe4.c"));
+}
+
+} // namespace

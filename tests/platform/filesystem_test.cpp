@@ -1,0 +1,115 @@
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sedimark-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        saved = fs::current_path();
+        fs::current_path(root);
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved);
+        fs::remove_all(root);
+    }
+    static void touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+    std::string root;
+    fs::path saved;
+};
+
+TEST_F(TempDir, FullPathIsLexical)
+{
+    fs::create_directory("sub");
+    const struct {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"a.c", root + "/a.c"},
+        {"./sub/../a.c", root + "/a.c"},
+        {"sub//x/./y", root + "/sub/x/y"},
+        {"/../..", "/"},
+        {"/a/b/../../c", "/c"},
+        {"nosuch/../q", root + "/q"}, // nothing needs to exist
+    };
+    for (const auto& c : cases) {
+        std::string result;
+        ASSERT_TRUE(platformFullPath(c.in, result));
+        EXPECT_EQ(result, c.out) << c.in;
+    }
+}
+
+TEST_F(TempDir, FullPathHasNoLengthLimit)
+{
+    std::string deep;
+    for (int i = 0; i < 40; ++i) deep += "directory_name_of_some_length_" + std::to_string(i) + "/";
+    fs::create_directories(deep);
+    std::string result;
+    ASSERT_TRUE(platformFullPath(deep + "f.c", result));
+    EXPECT_EQ(result, root + "/" + deep + "f.c");
+    fs::current_path(deep);
+    EXPECT_EQ(pathCurrentDirectory(), root + "/" + deep.substr(0, deep.size() - 1));
+}
+
+TEST_F(TempDir, CanonicalPath)
+{
+    fs::create_directory("d");
+    touch("d/f.c");
+    EXPECT_EQ(canonicalPath("d"), root + "/d");
+    EXPECT_EQ(canonicalPath("d/f.c"), root + "/d/f.c");
+    EXPECT_EQ(canonicalPath("d/missing.c"), root + "/d/missing.c");
+    EXPECT_EQ(canonicalPath("no/such/dir/a.c"), "no/such/dir/a.c");
+}
+
+TEST_F(TempDir, FileTests)
+{
+    fs::create_directory("d");
+    touch("f");
+    EXPECT_TRUE(pathExists("d"));
+    EXPECT_TRUE(pathIsDirectory("d"));
+    EXPECT_FALSE(pathIsRegularFile("d"));
+    EXPECT_TRUE(pathIsRegularFile("f"));
+    EXPECT_TRUE(pathIsReadable("f"));
+    EXPECT_FALSE(pathExists("none"));
+    EXPECT_FALSE(pathIsDirectory("none"));
+}
+
+TEST_F(TempDir, FindInPathList)
+{
+    fs::create_directory("a");
+    fs::create_directory("b");
+    touch("b/tool");
+    touch("tool");
+    fs::create_directory("a/dironly");
+    EXPECT_EQ(findInPathList("a;b", "tool"), "b/tool");
+    EXPECT_EQ(findInPathList("a;", "tool"), "");
+    EXPECT_EQ(findInPathList(";", "tool"), "tool");
+    EXPECT_EQ(findInPathList("", "tool"), "");
+    EXPECT_EQ(findInPathList("a", "dironly"), ""); // a directory is not a match
+}
+
+TEST(Process, ExecutableAndEnvironment)
+{
+    EXPECT_EQ(executablePath().substr(0, 1), "/");
+    EXPECT_EQ(executableDir(), executablePath().substr(0, executablePath().rfind('/')));
+    ASSERT_TRUE(platformSetEnv("SEDIMARK_TEST_VAR", "v1"));
+    EXPECT_STREQ(getEnv("SEDIMARK_TEST_VAR"), "v1");
+    ASSERT_TRUE(platformSetEnv("SEDIMARK_TEST_VAR", nullptr));
+    EXPECT_EQ(getEnv("SEDIMARK_TEST_VAR"), nullptr);
+    EXPECT_EQ(platformProcessId(), static_cast<int>(getpid()));
+}
+
+} // namespace
