@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ostream>
+
+// The kind of one change command of the normal diff notation.
+enum class PatchOp : int
+{
+    Add = 0,    // letter 'a'
+    Remove = 1, // letter 'd'
+    Change = 2  // letter 'c'
+};
+
+// Writes "Add", "Remove" or "Change"; any other value as its decimal number.
+std::ostream& operator<<(std::ostream& out, PatchOp op);
