@@ -1,0 +1,355 @@
+#include "encoding/JisConverters.h"
+
+#include "encoding/DestinationWriter.h"
+#include "encoding/JisInput.h"
+#include "encoding/SourceReader.h"
+
+using jisinput::esc;
+using jisinput::inRange;
+
+namespace {
+
+bool isSjisLead(std::uint32_t c)
+{
+    return inRange(c, 0x81, 0x9F) || inRange(c, 0xE0, 0xEF);
+}
+
+// A Shift_JIS trail byte. 0x7F is none: the arithmetic would map it onto
+// the same cell as 0x7E.
+bool isSjisTrail(std::uint32_t c)
+{
+    return inRange(c, 0x40, 0xFC) && c != 0x7F;
+}
+
+bool isEucByte(std::uint32_t c)
+{
+    return inRange(c, 0xA1, 0xFE);
+}
+
+bool isJisByte(std::uint32_t c)
+{
+    return inRange(c, 0x21, 0x7E);
+}
+
+bool isLineEnd(std::uint32_t c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The mode of a JIS writer and the escape sequences that switch it.
+class JisModeWriter {
+public:
+    JisModeWriter(DestinationWriter& out, const JisEscapeTable& table) : m_out(out), m_table(table) {}
+
+    void switchTo(int mode)
+    {
+        if (mode == m_mode)
+            return;
+        m_mode = mode;
+        m_out.put(esc);
+        m_out.putText(m_table.sequences[mode]);
+    }
+    int mode() const { return m_mode; }
+
+private:
+    DestinationWriter& m_out;
+    const JisEscapeTable& m_table;
+    int m_mode = 0;
+};
+
+}  // namespace
+
+void writeJisEscape(Destination& destination, const JisEscapeTable& table, int mode)
+{
+    destination.put(esc);
+    destination.putString(CowString(table.sequences[mode]));
+}
+
+void convertSjisToEuc(Source& source, Destination& destination)
+{
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (c < 0x80) {
+            out.put(c);
+        } else if (isSjisLead(c)) {
+            std::uint32_t t = in.get();
+            if (isSjisTrail(t)) {
+                if (sjisPairToJis(c, t) == 2)
+                    out.put(0x8F);
+                out.put(c | 0x80, t | 0x80);
+            } else {
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (inRange(c, 0xA1, 0xDF)) {
+            out.put(0x8E, c);
+        } else if (inRange(c, 0xF0, 0xFC)) {
+            const std::uint32_t t = in.get();
+            if (!isSjisTrail(t))
+                in.unget(t);  // not a trail byte: it stays text
+            out.put('?');
+        } else {
+            out.put(c);
+        }
+    }
+    out.flush();
+}
+
+void convertEucToSjis(Source& source, Destination& destination)
+{
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (c < 0x80) {
+            out.put(c);
+        } else if (isEucByte(c)) {
+            std::uint32_t t = in.get();
+            if (isEucByte(t)) {
+                c &= 0x7F;
+                t &= 0x7F;
+                jisPairToSjis(1, c, t);
+                out.put(c, t);
+            } else {
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (c == 0x8E) {
+            const std::uint32_t t = in.get();
+            if (inRange(t, 0xA1, 0xDF)) {
+                out.put(t);
+            } else {
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (c == 0x8F) {
+            std::uint32_t t1 = in.get();
+            std::uint32_t t2 = isEucByte(t1) ? in.get() : endOfSource;
+            if (isEucByte(t1) && isEucByte(t2)) {
+                t1 &= 0x7F;
+                t2 &= 0x7F;
+                jisPairToSjis(2, t1, t2);
+                out.put(t1, t2);
+            } else {
+                out.put(c);
+                in.unget(t2);
+                in.unget(t1);
+            }
+        } else {
+            out.put(c);
+        }
+    }
+    out.flush();
+}
+
+void convertJisToEuc(Source& source, Destination& destination)
+{
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    int mode = 0;
+    bool shiftOut = false;
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (c == esc) {
+            mode = jisinput::readEscape(in);
+        } else if (isLineEnd(c)) {
+            mode = 0;
+            out.put(c);
+        } else if (c == 0x0E) {
+            shiftOut = true;
+        } else if (c == 0x0F && shiftOut) {
+            shiftOut = false;
+        } else if (mode != 0) {
+            if (shiftOut || inRange(c, 0xA1, 0xDF)) {
+                // A katakana byte, also in two-byte mode; never behind 0x8F.
+                if (inRange(c | 0x80, 0xA1, 0xDF))
+                    out.put(0x8E, c | 0x80);
+                else
+                    out.put(c);
+            } else if (isJisByte(c)) {
+                const std::uint32_t t = in.get();
+                if (isJisByte(t)) {
+                    if (mode == 2)
+                        out.put(0x8F);
+                    out.put(c | 0x80, t | 0x80);
+                } else {
+                    // A line end, an escape or the end cut the character.
+                    out.put(c);
+                    in.unget(t);
+                }
+            } else {
+                out.put(c);
+            }
+        } else if (shiftOut && inRange(c, 0x21, 0x5F)) {
+            out.put(0x8E, c | 0x80);
+        } else {
+            out.put(c);
+        }
+    }
+    out.flush();
+}
+
+void convertJisToSjis(Source& source, Destination& destination)
+{
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    int mode = 0;
+    bool shiftOut = false;
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (c == esc) {
+            mode = jisinput::readEscape(in);
+            continue;
+        }
+        if (isLineEnd(c)) {
+            mode = 0;
+            out.put(c);
+            continue;
+        }
+        if (!shiftOut) {
+            if (c == 0x0E)
+                shiftOut = true;
+        } else if (c == 0x0F) {
+            shiftOut = false;
+        } else if (inRange(c, 0x21, 0x5F)) {
+            c |= 0x80;
+        }
+        if (mode != 0 && isJisByte(c)) {
+            std::uint32_t t = in.get();
+            if (isJisByte(t)) {
+                jisPairToSjis(mode, c, t);
+                out.put(c, t);
+            } else {
+                out.put(c);
+                in.unget(t);
+            }
+        } else {
+            // One-byte mode, a shifted-out katakana byte, the shift bytes.
+            out.put(c);
+        }
+    }
+    out.flush();
+}
+
+void convertJisToJis(Source& source, Destination& destination, EncodingKind target)
+{
+    const JisEscapeTable* table = jisEscapeTableOf(target);
+    if (!table)
+        return;
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    JisModeWriter modes(out, *table);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (c == esc) {
+            modes.switchTo(jisinput::readEscape(in));
+        } else if (isLineEnd(c)) {
+            modes.switchTo(0);
+            out.put(c);
+        } else if (modes.mode() != 0 && isJisByte(c)) {
+            const std::uint32_t t = in.get();
+            if (isJisByte(t)) {
+                out.put(c, t);
+            } else {
+                out.put(c);
+                in.unget(t);
+            }
+        } else {
+            out.put(c);
+        }
+    }
+    modes.switchTo(0);
+    out.flush();
+}
+
+void convertEucToJis(Source& source, Destination& destination, EncodingKind target)
+{
+    const JisEscapeTable* table = jisEscapeTableOf(target);
+    if (!table)
+        return;
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    // The mode is the plane written last (0 one-byte, 1, 2), so that plane 1
+    // and plane 2 characters each get their own designation.
+    JisModeWriter modes(out, *table);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (isEucByte(c)) {
+            const std::uint32_t t = in.get();
+            if (isEucByte(t)) {
+                modes.switchTo(1);
+                out.put(c & 0x7F, t & 0x7F);
+            } else {
+                modes.switchTo(0);  // a byte that is no character: one-byte
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (c == 0x8E) {
+            std::uint32_t t = in.get();
+            if (inRange(t, 0xA1, 0xDF)) {
+                std::uint32_t second = 0;
+                jisinput::halfWidthToFullWidth(in, t, second, halfWidthFromEuc);
+                modes.switchTo(sjisPairToJis(t, second));
+                out.put(t, second);
+            } else {
+                modes.switchTo(0);  // a byte that is no character: one-byte
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (c == 0x8F) {
+            const std::uint32_t t1 = in.get();
+            const std::uint32_t t2 = isEucByte(t1) ? in.get() : endOfSource;
+            if (isEucByte(t1) && isEucByte(t2)) {
+                modes.switchTo(2);
+                out.put(t1 & 0x7F, t2 & 0x7F);
+            } else {
+                modes.switchTo(0);
+                out.put(c);
+                in.unget(t2);
+                in.unget(t1);
+            }
+        } else {
+            modes.switchTo(0);
+            out.put(c);
+        }
+    }
+    modes.switchTo(0);
+    out.flush();
+}
+
+void convertSjisToJis(Source& source, Destination& destination, EncodingKind target)
+{
+    const JisEscapeTable* table = jisEscapeTableOf(target);
+    if (!table)
+        return;
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    JisModeWriter modes(out, *table);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+        if (isSjisLead(c)) {
+            std::uint32_t t = in.get();
+            if (isSjisTrail(t)) {
+                modes.switchTo(sjisPairToJis(c, t));
+                out.put(c, t);
+            } else {
+                modes.switchTo(0);  // a byte that is no character: one-byte
+                out.put(c);
+                in.unget(t);
+            }
+        } else if (inRange(c, 0xA1, 0xDF)) {
+            std::uint32_t second = 0;
+            jisinput::halfWidthToFullWidth(in, c, second, halfWidthFromSjis);
+            modes.switchTo(sjisPairToJis(c, second));
+            out.put(c, second);
+        } else if (inRange(c, 0xF0, 0xFC)) {
+            const std::uint32_t t = in.get();
+            if (!isSjisTrail(t))
+                in.unget(t);
+            // '?' is a one-byte character: in two-byte mode it would pair
+            // with the byte after it.
+            modes.switchTo(0);
+            out.put('?');
+        } else {
+            modes.switchTo(0);
+            out.put(c);
+        }
+    }
+    modes.switchTo(0);
+    out.flush();
+}
