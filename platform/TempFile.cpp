@@ -1,0 +1,56 @@
+#include "platform/TempFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// mkstemp in the directory; the open descriptor, or -1.
+int createExclusive(const std::string& directory, const std::string& prefix, std::string& path)
+{
+    std::string pattern;
+    if (!directory.empty() && directory != ".") {
+        pattern = directory;
+        if (pattern.back() != '/') pattern += '/';
+    }
+    pattern += prefix;
+    pattern += "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkstemp(buffer.data());
+    if (fd < 0) {
+        path.clear();
+        return -1;
+    }
+    path.assign(buffer.data());
+    return fd;
+}
+} // namespace
+
+std::string platformCreateTempFile(const std::string& directory, const std::string& prefix)
+{
+    std::string path;
+    const int fd = createExclusive(directory, prefix, path);
+    if (fd < 0) return std::string();
+    ::close(fd);
+    return path;
+}
+
+std::FILE* platformOpenTempFile(const std::string& directory, const std::string& prefix, std::string& path)
+{
+    const int fd = createExclusive(directory, prefix, path);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        path.clear();
+    }
+    return file;
+}
+
+bool platformRemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}

@@ -1,0 +1,56 @@
+#include "platform/TextFile.h"
+
+#include <cstdio>
+#include <new>
+#include <stdio.h>
+#include <sys/types.h>
+
+namespace {
+struct CrLfReader {
+    std::FILE* file;
+};
+
+ssize_t readText(void* cookie, char* buffer, size_t size)
+{
+    std::FILE* file = static_cast<CrLfReader*>(cookie)->file;
+    size_t count = 0;
+    while (count < size) {
+        int c = std::getc(file);
+        if (c == EOF) break;
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') {
+                c = '\n';
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        buffer[count++] = static_cast<char>(c);
+    }
+    if (count == 0 && std::ferror(file)) return -1;
+    return static_cast<ssize_t>(count);
+}
+
+int closeText(void* cookie)
+{
+    CrLfReader* reader = static_cast<CrLfReader*>(cookie);
+    const int result = std::fclose(reader->file);
+    delete reader;
+    return result;
+}
+} // namespace
+
+std::FILE* platformOpenTextFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    CrLfReader* reader = new (std::nothrow) CrLfReader{file};
+    if (reader == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    cookie_io_functions_t functions = {readText, nullptr, nullptr, closeText};
+    std::FILE* text = ::fopencookie(reader, "r", functions);
+    if (text == nullptr) closeText(reader);
+    return text;
+}
