@@ -12,11 +12,11 @@ jobs=$(nproc 2>/dev/null || echo 4)
 echo "=== normal build ==="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
-ctest --test-dir build -j "$jobs" --output-on-failure
+ctest --test-dir build -j "$jobs" --timeout 600 --output-on-failure
 
 if [ -x fuzz/run.sh ] && command -v clang++ >/dev/null; then
   echo "=== fuzzing ==="
-  FUZZ_SECONDS="${FUZZ_SECONDS:-60}" fuzz/run.sh
+  fuzz/run.sh "${FUZZ_SECONDS:-60}"
 fi
 
 echo "=== AddressSanitizer + UndefinedBehaviorSanitizer build ==="
@@ -25,4 +25,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEDIMARK_SANITIZE=ON >/dev/null
 ninja -C build-asan
 cd "$root"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure
+ctest --test-dir build-asan -j "$jobs" --timeout 600 --output-on-failure

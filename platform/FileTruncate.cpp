@@ -1,0 +1,25 @@
+#include "platform/FileTruncate.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+bool platformStreamFileSize(std::FILE* stream, std::uint64_t& size)
+{
+    if (!stream) return false;
+    int fd = fileno(stream);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool platformTruncateStream(std::FILE* stream, std::uint64_t size)
+{
+    if (!stream) return false;
+    int fd = fileno(stream);
+    if (fd < 0) return false;
+    return ftruncate(fd, static_cast<off_t>(size)) == 0;
+}

@@ -1,0 +1,147 @@
+// The file handler with its command-line file set, and the product
+// directories found in the bin directory.
+
+#include "config/C_CmdArgs.h"
+#include "config/C_Options.h"
+#include "config/C_OrphanFileHandler.h"
+#include "config/CommandLineFiles.h"
+#include "config/InstallationLanguage.h"
+#include "config/ProductDirectories.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class FrameFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        dir = m_dir.path().toStdString();
+        m_oldCwd = pathCurrentDirectory();
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir)));
+        platformSetEnv("KVCPPBIN", dir.c_str());
+        platformSetEnv("KVCPPOUTPATH", nullptr);
+        platformSetEnv("NO_LANG_CACHE", "1");
+        platformSetEnv("LANG", nullptr);
+        resetInstallationLanguageCache();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(QString::fromStdString(m_oldCwd));
+        platformSetEnv("LANG", nullptr);
+    }
+
+    void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
+
+    std::vector<std::pair<std::string, std::string>> listed(const C_OrphanFileHandler& handler)
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const C_OrphanFileHandler::Entry& entry : handler)
+            files.emplace_back(entry.first.givenPath() + " " + entry.first.fullPath(), entry.second);
+        return files;
+    }
+
+    std::string dir;
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_oldCwd;
+};
+
+} // namespace
+
+TEST_F(FrameFilesTest, FilesAreKeptOnceInOrderWithTheirFirstOutputDirectory)
+{
+    C_CmdArgs cmd("KVCPP");
+    C_OrphanFileHandler handler;
+    EXPECT_TRUE(handler.empty());
+    EXPECT_EQ(handler.count(), 0u);
+    clearCommandLineFiles();
+
+    handler.handle(&cmd, "a.c");
+    cmd.options()->outputpath().setValue("out");
+    handler.handle(&cmd, "sub\\b.c");
+    handler.handle(&cmd, "./A.C");
+    cmd.options()->outputpath().setValue(nullptr);
+    platformSetEnv("KVCPPOUTPATH", "env\\out");
+    handler.handle(&cmd, dir + "/c.c");
+    handler.handle(&cmd, "a.c");
+    platformSetEnv("KVCPPOUTPATH", nullptr);
+
+    EXPECT_FALSE(handler.empty());
+    EXPECT_EQ(handler.count(), 3u);
+    using Row = std::pair<std::string, std::string>;
+    EXPECT_EQ(listed(handler), (std::vector<Row>{{"a.c " + dir + "/a.c", dir},
+                                                 {"sub/b.c sub/b.c", dir + "/out"},  // no such directory: kept as named
+                                                 {dir + "/c.c " + dir + "/c.c", "env/out"}}));
+    EXPECT_EQ(commandLineFileSet().size(), 3u);
+    EXPECT_TRUE(isCommandLineFile(&cmd, makeFileIdentity(dir + "/a.C")));
+    EXPECT_FALSE(isCommandLineFile(&cmd, makeFileIdentity("other.c")));
+    clearCommandLineFiles();
+    EXPECT_FALSE(isCommandLineFile(&cmd, makeFileIdentity("a.c")));
+    // The implicit header never counts as named.
+    addCommandLineFile(makeFileIdentity(dir + "/implicit.h"));
+    EXPECT_FALSE(isCommandLineFile(&cmd, makeFileIdentity(dir + "/implicit.h")));
+}
+
+TEST_F(FrameFilesTest, ImplicitHeaderVariantsNameTheirLinesAndAreKept)
+{
+    C_CmdArgs cmd("KVCPP");
+    const int lines[] = {1, 11, 21, 35, 45, 54, 65};
+    for (int variant = 0; variant < 7; ++variant) {
+        ImplicitHeaderPosition position = implicitHeader(&cmd, variant);
+        EXPECT_EQ(position.line, lines[variant]);
+        EXPECT_EQ(position.column, 0);
+    }
+    // Kept once computed (other tests of this process may have computed
+    // variant 0 with their own bin directory).
+    EXPECT_EQ(implicitHeader(&cmd, 3).file.fullPath(), dir + "/implicit.h");
+    platformSetEnv("KVCPPBIN", (dir + "/other").c_str());
+    EXPECT_EQ(implicitHeader(&cmd, 3).file.fullPath(), dir + "/implicit.h");
+}
+
+TEST_F(FrameFilesTest, LanguageCandidatesFollowTheEncoding)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(languageCandidates(".", eceNone), V{});
+    EXPECT_EQ(languageCandidates(".", eceEUC), V{"jp.euc"});
+    EXPECT_EQ(languageCandidates("_", eceSJIS), V{"jp_sj"});
+    EXPECT_EQ(languageCandidates("_", eceNewJIS), V{"jp_"});
+    platformSetEnv("LANG", "de_DE.UTF-8");
+    EXPECT_EQ(languageCandidates(".", eceUTF), (V{"de", "de_DE"}));
+}
+
+TEST_F(FrameFilesTest, LookupsPreferLanguageFormsThatExist)
+{
+    C_Product product("KVCPP");
+    // No language: straight to the default forms.
+    EXPECT_EQ(messageFile(product), dir + "/kvcpp.msg");
+    EXPECT_EQ(userFile(product, dir + "/u", "txt"), dir + "/u/kvcpp.usr.txt");
+    EXPECT_EQ(helpDirectory(dir + "\\h", eceNone), dir + "/h");
+
+    platformSetEnv("LANG", "ja_JP.eucJP");
+    EXPECT_EQ(messageFile(product), dir + "/kvcpp.msg");  // the language form does not exist
+    touch("kvcpp.jp.euc.msg");
+    EXPECT_EQ(messageFile(product), dir + "/kvcpp.jp.euc.msg");
+    touch("kvcpp.usr.jp.euc.txt");
+    EXPECT_EQ(userFileOrDefault(product, "txt", dir + "/elsewhere"), dir + "/kvcpp.usr.jp.euc.txt");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir + "/h/help_jp_euc")));
+    EXPECT_EQ(helpDirectory(dir + "/h", eceEUC), dir + "/h/help_jp_euc");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir + "/l/jp_euc")));
+    EXPECT_EQ(languageDirectory(product, dir + "\\l"), dir + "/l/jp_euc");
+    EXPECT_EQ(languageDirectoryFromEnv(product, "FRAME_NO_SUCH_VARIABLE", "def"), "def");
+    platformSetEnv("KVCPPHELPFILES", (dir + "/h").c_str());
+    EXPECT_EQ(helpDirectoryFromEnv(product), dir + "/h/help_jp_euc");
+    platformSetEnv("KVCPPHELPFILES", nullptr);
+    EXPECT_EQ(helpDirectoryFromEnv(product), "");
+}
