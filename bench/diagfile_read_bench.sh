@@ -1,0 +1,56 @@
+#!/bin/sh
+# Reader benchmark: generates a realistic diagnostics file of about 200 MiB
+# (a million diagnostics), then reads it with the system's reader and with
+# md5sum side by side, several rounds, and compares the best times (the
+# reader must take at most twice md5sum's time). Reports the reader's peak
+# memory against the file's size.
+# Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build="$root/build-bench-diagfile"
+count=${1:-1000000}
+rounds=5
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF >/dev/null
+ninja -C "$build" -j4 diagfile_gen_bench diagfile_read_bench >"$build/ninja.log" 2>&1 || {
+    tail -40 "$build/ninja.log"
+    exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+file="$work/big.c.err"
+"$build/bench/diagfile_gen_bench" "$file" "$count"
+bytes=$(wc -c <"$file")
+cat "$file" >/dev/null  # both readers start from a warm page cache
+
+now() { date +%s%N; }
+best_md5=""
+best_reader=""
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    t0=$(now)
+    md5sum "$file" >/dev/null
+    t1=$(now)
+    "$build/bench/diagfile_read_bench" --no-release "$file" >"$work/reader.out"
+    t2=$(now)
+    md5=$((t1 - t0))
+    reader=$((t2 - t1))
+    if [ -z "$best_md5" ] || [ "$md5" -lt "$best_md5" ]; then best_md5=$md5; fi
+    if [ -z "$best_reader" ] || [ "$reader" -lt "$best_reader" ]; then best_reader=$reader; fi
+    i=$((i + 1))
+done
+cat "$work/reader.out"
+
+/usr/bin/time -v "$build/bench/diagfile_read_bench" "$file" >"$work/full.out" 2>"$work/time.out"
+peak_kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.out")
+cat "$work/full.out"
+
+awk -v md5="$best_md5" -v reader="$best_reader" -v bytes="$bytes" -v peak="$peak_kb" 'BEGIN {
+    ratio = reader / md5
+    printf "file: %.1f MiB\n", bytes / 1048576
+    printf "md5sum: %.3f s   reader: %.3f s   ratio: %.2f (limit 2.00)\n", md5 / 1e9, reader / 1e9, ratio
+    printf "reader peak memory: %.1f MiB (%.2f times the file)\n", peak / 1024, peak * 1024 / bytes
+    exit ratio > 2.0 ? 1 : 0
+}'

@@ -1,0 +1,10 @@
+#include "diagnostics/ErrorFileName.h"
+
+#include "config/EncodingConversions.h"
+#include "config/FileUtils.h"
+
+std::string errorFileNameFor(const std::string& directory, const std::string& sourcePath)
+{
+    const std::string name = joinPath(directory, baseName(sourcePath));
+    return addExtension(name, fromProductEncoding("err"));
+}

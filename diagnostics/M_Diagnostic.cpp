@@ -1,0 +1,203 @@
+#include "diagnostics/M_Diagnostic.h"
+
+#include "config/EncodingConversions.h"
+#include "config/OptionListings.h"
+#include "config/U_Filename.h"
+#include "diagnostics/LocationCompare.h"
+
+#include <algorithm>
+#include <string>
+
+M_Diagnostic::M_Diagnostic() : M_Diagnostic(0)
+{
+}
+
+M_Diagnostic::M_Diagnostic(std::int32_t message_) : M_Diagnostic(message_, U_LocationHandle())
+{
+}
+
+M_Diagnostic::M_Diagnostic(std::int32_t message_, const U_LocationHandle& location_)
+    : message(message_), location(location_), hiddenByPragma(0), hiddenByUser(0), hidden(0), fourthFlag(0)
+{
+}
+
+M_Diagnostic::M_Diagnostic(const M_Diagnostic& other)
+    : U_Ref(other),
+      message(other.message),
+      location(other.location),
+      params(other.params),
+      hiddenByPragma(other.hiddenByPragma),
+      hiddenByUser(other.hiddenByUser),
+      hidden(other.hidden),
+      fourthFlag(other.fourthFlag)
+{
+}
+
+M_Diagnostic& M_Diagnostic::operator=(const M_Diagnostic& other)
+{
+    if (this == &other) return *this;
+    message = other.message;
+    location = other.location;
+    params = other.params;
+    hiddenByPragma = other.hiddenByPragma;
+    hiddenByUser = other.hiddenByUser;
+    hidden = other.hidden;
+    fourthFlag = other.fourthFlag;
+    return *this;
+}
+
+M_Diagnostic::~M_Diagnostic()
+{
+    params.clear();
+    location.reset();
+}
+
+bool M_Diagnostic::hasMsgListParam() const
+{
+    return std::any_of(params.begin(), params.end(), [](const U_RefPtr<M_ParamType>& param) {
+        const auto* list = dynamic_cast<const M_ParamMsgListType*>(param.get());
+        return list && !list->diagnostics().empty();
+    });
+}
+
+void M_Diagnostic::addStringParam(const std::string& text)
+{
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamStringType(text)));
+}
+
+void M_Diagnostic::addStringParam(const char* text)
+{
+    addStringParam(std::string(text));
+}
+
+void M_Diagnostic::addConvertedStringParam(const std::string& text)
+{
+    addStringParam(toEncoding(text, eceEUC));
+}
+
+void M_Diagnostic::addFilenameParam(const U_Filename& file)
+{
+    addStringParam(toEncoding(filenameForOutput(file), eceEUC));
+}
+
+void M_Diagnostic::addNumberParam(std::uint32_t number)
+{
+    addStringParam(std::to_string(number));
+}
+
+void M_Diagnostic::addEntityParam(const U_RefPtr<U_EntityDisplayName>& displayName, std::uint8_t kind)
+{
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamEntityType(displayName, kind)));
+}
+
+void M_Diagnostic::addListParam(const std::vector<std::string>& items)
+{
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamListType(items)));
+}
+
+void M_Diagnostic::addMsgListParam(std::vector<U_RefPtr<M_Diagnostic>> diagnostics)
+{
+    // Asked once per process: the option set does not change during a run.
+    static const bool sortMessages = debugKeywordGiven("sort-messages");
+    if (sortMessages) std::sort(diagnostics.begin(), diagnostics.end(), diagnosticLess);
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamMsgListType(diagnostics)));
+}
+
+void M_Diagnostic::addMsgListParam(const U_RefPtr<M_Diagnostic>& diagnostic)
+{
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamMsgListType({diagnostic})));
+}
+
+bool M_Diagnostic::operator==(const M_Diagnostic& other) const
+{
+    if (!sameLocation(location, other.location)) return false;
+    if (message != other.message) return false;
+    if (hiddenByPragma != other.hiddenByPragma || hiddenByUser != other.hiddenByUser
+        || hidden != other.hidden || fourthFlag != other.fourthFlag)
+        return false;
+    if (params.size() != other.params.size()) return false;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (params[i]->text() != other.params[i]->text()) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// "file:line" (the HL file and line when the location has an HL location),
+// then ":column" when the column is shown.
+std::string placeText(const U_LocationHandle& location, bool alwaysColumn)
+{
+    const bool hl = location->hasHLLoc();
+    const U_Filename file = hl ? locationHLFilename(location) : location->filename();
+    const std::uint32_t line = hl ? locationHLLine(location) : location->line();
+    std::string text = toEncoding(filenameForOutput(file), eceEUC);
+    text += ":" + std::to_string(line);
+    if (alwaysColumn || location->column() > 0) text += ":" + std::to_string(location->column());
+    return text;
+}
+
+} // namespace
+
+std::string locationChainText(const U_LocationHandle& location, const std::string& label,
+                              std::int32_t message, LocationHasQuery has, LocationGetQuery get)
+{
+    std::string text;
+    std::size_t levels = 0;
+    U_LocationHandle current = location;
+    while (current.isSet() && has(current)) {
+        current = get(current);
+        text += " " + label + " {";
+        text += placeText(current, true);
+        text += ": Msg=" + std::to_string(message) + " #params=0";
+        ++levels;
+    }
+    text.append(levels, '}');
+    return text;
+}
+
+std::string M_Diagnostic::toString() const
+{
+    std::string text = location.isSet() ? placeText(location, false) : std::string("nofile.cc:0");
+    text += ": Msg=" + std::to_string(message) + " #params=" + std::to_string(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        text += i == 0 ? " {" : ", ";
+        text += params[i]->text();
+    }
+    if (!params.empty()) text += "}";
+
+    if (hiddenByPragma) text += " hidden by pragma";
+    if (hiddenByUser) text += hiddenByPragma ? ", user" : " hidden by user";
+
+    if (location.isSet()) {
+        if (debugKeywordGiven("showInclLoc"))
+            text += locationChainText(location, "incl", 1599, locationHasInclLoc, locationInclLoc);
+        if (debugKeywordGiven("showInstLoc"))
+            text += locationChainText(location, "inst", 1597, locationHasInstFromLoc, locationInstFromLoc);
+        if (debugKeywordGiven("showCallLoc"))
+            text += locationChainText(location, "call", 1570, locationHasCalledFromLoc, locationCalledFromLoc);
+    }
+    return text;
+}
+
+int compareDiagnostics(const U_RefPtr<M_Diagnostic>& a, const U_RefPtr<M_Diagnostic>& b)
+{
+    if (a.get() == b.get()) return 0;
+    // A missing diagnostic orders first, like a missing location.
+    if (!a.isSet() || !b.isSet()) return a.isSet() ? 1 : -1;
+
+    const int byLocation = compareLocations(a->location, b->location);
+    if (byLocation != 0) return byLocation;
+    if (a->message != b->message) return a->message < b->message ? -1 : 1;
+    if (a->params.size() != b->params.size()) return a->params.size() < b->params.size() ? -1 : 1;
+    for (std::size_t i = 0; i < a->params.size(); ++i) {
+        const int byText = a->params[i]->text().compare(b->params[i]->text());
+        if (byText != 0) return byText < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+bool diagnosticLess(const U_RefPtr<M_Diagnostic>& a, const U_RefPtr<M_Diagnostic>& b)
+{
+    return compareDiagnostics(a, b) < 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// One finding of the analyser: message number, location, parameters and four
+// flag bytes. The diagnostics-file reader builds and completes a diagnostic
+// (flags, parameters) right after construction; nothing changes it later.
+
+#include "core/U_Ref.h"
+#include "diagnostics/M_ParamType.h"
+#include "diagnostics/U_LocationData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class M_Diagnostic : public U_Ref {
+public:
+    // Message 0, no location, no parameters, flags 0.
+    M_Diagnostic();
+    // No location (the old-format reader sets it afterwards).
+    explicit M_Diagnostic(std::int32_t message);
+    M_Diagnostic(std::int32_t message, const U_LocationHandle& location);
+    // Copies every field; the parameters are shared, not deep-copied.
+    M_Diagnostic(const M_Diagnostic& other);
+    M_Diagnostic& operator=(const M_Diagnostic& other);
+    // Releases the parameters, then the location.
+    ~M_Diagnostic() override;
+
+    int paramCount() const { return static_cast<int>(params.size()); }
+    // Parameter i (0 <= i < paramCount()); the diagnostic keeps holding it.
+    M_ParamType* param(int i) const { return params[static_cast<std::size_t>(i)].get(); }
+    // Some parameter is a message list with at least one diagnostic.
+    bool hasMsgListParam() const;
+
+    // Each makes one parameter and appends it; they fail only with the
+    // standard allocation error (or an encoding error of toEncoding).
+    void addStringParam(const std::string& text);
+    void addStringParam(const char* text);
+    // The text passed through toEncoding(text, eceEUC).
+    void addConvertedStringParam(const std::string& text);
+    // filenameForOutput of the file, passed through toEncoding(..., eceEUC).
+    void addFilenameParam(const U_Filename& file);
+    // The number's decimal text, no sign.
+    void addNumberParam(std::uint32_t number);
+    void addEntityParam(const U_RefPtr<U_EntityDisplayName>& displayName, std::uint8_t kind);
+    void addListParam(const std::vector<std::string>& items);
+    // Sorted by diagnosticLess first when option `debug` holds "sort-messages"
+    // (asked once per process, at the first call).
+    void addMsgListParam(std::vector<U_RefPtr<M_Diagnostic>> diagnostics);
+    // A list of the one diagnostic, never sorted.
+    void addMsgListParam(const U_RefPtr<M_Diagnostic>& diagnostic);
+
+    // Same location (same object, or same file, line and column; no location
+    // equals only no location), same message number, all four flags, and
+    // parameter texts equal pairwise.
+    bool operator==(const M_Diagnostic& other) const;
+    bool operator!=(const M_Diagnostic& other) const { return !(*this == other); }
+
+    // "file:line[:column]: Msg=N #params=K {p1, p2}" with the hidden-by
+    // suffix and, for the debug keywords showInclLoc, showInstLoc and
+    // showCallLoc, the context chains; "nofile.cc:0" without a location.
+    std::string toString() const;
+
+    std::int32_t message;
+    U_LocationHandle location;  // empty: no location
+    std::vector<U_RefPtr<M_ParamType>> params;
+    std::uint8_t hiddenByPragma;  // bit 0 of the file's flags word
+    std::uint8_t hiddenByUser;    // bit 1 of the file's flags word
+    std::uint8_t hidden;          // hidden for either reason (old format only)
+    std::uint8_t fourthFlag;      // only carried
+};
+
+// -1, 0 or 1: by location (compareLocations; no location first), message
+// number (signed), parameter count, then the parameters' texts pairwise.
+int compareDiagnostics(const U_RefPtr<M_Diagnostic>& a, const U_RefPtr<M_Diagnostic>& b);
+// compareDiagnostics(a, b) is -1.
+bool diagnosticLess(const U_RefPtr<M_Diagnostic>& a, const U_RefPtr<M_Diagnostic>& b);
+
+using LocationHasQuery = bool (*)(const U_LocationHandle&);
+using LocationGetQuery = U_LocationHandle (*)(const U_LocationHandle&);
+
+// The text of one chain of context locations below `location`: for each
+// link " label {" and "file:line:column: Msg=number #params=0", then one "}"
+// per link. Empty when the location is empty or lacks the context.
+std::string locationChainText(const U_LocationHandle& location, const std::string& label,
+                              std::int32_t message, LocationHasQuery has, LocationGetQuery get);

@@ -1,0 +1,91 @@
+#pragma once
+// Errors of the diagnostics file. All are user errors reported by their text
+// alone. The reader of a diagnostics file turns every one of them into an
+// empty result; on the writing side they travel up to the run frame.
+
+#include "core/U_Exception.h"
+
+#include <cstdint>
+#include <string>
+
+// Base of the diagnostics-file errors; reports the process-wide user text.
+class M_ErrorFileException : public U_UserException {
+public:
+    M_ErrorFileException() = default;
+};
+
+// The file cannot be opened (for reading or writing), or its version id
+// cannot be read. Reports "Cannot write error file '<name>'." on both sides.
+class M_BadFileOpenException : public M_ErrorFileException {
+public:
+    // `fileName` is the name as handed to the C library (product encoding).
+    explicit M_BadFileOpenException(const std::string& fileName);
+    const char* what() const noexcept override;
+    const std::string& fileName() const { return m_fileName; }
+
+private:
+    std::string m_fileName;
+    std::string m_text;
+};
+
+// The version id of the header is not one of the accepted ones.
+class M_BadErrorFileVersion : public M_ErrorFileException {
+public:
+    explicit M_BadErrorFileVersion(std::uint32_t versionId);
+    const char* what() const noexcept override;
+    std::uint32_t versionId() const { return m_versionId; }
+
+private:
+    std::uint32_t m_versionId;
+    std::string m_text;
+};
+
+// A record tag (tagged format) or record type (old format) outside its table.
+class M_BadInfoTypeException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+// An old-format list marker that is not 0.
+class M_HasListParameterException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+class M_BadIntReadException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+class M_BadTextReadException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+class M_BadIntWriteException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+class M_BadTextWriteException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};
+
+// A block would be appended to a file whose format cannot take it (an
+// old-format file): appending would make a readable file unreadable.
+class M_BadVersionForAppendException : public M_ErrorFileException {
+public:
+    explicit M_BadVersionForAppendException(std::uint32_t versionId);
+    const char* what() const noexcept override;
+    std::uint32_t versionId() const { return m_versionId; }
+
+private:
+    std::uint32_t m_versionId;
+    std::string m_text;
+};
+
+class M_EOFException : public M_ErrorFileException {
+public:
+    const char* what() const noexcept override;
+};

@@ -1,0 +1,46 @@
+#include "diagnostics/M_MessageFilter.h"
+
+#include "config/C_CmdArgs.h"
+#include "config/C_Options.h"
+#include "diagnostics/M_Diagnostic.h"
+
+M_MessageFilter::M_MessageFilter(const std::vector<int>& only, const std::vector<int>& nomsg)
+    : m_only(only.begin(), only.end()), m_nomsg(nomsg.begin(), nomsg.end())
+{
+}
+
+M_MessageFilter M_MessageFilter::fromOptions(const C_Options& options)
+{
+    const C_OptionIntList& only = options.only();
+    const C_OptionIntList& nomsg = options.nomsg();
+    return M_MessageFilter(only.values(), nomsg.values());
+}
+
+M_MessageFilter M_MessageFilter::fromCurrentOptions()
+{
+    const C_CmdArgs* current = C_CmdArgs::current();
+    if (!current || !current->options())
+        return M_MessageFilter();
+    return fromOptions(*current->options());
+}
+
+bool M_MessageFilter::selects(int message) const
+{
+    if (m_nomsg.count(message))
+        return false;
+    return m_only.empty() || m_only.count(message) != 0;
+}
+
+bool isMessageSelected(int message)
+{
+    static const M_MessageFilter filter = M_MessageFilter::fromCurrentOptions();
+    return filter.selects(message);
+}
+
+bool isDiagnosticSelected(U_RefPtr<M_Diagnostic> diagnostic)
+{
+    static const M_MessageFilter filter = M_MessageFilter::fromCurrentOptions();
+    if (!diagnostic)
+        return false;
+    return filter.selects(static_cast<int>(diagnostic->message));
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The parameters of a diagnostic: the values that fill its message text.
+// Four kinds: a text, an entity (a display name with a kind byte), a list of
+// texts, and a list of nested diagnostics. Parameters are shared and never
+// changed once made.
+
+#include "core/U_Ref.h"
+#include "diagnostics/U_EntityDisplayName.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class M_Diagnostic;
+class M_ParamTypeNav;
+
+class M_ParamType : public U_Ref {
+public:
+    ~M_ParamType() override = default;
+    // The text form of the parameter (empty for the base).
+    virtual std::string text() const;
+    // Calls the visitor operation of the parameter's kind with the parameter.
+    virtual void accept(M_ParamTypeNav& visitor) const = 0;
+};
+
+// A text; its text form is the text itself.
+class M_ParamStringType : public M_ParamType {
+public:
+    explicit M_ParamStringType(const std::string& text) : m_text(text) {}
+    std::string text() const override { return m_text; }
+    void accept(M_ParamTypeNav& visitor) const override;
+
+private:
+    std::string m_text;
+};
+
+// An entity; its text form is "Entity={A,B}" with the display name's plain
+// and alias forms (kind byte 0), or its kind and alias-kind forms.
+class M_ParamEntityType : public M_ParamType {
+public:
+    M_ParamEntityType(const U_RefPtr<U_EntityDisplayName>& displayName, std::uint8_t kind)
+        : m_displayName(displayName), m_kind(kind)
+    {
+    }
+    const U_RefPtr<U_EntityDisplayName>& displayName() const { return m_displayName; }
+    std::uint8_t kind() const { return m_kind; }
+    std::string text() const override;
+    void accept(M_ParamTypeNav& visitor) const override;
+
+private:
+    U_RefPtr<U_EntityDisplayName> m_displayName;
+    std::uint8_t m_kind;
+};
+
+// A list of texts; its text form is "List={" + the items joined by "," + "}".
+class M_ParamListType : public M_ParamType {
+public:
+    explicit M_ParamListType(const std::vector<std::string>& items) : m_items(items) {}
+    const std::vector<std::string>& items() const { return m_items; }
+    std::string text() const override;
+    void accept(M_ParamTypeNav& visitor) const override;
+
+private:
+    std::vector<std::string> m_items;
+};
+
+// A list of nested diagnostics; its text form is "MsgList={" + their text
+// forms joined by " ; " + "}". It keeps its diagnostics alive.
+class M_ParamMsgListType : public M_ParamType {
+public:
+    explicit M_ParamMsgListType(const std::vector<U_RefPtr<M_Diagnostic>>& diagnostics);
+    M_ParamMsgListType(const M_ParamMsgListType& other);
+    M_ParamMsgListType& operator=(const M_ParamMsgListType& other);
+    ~M_ParamMsgListType() override;
+    const std::vector<U_RefPtr<M_Diagnostic>>& diagnostics() const { return m_diagnostics; }
+    std::string text() const override;
+    void accept(M_ParamTypeNav& visitor) const override;
+
+private:
+    std::vector<U_RefPtr<M_Diagnostic>> m_diagnostics;
+};
+
+// Visitor over the parameter kinds. Each kind's operation calls
+// visitDefault, which does nothing; a concrete visitor overrides what it needs.
+class M_ParamTypeNav {
+public:
+    virtual ~M_ParamTypeNav() = default;
+    virtual void visitMsgList(const M_ParamMsgListType& param);
+    virtual void visitList(const M_ParamListType& param);
+    virtual void visitEntity(const M_ParamEntityType& param);
+    virtual void visitString(const M_ParamStringType& param);
+    virtual void visitDefault(const M_ParamType& param);
+};

@@ -1,0 +1,206 @@
+#include "diagnostics/R_Reader.h"
+
+#include "diagnostics/R_Exceptions.h"
+#include "platform/FileTruncate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+} // namespace
+
+R_Reader::R_Reader(const std::string& fileName)
+    : m_fileName(fileName), m_tables(new ReaderDataSet())
+{
+}
+
+R_Reader::~R_Reader()
+{
+    m_tables = U_CountedPtr<ReaderDataSet>();
+    if (m_file) std::fclose(m_file);
+}
+
+bool R_Reader::open()
+{
+    if (m_file) close();
+    m_file = std::fopen(m_fileName.c_str(), "rb");
+    if (!m_file) return false;
+    // The reader buffers by itself; the stream's own buffer would only copy twice.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_pos = m_end = 0;
+    m_sizeKnown = platformStreamFileSize(m_file, m_unfetched);
+    return true;
+}
+
+bool R_Reader::openAt(std::uint32_t offset)
+{
+    if (!open()) return false;
+    if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    if (m_sizeKnown) m_unfetched = m_unfetched > offset ? m_unfetched - offset : 0;
+    return true;
+}
+
+bool R_Reader::close()
+{
+    if (!m_file) return false;
+    bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    m_pos = m_end = 0;
+    return closed;
+}
+
+bool R_Reader::fill()
+{
+    if (!m_file) return false;
+    std::size_t want = kBufferSize;
+    if (m_sizeKnown) {
+        // The file is read as it was when it was opened.
+        if (m_unfetched == 0) return false;
+        if (m_unfetched < want) want = static_cast<std::size_t>(m_unfetched);
+    }
+    // A small file gets a buffer of its own size.
+    if (m_buffer.size() < want) m_buffer.resize(want);
+    std::size_t got = std::fread(m_buffer.data(), 1, want, m_file);
+    if (m_sizeKnown) m_unfetched -= got;
+    m_pos = 0;
+    m_end = got;
+    return got > 0;
+}
+
+void R_Reader::failShortRead() const
+{
+    // A file that simply ends inside a value is no system error: report 0.
+    int error = (m_file && std::ferror(m_file)) ? errno : 0;
+    throw R_ReadingReadException(error);
+}
+
+bool R_Reader::atEnd()
+{
+    if (m_pos < m_end) return false;
+    errno = 0;
+    if (fill()) return false;
+    if (m_file && std::ferror(m_file)) throw R_ReadingEOFException(errno);
+    return true;
+}
+
+void R_Reader::readRaw(void* buffer, std::int64_t count)
+{
+    if (count < 0) throw R_ReadingReadException(0);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    std::uint64_t left = static_cast<std::uint64_t>(count);
+    while (left > 0) {
+        if (m_pos == m_end) {
+            errno = 0;
+            if (!fill()) failShortRead();
+        }
+        std::size_t take = m_end - m_pos;
+        if (take > left) take = static_cast<std::size_t>(left);
+        std::memcpy(out, m_buffer.data() + m_pos, take);
+        m_pos += take;
+        out += take;
+        left -= take;
+    }
+}
+
+std::uint8_t R_Reader::readByte()
+{
+    if (m_pos == m_end) {
+        errno = 0;
+        if (!fill()) failShortRead();
+    }
+    return m_buffer[m_pos++];
+}
+
+bool R_Reader::readBool()
+{
+    return readByte() != 0;
+}
+
+std::uint32_t R_Reader::readInt()
+{
+    unsigned char bytes[4];
+    const unsigned char* p;
+    if (m_end - m_pos >= 4) {
+        p = m_buffer.data() + m_pos;
+        m_pos += 4;
+    } else {
+        readRaw(bytes, 4);
+        p = bytes;
+    }
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::string R_Reader::readString()
+{
+    std::string text;
+    readStringInto(text);
+    return text;
+}
+
+void R_Reader::readStringInto(std::string& text)
+{
+    std::int32_t length = static_cast<std::int32_t>(readInt());
+    if (length < 0) throw R_ReadingReadException(0);
+    std::size_t n = static_cast<std::size_t>(length);
+    if (m_end - m_pos >= n) {
+        text.assign(reinterpret_cast<const char*>(m_buffer.data() + m_pos), n);
+        m_pos += n;
+        return;
+    }
+    requireRemaining(n, 1);
+    // Grow with the bytes that really arrive, so that a length read from an
+    // unsized stream allocates no more than the stream holds.
+    text.clear();
+    while (n > 0) {
+        if (m_pos == m_end) {
+            errno = 0;
+            if (!fill()) failShortRead();
+        }
+        std::size_t take = m_end - m_pos;
+        if (take > n) take = n;
+        text.append(reinterpret_cast<const char*>(m_buffer.data() + m_pos), take);
+        m_pos += take;
+        n -= take;
+    }
+}
+
+void R_Reader::skip(std::uint64_t count)
+{
+    requireRemaining(count, 1);
+    while (count > 0) {
+        if (m_pos == m_end) {
+            errno = 0;
+            if (!fill()) failShortRead();
+        }
+        std::size_t take = m_end - m_pos;
+        if (take > count) take = static_cast<std::size_t>(count);
+        m_pos += take;
+        count -= take;
+    }
+}
+
+std::uint64_t R_Reader::remaining() const
+{
+    if (!m_sizeKnown) return std::numeric_limits<std::uint64_t>::max();
+    return (m_end - m_pos) + m_unfetched;
+}
+
+void R_Reader::requireRemaining(std::uint64_t count, std::uint64_t itemSize) const
+{
+    std::uint64_t left = remaining();
+    // count <= left keeps the product below 2^64 for the small item sizes used.
+    if (count > left || (itemSize > 1 && count * itemSize > left)) throw R_ReadingReadException(0);
+}
+
+void R_Reader::clearCaches()
+{
+    ReaderDataSet& tables = *m_tables;
+    tables.identifiers.clear();
+    tables.filenames.clear();
+    tables.locations.clear();
+}

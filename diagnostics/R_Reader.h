@@ -1,0 +1,94 @@
+#pragma once
+// Byte-level reader of the diagnostics file: bytes, flags, little-endian
+// 32-bit integers and length-prefixed texts, read strictly in sequence from
+// a C stream through a buffer of its own. Beside the file it owns the
+// reference tables through which the tagged format's index references are
+// resolved (see R_ReaderReferences.h for the reference readers).
+//
+// The file is untrusted: every length is checked against the bytes that
+// remain before anything is allocated for it. A read that cannot be
+// completed raises R_ReadingReadException; the reader is not used again
+// after an error.
+
+#include "core/U_CountedPtr.h"
+#include "diagnostics/R_ReaderTables.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class R_Reader {
+public:
+    // Copies the name (already in the product's encoding); opens nothing.
+    explicit R_Reader(const std::string& fileName);
+    // Releases the tables, then closes the file when one is open.
+    ~R_Reader();
+
+    R_Reader(const R_Reader&) = delete;
+    R_Reader& operator=(const R_Reader&) = delete;
+
+    // Opens the file for reading; false when it cannot be opened.
+    bool open();
+    // Opens the file and moves to `offset` from its start; true only when
+    // both succeed.
+    bool openAt(std::uint32_t offset);
+    // Closes the file; false when none was open or closing failed.
+    bool close();
+
+    // True when no byte is left. Raises R_ReadingEOFException when the
+    // look-ahead read fails before the end of the file.
+    bool atEnd();
+
+    // Fills `buffer` with `count` bytes; raises R_ReadingReadException when
+    // they cannot all be read (a negative count included).
+    void readRaw(void* buffer, std::int64_t count);
+    std::uint8_t readByte();
+    // One byte; true when it is not 0.
+    bool readBool();
+    // Four bytes, least significant first.
+    std::uint32_t readInt();
+    // A u32 length n, then n bytes (NUL bytes included). A length that is
+    // negative as a signed number or runs past the end raises
+    // R_ReadingReadException before anything is allocated.
+    std::string readString();
+    // As readString, into `text` (reusing its storage).
+    void readStringInto(std::string& text);
+    // Drops `count` bytes; raises R_ReadingReadException when fewer remain.
+    void skip(std::uint64_t count);
+
+    // Bytes that can still be read (the largest value when the size of the
+    // file cannot be known, as for a pipe).
+    std::uint64_t remaining() const;
+    // Raises R_ReadingReadException unless `count` items of at least
+    // `itemSize` bytes each can still fit in the remaining bytes.
+    void requireRemaining(std::uint64_t count, std::uint64_t itemSize) const;
+
+    ReaderDataSet& dataSet() { return *m_tables; }
+    // Empties the identifier, file-name and location tables, in that order.
+    void clearCaches();
+
+    // The number of location definitions being read at the moment (outer
+    // definitions whose nested parts are still being read).
+    std::uint32_t& locationsInProgress() { return m_locationsInProgress; }
+    // Scratch storage for the reference readers, so that repeated texts do
+    // not allocate.
+    std::string& scratch(int which) { return m_scratch[which & 1]; }
+
+private:
+    // Reads more of the file into the buffer; false when nothing more came.
+    bool fill();
+    [[noreturn]] void failShortRead() const;
+
+    std::string m_fileName;
+    std::FILE* m_file = nullptr;
+    U_CountedPtr<ReaderDataSet> m_tables;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    // Bytes of the file not yet fetched into the buffer, when the size is known.
+    bool m_sizeKnown = false;
+    std::uint64_t m_unfetched = 0;
+    std::uint32_t m_locationsInProgress = 0;
+    std::string m_scratch[2];
+};

@@ -1,0 +1,82 @@
+#pragma once
+// The reference tables of the diagnostics-file reader: identifiers, file
+// names and locations defined in the current block, looked up by the index
+// that later references carry. A block start empties all three.
+
+#include "config/U_Filename.h"
+#include "diagnostics/U_Identifier.h"
+#include "diagnostics/U_LocationData.h"
+
+#include <cstdint>
+#include <vector>
+
+// Common interface of the three tables.
+class R_ReaderDataInterface {
+public:
+    virtual ~R_ReaderDataInterface() = default;
+    // The index is below the number of entries (a negative index never is).
+    virtual bool has(std::int32_t index) const = 0;
+    // Removes every entry.
+    virtual void clear() = 0;
+};
+
+// A table whose entries are only appended, whatever index the file gave.
+template <class T>
+class R_ReaderSimpleData : public R_ReaderDataInterface {
+public:
+    bool has(std::int32_t index) const override
+    {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) < m_entries.size();
+    }
+    void clear() override { m_entries.clear(); }
+    // Adds the entry at the end.
+    void append(const T& entry) { m_entries.push_back(entry); }
+    // A copy of the entry at `index`; the caller checks has() first.
+    T get(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    std::vector<T> m_entries;
+};
+
+// The location table: entries are stored at the index they carry. Beside
+// each location it keeps the depth of the location's context (the longest
+// path through included-from, macro-history, instantiated-from and
+// called-from locations), so that the reader can bound it.
+class R_ReaderLocData : public R_ReaderDataInterface {
+public:
+    bool has(std::int32_t index) const override
+    {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) < m_entries.size();
+    }
+    void clear() override { m_entries.clear(); }
+    // The location at `index` (empty while its definition is being read);
+    // the caller checks has() first.
+    U_LocationHandle get(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)].location; }
+    // The context depth stored with the location at `index`.
+    std::uint32_t depthAt(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)].depth; }
+    // Stores the location at `index`, first growing the table to index + 1
+    // entries (the new ones empty) when needed. The caller bounds the index.
+    void set(std::int32_t index, const U_LocationHandle& location, std::uint32_t depth = 1)
+    {
+        std::size_t at = static_cast<std::size_t>(index);
+        if (at >= m_entries.size()) m_entries.resize(at + 1);
+        m_entries[at].location = location;
+        m_entries[at].depth = depth;
+    }
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        U_LocationHandle location;
+        std::uint32_t depth = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// The three tables of one reader, in this order.
+struct ReaderDataSet {
+    R_ReaderSimpleData<U_Identifier> identifiers;
+    R_ReaderSimpleData<U_Filename> filenames;
+    R_ReaderLocData locations;
+};

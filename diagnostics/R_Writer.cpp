@@ -1,0 +1,155 @@
+#include "diagnostics/R_Writer.h"
+
+#include "diagnostics/R_Exceptions.h"
+#include "platform/FileTruncate.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+} // namespace
+
+R_Writer::R_Writer(const std::string& fileName)
+    : m_fileName(fileName), m_tables(new WriterInternTables())
+{
+}
+
+R_Writer::~R_Writer()
+{
+    if (m_file) close();
+}
+
+bool R_Writer::openWith(const char* mode)
+{
+    if (m_file) close();
+    m_file = std::fopen(m_fileName.c_str(), mode);
+    if (!m_file) return false;
+    // The writer buffers by itself; an unbuffered stream leaves nothing
+    // behind that could reach the file after it was cut back.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_pending.clear();
+    m_written = 0;
+    m_failed = false;
+    m_sizeAtOpen = 0;
+    m_sizeKnown = platformStreamFileSize(m_file, m_sizeAtOpen);
+    return true;
+}
+
+bool R_Writer::openForWrite()
+{
+    return openWith("wb");
+}
+
+bool R_Writer::openForAppend()
+{
+    // Read access as well, so that the caller can look at the header; every
+    // write still goes to the end of the file.
+    return openWith("a+b");
+}
+
+bool R_Writer::sizeAtOpen(std::uint64_t& size) const
+{
+    size = m_sizeAtOpen;
+    return m_file && m_sizeKnown;
+}
+
+std::string R_Writer::leadingBytes(std::size_t count)
+{
+    std::string bytes;
+    if (!m_file || !m_sizeKnown || m_written > 0 || !m_pending.empty()) return bytes;
+    if (std::fseek(m_file, 0, SEEK_SET) != 0) return bytes;
+    bytes.resize(count);
+    std::size_t got = std::fread(&bytes[0], 1, count, m_file);
+    bytes.resize(got);
+    std::clearerr(m_file);
+    // A write may follow a read only after a positioning call.
+    std::fseek(m_file, 0, SEEK_END);
+    return bytes;
+}
+
+bool R_Writer::flushPending()
+{
+    if (m_pending.empty()) return true;
+    std::size_t size = m_pending.size();
+    std::size_t allowed = size;
+    if (m_written + size > m_writeLimit) allowed = m_writeLimit > m_written ? m_writeLimit - m_written : 0;
+    std::size_t put = allowed > 0 ? std::fwrite(m_pending.data(), 1, allowed, m_file) : 0;
+    m_written += put;
+    m_pending.clear();
+    return put == size;
+}
+
+void R_Writer::abandon()
+{
+    m_pending.clear();
+    if (m_file && m_sizeKnown && m_written > 0) platformTruncateStream(m_file, m_sizeAtOpen);
+    m_written = 0;
+    m_failed = true;
+}
+
+bool R_Writer::close()
+{
+    if (!m_file) return false;
+    bool ok = !m_failed;
+    if (ok && !flushPending()) {
+        abandon();
+        ok = false;
+    }
+    if (ok && std::fflush(m_file) != 0) {
+        abandon();
+        ok = false;
+    }
+    if (std::fclose(m_file) != 0) ok = false;
+    m_file = nullptr;
+    m_pending.clear();
+    return ok;
+}
+
+void R_Writer::writeRaw(const void* buffer, std::int32_t count)
+{
+    if (count == 0) return;
+    if (!m_file || m_failed || count < 0) throw R_WritingException();
+    m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    if (m_pending.size() >= kFlushThreshold && !flushPending()) {
+        abandon();
+        throw R_WritingException();
+    }
+}
+
+void R_Writer::writeByte(std::uint8_t value)
+{
+    writeRaw(&value, 1);
+}
+
+void R_Writer::writeInt(std::uint32_t value)
+{
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    writeRaw(bytes, 4);
+}
+
+void R_Writer::writeString(const std::string& text)
+{
+    writeInt(static_cast<std::uint32_t>(text.size()));
+    writeRaw(text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+void R_Writer::writeCString(const char* text)
+{
+    std::size_t length = std::strlen(text);
+    writeInt(static_cast<std::uint32_t>(length));
+    writeRaw(text, static_cast<std::int32_t>(length));
+}
+
+void R_Writer::writeBytes(const void* buffer, std::uint32_t count)
+{
+    writeInt(count);
+    writeRaw(buffer, static_cast<std::int32_t>(count));
+}
+
+void writeBool(R_Writer& writer, bool value)
+{
+    writer.writeByte(value ? 1 : 0);
+}

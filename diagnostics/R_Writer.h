@@ -1,0 +1,107 @@
+#pragma once
+// Byte-level writer of the diagnostics file: bytes, flags, little-endian
+// 32-bit integers, texts and C strings, written through a buffer of its own
+// to a C stream. Beside the file it owns the intern tables that number the
+// identifiers, file names and locations of the block it writes (see
+// R_WriterReferences.h for the reference writers).
+//
+// A writer writes one block per opened file. Should a write fail, or should
+// a record be left unfinished, the file is cut back to the size it had when
+// the writer opened it: a failed append never leaves a partial block behind.
+
+#include "config/U_Filename.h"
+#include "core/U_CountedPtr.h"
+#include "diagnostics/U_Identifier.h"
+#include "diagnostics/U_LocationData.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+// The numbering of one block: each key gets the next index when it is first
+// written.
+struct WriterInternTables {
+    // Identifiers by their interned pointer (equal texts share one pointer).
+    std::map<U_Identifier, std::uint32_t> identifiers;
+    std::uint32_t nextIdentifier = 0;
+    // File names by their full path's store entry.
+    std::map<U_Filename, std::uint32_t> filenames;
+    std::uint32_t nextFilename = 0;
+    // Locations by object identity; the table keeps them alive.
+    std::map<U_LocationHandle, std::uint32_t> locations;
+    std::uint32_t nextLocation = 0;
+};
+
+class R_Writer {
+public:
+    // Copies the name (already in the product's encoding); opens nothing.
+    explicit R_Writer(const std::string& fileName);
+    // Closes a file that is still open (see close()), then releases the tables.
+    ~R_Writer();
+
+    R_Writer(const R_Writer&) = delete;
+    R_Writer& operator=(const R_Writer&) = delete;
+
+    // Creates a new, empty file; false when it cannot be opened.
+    bool openForWrite();
+    // Opens the file for writing at its end, creating it when it is missing;
+    // false when it cannot be opened.
+    bool openForAppend();
+    // Writes what is still buffered and closes the file. False when no file
+    // was open, or when writing or closing failed; the file is then cut back
+    // to its size at opening.
+    bool close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // The size of the file when it was opened; false when it cannot be known
+    // (the file is no regular file).
+    bool sizeAtOpen(std::uint64_t& size) const;
+    // Up to `count` bytes from the start of a file opened for appending,
+    // as they were before this writer wrote anything.
+    std::string leadingBytes(std::size_t count);
+
+    // Writes `count` bytes (nothing for 0). Raises R_WritingException when no
+    // file is open, when the writer has failed before, or when the C library
+    // does not take the bytes (the file is then cut back, see above).
+    void writeRaw(const void* buffer, std::int32_t count);
+    void writeByte(std::uint8_t value);
+    // Four bytes, least significant first.
+    void writeInt(std::uint32_t value);
+    // u32 length (the string's size), then its bytes, NUL bytes included.
+    void writeString(const std::string& text);
+    // u32 length (the bytes before the first NUL), then those bytes.
+    void writeCString(const char* text);
+    // u32 n, then n bytes.
+    void writeBytes(const void* buffer, std::uint32_t count);
+
+    WriterInternTables& tables() { return *m_tables; }
+
+    // Gives up the block: the file is cut back to its size at opening and
+    // every later write raises R_WritingException. Used when a record could
+    // not be finished.
+    void abandon();
+    bool failed() const { return m_failed; }
+
+    // For tests: the C library is made to refuse writes once the file would
+    // grow by more than `bytes` beyond its size at opening.
+    void failWritesBeyond(std::uint64_t bytes) { m_writeLimit = bytes; }
+
+private:
+    bool openWith(const char* mode);
+    // Hands the buffered bytes to the C library.
+    bool flushPending();
+
+    std::string m_fileName;
+    std::FILE* m_file = nullptr;
+    U_CountedPtr<WriterInternTables> m_tables;
+    std::string m_pending;
+    bool m_sizeKnown = false;
+    std::uint64_t m_sizeAtOpen = 0;
+    std::uint64_t m_written = 0;  // bytes handed to the C library
+    std::uint64_t m_writeLimit = ~std::uint64_t(0);
+    bool m_failed = false;
+};
+
+// One byte, 1 or 0.
+void writeBool(R_Writer& writer, bool value);

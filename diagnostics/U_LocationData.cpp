@@ -1,0 +1,216 @@
+#include "diagnostics/U_LocationData.h"
+
+#include "diagnostics/ChainRelease.h"
+
+#include <vector>
+
+U_LocationData::U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column)
+    : m_file(file), m_line(line), m_column(column)
+{
+}
+
+U_LocationData::U_LocationData(const U_LocationData* source)
+    : U_Ref(),
+      m_file(source->m_file),
+      m_line(source->m_line),
+      m_column(source->m_column),
+      m_inclLoc(source->m_inclLoc),
+      m_macroHist(source->m_macroHist),
+      m_hl(source->m_hl ? new HLPart(*source->m_hl) : nullptr),
+      m_instFrom(source->m_instFrom ? new InstFromPart(*source->m_instFrom) : nullptr),
+      m_calledFrom(source->m_calledFrom)
+{
+}
+
+U_LocationData::~U_LocationData()
+{
+    ChainRelease parts;
+    parts.take(m_calledFrom);
+    if (m_instFrom) parts.take(m_instFrom->location);
+    parts.take(m_macroHist);
+    parts.take(m_inclLoc);
+    parts.run();
+}
+
+int U_LocationData::variant() const
+{
+    return 1 + (hasInclLoc() ? 1 : 0) + (hasMacroHist() ? 2 : 0) + (hasHLLoc() ? 4 : 0)
+           + (hasInstFromLoc() ? 8 : 0) + (hasCalledFromLoc() ? 16 : 0);
+}
+
+U_LocationHandle U_LocationData::withHLLoc(const U_Filename& file, std::uint32_t line) const
+{
+    std::unique_ptr<const HLPart> hl(new HLPart{file, line});
+    U_LocationHandle copy(new U_LocationData(this));
+    copy->m_hl = std::move(hl);
+    return copy;
+}
+
+U_LocationHandle U_LocationData::withInstFromLoc(const U_LocationHandle& instFrom,
+                                                 U_RefPtr<U_EntityDisplayName> name) const
+{
+    const std::uint32_t depth = instantiationDepth(instFrom);
+    std::unique_ptr<InstFromPart> part(new InstFromPart{instFrom, std::move(name), depth});
+    U_LocationHandle copy(new U_LocationData(this));
+    copy->m_instFrom = std::move(part);
+    return copy;
+}
+
+U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calledFrom) const
+{
+    // The links of the current call chain, this location first. Walking it
+    // in a loop (not by recursion) keeps the stack flat for any chain length.
+    std::vector<const U_LocationData*> links;
+    for (const U_LocationData* link = this; link; link = link->m_calledFrom.get())
+        links.push_back(link);
+
+    // Rebuild the chain from its end: each copy's called-from location is the
+    // copy of the next link, and the last copy's is the new location.
+    U_LocationHandle next = calledFrom;
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+        U_LocationHandle copy(new U_LocationData(*link));
+        copy->m_calledFrom = std::move(next);
+        next = std::move(copy);
+    }
+    return next;
+}
+
+std::uint32_t U_LocationData::getInstFromDepth(const U_LocationHandle& location)
+{
+    return location->m_instFrom->depth;
+}
+
+std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& location)
+{
+    return location->hasInstFromLoc() ? getInstFromDepth(location) + 1 : 1;
+}
+
+// ---- Creation ----
+
+U_LocationHandle createLocation(const U_Filename& file, std::uint32_t line, std::uint32_t column)
+{
+    return U_LocationHandle(new U_LocationData(file, line, column));
+}
+
+U_LocationHandle createLocationWithInclLoc(const U_LocationHandle& inclLoc, const U_Filename& file,
+                                           std::uint32_t line, std::uint32_t column)
+{
+    return createLocationWithInclLocAndMacroHist(inclLoc, file, line, column,
+                                                 U_RefPtr<U_MacroHistory>());
+}
+
+U_LocationHandle createLocationWithMacroHist(const U_Filename& file, std::uint32_t line,
+                                             std::uint32_t column,
+                                             const U_RefPtr<U_MacroHistory>& macroHist)
+{
+    return createLocationWithInclLocAndMacroHist(U_LocationHandle(), file, line, column, macroHist);
+}
+
+U_LocationHandle createLocationWithInclLocAndMacroHist(const U_LocationHandle& inclLoc,
+                                                       const U_Filename& file, std::uint32_t line,
+                                                       std::uint32_t column,
+                                                       const U_RefPtr<U_MacroHistory>& macroHist)
+{
+    U_LocationHandle location(new U_LocationData(file, line, column));
+    location->m_inclLoc = inclLoc;
+    location->m_macroHist = macroHist;
+    return location;
+}
+
+// ---- Queries ----
+
+const U_Filename& locationFilename(const U_LocationHandle& location)
+{
+    return location->filename();
+}
+
+std::uint32_t locationLine(const U_LocationHandle& location)
+{
+    return location->line();
+}
+
+std::uint32_t locationColumn(const U_LocationHandle& location)
+{
+    return location->column();
+}
+
+bool locationHasInclLoc(const U_LocationHandle& location)
+{
+    return location->hasInclLoc();
+}
+
+bool locationHasMacroHist(const U_LocationHandle& location)
+{
+    return location->hasMacroHist();
+}
+
+bool locationHasHLLoc(const U_LocationHandle& location)
+{
+    return location->hasHLLoc();
+}
+
+bool locationHasInstFromLoc(const U_LocationHandle& location)
+{
+    return location->hasInstFromLoc();
+}
+
+bool locationHasCalledFromLoc(const U_LocationHandle& location)
+{
+    return location->hasCalledFromLoc();
+}
+
+U_LocationHandle locationInclLoc(const U_LocationHandle& location)
+{
+    return location->m_inclLoc;
+}
+
+U_RefPtr<U_MacroHistory> locationMacroHist(const U_LocationHandle& location)
+{
+    return location->m_macroHist;
+}
+
+U_Filename locationHLFilename(const U_LocationHandle& location)
+{
+    return location->m_hl->file;
+}
+
+std::uint32_t locationHLLine(const U_LocationHandle& location)
+{
+    return location->m_hl->line;
+}
+
+U_LocationHandle locationInstFromLoc(const U_LocationHandle& location)
+{
+    return location->m_instFrom->location;
+}
+
+U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle& location)
+{
+    return location->m_instFrom->name;
+}
+
+U_LocationHandle locationCalledFromLoc(const U_LocationHandle& location)
+{
+    return location->m_calledFrom;
+}
+
+// ---- Context operations ----
+
+U_LocationHandle locationWithHLLoc(const U_LocationHandle& location, const U_Filename& file,
+                                   std::uint32_t line)
+{
+    return location->withHLLoc(file, line);
+}
+
+U_LocationHandle locationWithInstFromLoc(const U_LocationHandle& location,
+                                         const U_LocationHandle& instFrom,
+                                         const U_RefPtr<U_EntityDisplayName>& name)
+{
+    return location->withInstFromLoc(instFrom, name);
+}
+
+U_LocationHandle locationWithCalledFromLoc(const U_LocationHandle& location,
+                                           const U_LocationHandle& calledFrom)
+{
+    return location->withCalledFromLoc(calledFrom);
+}
