@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::uint32_t kFirstBadIndex = 0x80000000u;
+constexpr std::uint64_t maxLocationIndexGap = 1u << 20;
 
 // Malformed contents (not a file cut short).
 [[noreturn]] void rejectMalformed()
@@ -56,11 +57,15 @@ U_LocationHandle readLocationWithDepth(R_Reader& reader, std::uint32_t& depth)
         depth = table.depthAt(at);
         return known;
     }
-    // Indices are given in first-use order: a new one is the next one. Its
-    // slot is taken at once (empty until the definition is complete), so
-    // that the nested definitions follow it and a reference to it from
-    // inside its own definition is refused.
-    if (index != table.size()) rejectMalformed();
+    // A new location is stored at the index it carries. Writers number in
+    // first-use order, so the index is normally the next one, but a gap is
+    // legal; it only has to stay small enough that a short file cannot make
+    // the table huge (each skipped slot must be paid for by a byte still to
+    // come, and no gap exceeds maxLocationIndexGap). The slot is taken at
+    // once (empty until the definition is complete), so that a reference to
+    // it from inside its own definition is refused.
+    const std::uint64_t gap = index - table.size();
+    if (gap > maxLocationIndexGap || gap > reader.remaining()) rejectMalformed();
     DefinitionInProgress inProgress(reader);
     table.set(at, U_LocationHandle(), 0);
 

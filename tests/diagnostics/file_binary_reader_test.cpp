@@ -138,6 +138,29 @@ TEST(BinaryReaderTest, LocationsAndTheirTables)
     EXPECT_THROW(readLocation(*file.reader), R_ReadingReadException);
 }
 
+TEST(BinaryReaderTest, LocationStoredAtTheIndexItCarries)
+{
+    // Index 5 defined first (a gap over 0..4), then referred to; the empty
+    // slots below it are not locations.
+    OpenReader file(hexBytes(R"(
+        05 00 00 00  00 00 00 00 02 00 00 00 2f 61 01 00 00 00 61  09 00 00 00 00 00 00 00 00
+        05 00 00 00
+        02 00 00 00
+    )"));
+    U_LocationHandle defined = readLocation(*file.reader);
+    EXPECT_EQ(locationLine(defined), 9u);
+    EXPECT_EQ(file.reader->dataSet().locations.size(), 6u);
+    EXPECT_EQ(readLocation(*file.reader).get(), defined.get());
+    EXPECT_THROW(readLocation(*file.reader), R_ReadingReadException);
+}
+
+TEST(BinaryReaderTest, LocationIndexGapLargerThanTheFileIsRejected)
+{
+    OpenReader file(hexBytes("ff ff 00 00  00 00 00 00 02 00 00 00 2f 61 01 00 00 00 61  09 00 00 00 00 00 00 00 00"));
+    EXPECT_THROW(readLocation(*file.reader), R_ReadingReadException);
+    EXPECT_LT(file.reader->dataSet().locations.size(), 1000u);
+}
+
 TEST(BinaryReaderTest, MacroHistoryOfThreeNodes)
 {
     std::string fileDef = u32(0) + text("/m") + text("m");
