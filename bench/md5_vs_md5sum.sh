@@ -4,11 +4,19 @@
 # digests differ or when ours takes more than 1.25 times md5sum's time.
 #
 # Usage: bench/md5_vs_md5sum.sh [path/to/md5file_bench]
-#   default program: $BUILD_DIR/bench/md5file_bench, BUILD_DIR defaulting to
-#   build (configure with -DSEDIMARK_BENCH=ON to build it).
+#   without a path it builds the program (Release, -DSEDIMARK_BENCH=ON) in
+#   build-bench beside the sources.
 set -euo pipefail
 
-program=${1:-${BUILD_DIR:-build}/bench/md5file_bench}
+if [[ $# -ge 1 ]]; then
+    program=$1
+else
+    repo=$(cd "$(dirname "$0")/.." && pwd)
+    cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    ninja -C "$repo/build-bench" md5file_bench >/dev/null
+    program=$repo/build-bench/bench/md5file_bench
+fi
 limit=1.25
 runs=3
 size=$((1024 * 1024 * 1024))
