@@ -45,6 +45,12 @@ int readDesignation(In& in)
     std::uint32_t y = in.get();
     if (y == '(')
         y = in.get();
+    // A control byte (line end, another ESC) cannot belong to the sequence:
+    // leave it to be read as text, so that a cut sequence loses no line end.
+    if (y < 0x21) {
+        in.unget(y);
+        return 0;
+    }
     switch (y) {
     case 'B':  // JIS X 0208-1983
     case '@':  // JIS C 6226-1978, written by the old-JIS kind
@@ -65,9 +71,13 @@ int readEscape(In& in)
     switch (x) {
     case '$':
         return readDesignation(in);
-    case '(':
-        in.get();  // the one-byte set: any of them means mode 0
+    case '(': {
+        // The one-byte set: any of them means mode 0.
+        const std::uint32_t set = in.get();
+        if (set < 0x21)
+            in.unget(set);  // a control byte is text, as above
         return 0;
+    }
     case 'K':  // NEC kanji in
         return 1;
     default:

@@ -51,12 +51,22 @@ std::size_t QL_IUTF8Streambuf::fill(std::size_t kept)
                 // The input ended: a character still held by the converter
                 // is incomplete and is served as U+FFFD instead of vanishing.
                 m_ended = true;
-                if (m_state.remainingChars == 0 && m_state.invalidChars == 0) return 0;
-                m_state.remainingChars = 0;
-                m_state.invalidChars = 0;
-                m_invalid = true;
-                data = kReplacementUtf8;
-                length = 3;
+                if (m_state.remainingChars != 0 || m_state.invalidChars != 0) {
+                    m_state.remainingChars = 0;
+                    m_state.invalidChars = 0;
+                    m_invalid = true;
+                    data = kReplacementUtf8;
+                    length = 3;
+                } else {
+                    // Codecs backed by ICU keep an incomplete character
+                    // inside their converter without telling the state.
+                    // A line end pushed behind it brings it out.
+                    converted = heldCharacter();
+                    if (converted.isEmpty()) return 0;
+                    m_invalid = true;
+                    data = converted.constData();
+                    length = static_cast<std::size_t>(converted.size());
+                }
             } else {
                 // Only the bytes actually read may be taken for a mark.
                 if (m_detectMark && atStart)
@@ -85,6 +95,16 @@ std::size_t QL_IUTF8Streambuf::fill(std::size_t kept)
         setg(start - putbackBytes.size(), start, start + length);
         return length;
     }
+}
+
+QByteArray QL_IUTF8Streambuf::heldCharacter()
+{
+    const QString probe = m_codec->toUnicode("\n", 1, &m_state);
+    if (probe.isEmpty() || probe == QLatin1String("\n")) return QByteArray();
+    // What the held bytes became in front of the line end (U+FFFD); when the
+    // line end was taken into the held character, the character is broken.
+    if (probe.endsWith(QLatin1Char('\n'))) return probe.left(probe.size() - 1).toUtf8();
+    return QByteArray(kReplacementUtf8);
 }
 
 QL_IUTF8Streambuf::int_type QL_IUTF8Streambuf::underflow()

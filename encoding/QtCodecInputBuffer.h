@@ -36,6 +36,9 @@ private:
     // Reads and converts the next piece of input behind `kept` putback
     // bytes; the number of new bytes (0 at the end of the input).
     std::size_t fill(std::size_t kept);
+    // At the end of the input: the UTF-8 form of a character the codec still
+    // holds unfinished (U+FFFD), or nothing when it holds none.
+    QByteArray heldCharacter();
 
     QTextCodec::ConverterState m_state;
     std::istream* m_source;

@@ -171,6 +171,21 @@ TEST_F(EncenvConversionTest, IncompleteUtf8AtTheEndIsNotDropped)
     EXPECT_EQ(converted[0], 'A');
     const std::string utf8 = translateString(nullptr, "A\xE4\xBA", eceUTF, eceUTF);
     EXPECT_EQ(utf8, "A\xEF\xBF\xBD");
+    // The same for the codecs that keep a cut character to themselves: a
+    // lead byte at the end of EUC or Shift_JIS text leaves its mark.
+    const struct {
+        EncodingKind from;
+        std::string input;
+        std::string expected;
+    } cut[] = {
+        {eceEUC, "a\xB0", "a\xEF\xBF\xBD"},
+        {eceSJIS, "a\x88", "a\xEF\xBF\xBD"},
+        {eceEUC, "a\xB0\xA1", "a\xE4\xBA\x9C"},  // nothing held: nothing added
+        {eceSJIS, "a\x88\x9F", "a\xE4\xBA\x9C"},
+        {eceEUC, "a\n", "a\n"},
+    };
+    for (const auto& c : cut)
+        EXPECT_EQ(translateString(nullptr, c.input, c.from, eceUTF), c.expected) << c.from << " " << c.input;
 }
 
 TEST_F(EncenvConversionTest, EncodedComparisons)

@@ -1,11 +1,14 @@
 // The installation language and the product encoding derived from it.
 
+#include "config/C_CmdArgs.h"
+#include "config/C_Options.h"
 #include "config/C_Product.h"
 #include "config/InstallationLanguage.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace encenv_test;
@@ -103,4 +106,37 @@ TEST_F(EncenvLanguageTest, MissingBinDirectoryIsAConfigurationError)
     m_state.env.set("KVCPPBIN", m_bin.path().toStdString());
     m_state.env.set("LANG", "ja_JP.SJIS");
     EXPECT_EQ(productEncoding(cpp), eceSJIS);
+}
+
+TEST_F(EncenvLanguageTest, IniFileByNameAloneWhenTheBinDirectoryHasNone)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString oldCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    writeFile("KVCPP.ini", "[Japanese]\nODL_LANG=ja_JP.eucJP\n");
+    m_state.env.set("LANG", "ja_JP.SJIS");
+    m_state.env.set("NO_LANG_CACHE", "1");
+    const C_Product cpp("KVCPP");
+    EXPECT_EQ(installationLanguage(cpp), "ja_JP.eucJP");
+    // The bin directory's file comes first.
+    writeIni("[Japanese]\nODL_LANG=ja_JP.UTF-8\n");
+    EXPECT_EQ(installationLanguage(cpp), "ja_JP.UTF-8");
+    // An empty value there counts as none.
+    writeIni("[Japanese]\nODL_LANG=\n");
+    EXPECT_EQ(installationLanguage(cpp), "ja_JP.eucJP");
+    ASSERT_TRUE(QDir::setCurrent(oldCwd));
+}
+
+TEST_F(EncenvLanguageTest, OptionEncodingFallsBackToUtf8ProductEncoding)
+{
+    m_state.env.set("NO_LANG_CACHE", "1");
+    C_CmdArgs commandLine("KVCPP");
+    EXPECT_EQ(optionEncoding(commandLine), eceNone);  // not given, no product encoding
+    m_state.env.set("LANG", "ja_JP.UTF-8");
+    EXPECT_EQ(optionEncoding(commandLine), eceUTF);
+    commandLine.options()->encoding().setValue("SJ");
+    EXPECT_EQ(optionEncoding(commandLine), eceSJIS);
+    commandLine.options()->encoding().setValue("nonsense");
+    EXPECT_EQ(optionEncoding(commandLine), eceInvalid);
 }

@@ -237,3 +237,40 @@ TEST_F(EncenvTranslatedFileTest, Utf8FileEndingInsideACharacterKeepsAMark)
     EXPECT_EQ(text.substr(0, 2), "ok");
     EXPECT_GT(text.size(), 2u);
 }
+
+TEST_F(EncenvTranslatedFileTest, HandWrittenJisOfEachKindReadsAsEuc)
+{
+    // Plane 1 and plane 2 characters behind each kind's own designations
+    // (old JIS ESC $ @, new JIS ESC $ B, NEC ESC K / ESC H; plane 2 ESC $ ( P).
+    const std::string euc = "a\xB0\xA1" "b\n\x8F\xA1\xA1\xB0\xA1\n";
+    const struct {
+        const char* name;
+        EncodingKind kind;
+        std::string bytes;
+    } cases[] = {
+        {"oldjis", eceOldJIS, "a\x1b$@0!\x1b(Jb\n\x1b$(P!!\x1b$@0!\x1b(J\n"},
+        {"newjis", eceNewJIS, "a\x1b$B0!\x1b(Bb\n\x1b$(P!!\x1b$B0!\x1b(B\n"},
+        {"necjis", eceNECJIS, "a\x1bK0!\x1bHb\n\x1b$(P!!\x1bK0!\x1bH\n"},
+        {"sjis", eceSJIS, "a\x88\x9F" "b\n\xF0\x40\x88\x9F\n"},  // F0 40 is no character here: '?'
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_work.path().toStdString() + "/" + c.name;
+        writeFile(path, c.bytes);
+        TranslatedFile file(c.kind, m_temp.path().toStdString());
+        std::FILE* stream = file.open(path.c_str());
+        ASSERT_NE(stream, nullptr);
+        const std::string expected = c.kind == eceSJIS ? std::string("a\xB0\xA1" "b\n?\xB0\xA1\n") : euc;
+        EXPECT_EQ(readAll(stream), expected);
+        file.close();
+        EXPECT_EQ(tempFiles(), 0);
+    }
+
+    // Shift_JIS text that ends in a half-width katakana ends.
+    const std::string kana = m_work.path().toStdString() + "/kana";
+    writeFile(kana, "x\xB1");
+    TranslatedFile file(eceSJIS, m_temp.path().toStdString());
+    std::FILE* stream = file.open(kana.c_str());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(readAll(stream), "x\x8E\xB1");
+}

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(JisToEuc, ConversionTable, ::testing::Values(
     Case{"katakana in plane 2 mode", eceNewJIS, eceEUC, "\x1b$(P\x0e" "1", bytes({0x8E, 0xB1})},
     Case{"cut character keeps the line end", eceNewJIS, eceEUC, "\x1b$B0\nx", "0\nx"},
     Case{"cut character keeps the escape", eceNewJIS, eceEUC, "\x1b$B0\x1b(Jx", "0x"},
-    Case{"escape before a line end", eceNewJIS, eceEUC, "a\x1b\nb", "a\nb"}));
+    Case{"escape before a line end", eceNewJIS, eceEUC, "a\x1b\nb", "a\nb"},
+    Case{"cut designations keep their line ends", eceNewJIS, eceEUC, "\x1b$B" + A + "\x1b$\n" + A + "\x1b(\n",
+         bytes({0xB0, 0xA1, '\n', 0x30, 0x21, '\n'})}));
 
 INSTANTIATE_TEST_SUITE_P(JisToSjis, ConversionTable, ::testing::Values(
     Case{"new JIS", eceNewJIS, eceSJIS, "\x1b$B" + A + "\x1b(Ja", bytes({0x88, 0x9F, 'a'})},
@@ -154,6 +156,8 @@ TEST(JisArithmetic, EscapeReaderModes)
         {"$Bx", 1, "x"}, {"$@x", 1, "x"}, {"$(Ox", 1, "x"}, {"$(Qx", 1, "x"}, {"$(Px", 2, "x"},
         {"$(Dx", 0, "x"}, {"(Jx", 0, "x"}, {"(Bx", 0, "x"}, {"Kx", 1, "x"}, {"Hx", 0, "x"},
         {"\nx", 0, "\nx"}, {"", 0, ""}, {"$", 0, ""}, {"$(", 0, ""},
+        // A cut sequence leaves a control byte behind it unread.
+        {"$\nx", 0, "\nx"}, {"$(\nx", 0, "\nx"}, {"(\rx", 0, "\rx"}, {"$\x1b$Bx", 0, "\x1b$Bx"},
     };
     for (const EscapeCase& c : cases) {
         StringSource source;

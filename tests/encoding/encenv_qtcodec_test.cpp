@@ -194,3 +194,26 @@ TEST(EncenvQtCodec, InputEndingInsideACharacterLeavesAMark)
     EXPECT_EQ(readThrough(buffer), "A\xEF\xBF\xBD");
     EXPECT_TRUE(buffer.hadInvalidInput());
 }
+
+TEST(EncenvQtCodec, InputEndingInsideAnEucOrShiftJisCharacterLeavesAMark)
+{
+    // These codecs keep a cut character inside their converter; it must not
+    // vanish at the end, and complete text must get nothing added.
+    const struct {
+        const char* codec;
+        std::string input;
+        std::string served;
+        bool invalid;
+    } cases[] = {
+        {"EUC-JP", "A\xB0", "A\xEF\xBF\xBD", true},
+        {"Shift_JIS", "A\x88", "A\xEF\xBF\xBD", true},
+        {"EUC-JP", "A\xB0\xA1", "A\xE4\xBA\x9C", false},
+        {"Shift_JIS", "A\x88\x9F\n", "A\xE4\xBA\x9C\n", false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
+        QL_IUTF8Streambuf buffer(&in, QTextCodec::codecForName(c.codec), false);
+        EXPECT_EQ(readThrough(buffer), c.served) << c.codec;
+        EXPECT_EQ(buffer.hadInvalidInput(), c.invalid) << c.codec;
+    }
+}
