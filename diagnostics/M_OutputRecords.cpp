@@ -59,13 +59,17 @@ void R_writeParamTypeVisitor::visitList(const M_ParamListType& param)
 void R_writeParamTypeVisitor::visitEntity(const M_ParamEntityType& param)
 {
     m_writer.writeByte(parameterTagText);
-    const U_EntityDisplayName& name = *param.displayName();
     bool kind = param.kind() != 0;
+    bool alias = outputOptionShowAlias();
     std::string form;
-    if (outputOptionShowAlias())
-        form = kind ? name.aliasKindName() : name.aliasName();
-    else
-        form = kind ? name.kindName() : name.name();
+    // An entity without a display name is written as an empty text.
+    if (param.displayName().isSet()) {
+        const U_EntityDisplayName& name = *param.displayName();
+        if (alias)
+            form = kind ? name.aliasKindName() : name.aliasName();
+        else
+            form = kind ? name.kindName() : name.name();
+    }
     m_writer.writeCString(form.c_str());
 }
 

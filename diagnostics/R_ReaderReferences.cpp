@@ -59,13 +59,14 @@ U_LocationHandle readLocationWithDepth(R_Reader& reader, std::uint32_t& depth)
     }
     // A new location is stored at the index it carries. Writers number in
     // first-use order, so the index is normally the next one, but a gap is
-    // legal; it only has to stay small enough that a short file cannot make
-    // the table huge (each skipped slot must be paid for by a byte still to
-    // come, and no gap exceeds maxLocationIndexGap). The slot is taken at
-    // once (empty until the definition is complete), so that a reference to
-    // it from inside its own definition is refused.
+    // legal; it only has to stay small enough that a file cannot make the
+    // table huge: each skipped slot must be paid for by a byte still to come,
+    // and the skipped slots of a block add up to at most maxLocationIndexGap
+    // (else every definition could add that many). The slot is taken at once
+    // (empty until the definition is complete), so that a reference to it
+    // from inside its own definition is refused.
     const std::uint64_t gap = index - table.size();
-    if (gap > maxLocationIndexGap || gap > reader.remaining()) rejectMalformed();
+    if (gap > reader.remaining() || gap > maxLocationIndexGap - table.gapSlots()) rejectMalformed();
     DefinitionInProgress inProgress(reader);
     table.set(at, U_LocationHandle(), 0);
 

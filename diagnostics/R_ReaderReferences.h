@@ -6,8 +6,10 @@
 //
 // The file is untrusted. Besides cut-short reads, these raise
 // R_ReadingReadException for: an index of 2^31 or more; a reference to a
-// location whose definition is still being read; a new location index other
-// than the next one of the block; and context nested deeper than
+// location whose slot is empty (its definition is still being read, or the
+// slot was skipped); a new location index so far beyond the table that the
+// gap is not paid for by the bytes still to come, or that the block's gaps
+// add up to more than 2^20 slots; and context nested deeper than
 // maxLocationContextDepth (which keeps the recursion of reading, writing and
 // comparing locations within the stack).
 

@@ -49,7 +49,11 @@ public:
     {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) < m_entries.size();
     }
-    void clear() override { m_entries.clear(); }
+    void clear() override
+    {
+        m_entries.clear();
+        m_gapSlots = 0;
+    }
     // The location at `index` (empty while its definition is being read);
     // the caller checks has() first.
     U_LocationHandle get(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)].location; }
@@ -60,11 +64,17 @@ public:
     void set(std::int32_t index, const U_LocationHandle& location, std::uint32_t depth = 1)
     {
         std::size_t at = static_cast<std::size_t>(index);
-        if (at >= m_entries.size()) m_entries.resize(at + 1);
+        if (at >= m_entries.size()) {
+            m_gapSlots += at - m_entries.size();
+            m_entries.resize(at + 1);
+        }
         m_entries[at].location = location;
         m_entries[at].depth = depth;
     }
     std::size_t size() const { return m_entries.size(); }
+    // The number of empty slots that growing over indices created since the
+    // table was last cleared.
+    std::uint64_t gapSlots() const { return m_gapSlots; }
 
 private:
     struct Entry {
@@ -72,6 +82,7 @@ private:
         std::uint32_t depth = 0;
     };
     std::vector<Entry> m_entries;
+    std::uint64_t m_gapSlots = 0;
 };
 
 // The three tables of one reader, in this order.

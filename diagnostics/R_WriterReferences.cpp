@@ -75,8 +75,9 @@ void writeLocation(R_Writer& writer, const U_LocationHandle& location, bool alia
     }
     if (hasInstFromLoc) {
         writeLocation(writer, locationInstFromLoc(location), alias);
+        // A missing display name is written as an empty text.
         U_RefPtr<U_EntityDisplayName> name = locationInstFromName(location);
-        writer.writeString(alias ? name->aliasName() : name->name());
+        writer.writeString(!name.isSet() ? std::string() : alias ? name->aliasName() : name->name());
     }
     if (hasCalledFromLoc) writeLocation(writer, locationCalledFromLoc(location), alias);
 }

@@ -212,3 +212,38 @@ TEST(FileExceptionTest, Texts)
     asUser.print(out);
     EXPECT_EQ(out.str(), "Cannot write error file 'x'.");
 }
+
+TEST(BinaryReaderTest, LocationIndexGapsAreBoundedInTotal)
+{
+    // Each gap alone is allowed (at most 2^20 slots, paid for by the bytes
+    // still to come), but the empty slots of one block add up: a file must
+    // not be able to grow the table by 2^20 entries per definition.
+    const std::uint32_t limit = 1u << 20;
+    auto definition = [](std::uint32_t index, bool newFile) {
+        return u32(index) + (newFile ? u32(0) + text("/a") + text("a") : u32(0)) + u32(9) + u32(0)
+               + hexBytes("00");
+    };
+    const std::string padding(limit + 64, 'p');
+
+    // Two gaps of 2^19: 2^20 empty slots in all, accepted.
+    {
+        OpenReader file(definition(limit / 2, true) + definition(limit + 1, false) + padding);
+        EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
+        EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
+        EXPECT_EQ(file.reader->dataSet().locations.size(), limit + 2u);
+    }
+    // Two gaps of 2^20: the second one is refused.
+    {
+        OpenReader file(definition(limit, true) + definition(2 * limit + 1, false) + padding);
+        EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
+        EXPECT_THROW(readLocation(*file.reader), R_ReadingReadException);
+        EXPECT_LE(file.reader->dataSet().locations.size(), limit + 1u);
+    }
+    // A block start empties the table and its count of empty slots.
+    {
+        OpenReader file(definition(limit, true) + definition(limit, true) + padding);
+        EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
+        file.reader->clearCaches();
+        EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
+    }
+}

@@ -466,3 +466,40 @@ TEST(FileReaderTest, StripTrailingNul)
     EXPECT_EQ(stripTrailingNul("ab"), "ab");
     EXPECT_EQ(stripTrailingNul(""), "");
 }
+
+TEST(FileReaderTest, OldFileNameRecordsUseForwardSlashes)
+{
+    TempDir dir;
+    std::string bytes = header(0x7700) + u32(1) + text(std::string("\\inc\\sub\\h.h\0", 13)) + u32(0) + u32(4)
+                        + u32(0xFFFFFFFF) + u32(0) + u32(9) + text("");
+    ReadResult result = readBytes(dir, bytes);
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    const U_Filename file = locationFilename(result.diagnostics[0]->location);
+    EXPECT_EQ(file.fullPath(), "/inc/sub/h.h");
+    EXPECT_EQ(file.givenPath(), "/inc/sub/h.h");
+    EXPECT_EQ(locationColumn(result.diagnostics[0]->location), 1u);
+}
+
+TEST(FileReaderTest, FileNameIndexReusedByALaterDiagnostic)
+{
+    // The second diagnostic defines a new location in the file that the
+    // first one defined: a bare file index, no texts.
+    TempDir dir;
+    ReadResult result = readBytes(dir, tagged(R"(
+        02 00 00 00 00  00 00 00 00 02 00 00 00 2f 66 01 00 00 00 66  01 00 00 00 00 00 00 00 00
+        01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+        08 01 00 00 00  00 00 00 00  07 00 00 00 03 00 00 00 00
+        02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00  11 11 00 00
+    )"));
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    ASSERT_EQ(result.diagnostics.size(), 2u);
+    const U_LocationHandle& first = result.diagnostics[0]->location;
+    const U_LocationHandle& second = result.diagnostics[1]->location;
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_TRUE(locationFilename(first) == locationFilename(second));
+    EXPECT_EQ(locationFilename(second).givenPath(), "f");
+    EXPECT_EQ(locationLine(second), 7u);
+    EXPECT_EQ(locationColumn(second), 3u);
+    EXPECT_EQ(result.diagnostics[1]->message, 2);
+}

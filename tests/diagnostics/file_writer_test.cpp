@@ -356,3 +356,30 @@ TEST_F(OutputTest, ARecordThatCannotBeFinishedLeavesNoBlock)
     EXPECT_THROW(closeOutput(), R_WritingException);
     EXPECT_EQ(readFile(path), before);
 }
+
+TEST_F(OutputTest, MissingDisplayNamesAreWrittenAsEmptyTexts)
+{
+    std::string path = dir.file("n.err");
+    openErrorFile(path);
+    U_Filename main("/s.c", "s.c");
+    U_LocationHandle location =
+        locationWithInstFromLoc(createLocation(main, 2, 0), createLocation(main, 3, 0), U_RefPtr<U_EntityDisplayName>());
+    U_RefPtr<M_Diagnostic> diagnostic(new M_Diagnostic(5, location));
+    diagnostic->addEntityParam(U_RefPtr<U_EntityDisplayName>(), 1);
+    sendDiagnosticUnfiltered(diagnostic);
+    closeOutput();
+    std::string bytes = readFile(path);
+    std::string expected = header(0x9300) + kBlockStart + hexBytes(R"(
+        08
+        00 00 00 00 00 00 00 00 04 00 00 00 2f 73 2e 63 03 00 00 00 73 2e 63 02 00 00 00 00 00 00 00 02
+        01 00 00 00 00 00 00 00 03 00 00 00 00 00 00 00 00   # instantiated-from: location 1
+        00 00 00 00                                          #   no display name: empty text
+        05 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00      # message 5, one parameter
+        01 00 00 00 00                                       # entity without a name: empty text
+    )");
+    ASSERT_EQ(bytes.size(), expected.size() + 4);
+    EXPECT_EQ(toHex(bytes.substr(0, expected.size())), toHex(expected));
+    U_RefPtr<M_InputTarn> input = readErrorFilePath(path);
+    ASSERT_TRUE(input.isSet());
+    ASSERT_EQ(input->diagnosticsEnd() - input->diagnosticsBegin(), 1);
+}
