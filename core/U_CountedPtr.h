@@ -21,12 +21,16 @@ public:
     }
     ~U_CountedPtr() { letGo(); }
 
+    // Nothing when both hold the same block. Otherwise the other block is
+    // taken before the old hold is let go: letting go may destroy the object
+    // that owns `other` (as in p = p->next).
     U_CountedPtr& operator=(const U_CountedPtr& other)
     {
         if (m_block == other.m_block) return *this;
+        Block* const taken = other.m_block;
+        if (taken) ++taken->count;
         letGo();
-        m_block = other.m_block;
-        if (m_block) ++m_block->count;
+        m_block = taken;
         return *this;
     }
 

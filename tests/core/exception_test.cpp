@@ -45,4 +45,30 @@ TEST(Exception, ThrowingAndCopyingKeepTheText)
     }
 }
 
+TEST(Exception, PrintGoesThroughTheDerivedText)
+{
+    OwnText own;
+    std::ostringstream out;
+    own.print(out);
+    EXPECT_EQ(out.str(), "fixed");
+    // The class-wide text was set by its construction all the same.
+    EXPECT_EQ(U_UserException::classText(), "own");
+    U_UserException later("later");
+    EXPECT_STREQ(own.what(), "fixed") << "an own what() is not affected by later constructions";
+    EXPECT_STREQ(later.what(), "later");
+}
+
+TEST(Exception, AssigningKeepsTheText)
+{
+    try {
+        throw U_UserException("thrown");
+    } catch (const U_UserException& e) {
+        U_UserException other("other");
+        other = e; // assignment copies no text either
+        EXPECT_STREQ(e.what(), "other");
+    }
+    const U_Exception& base = U_UserException("through the base");
+    EXPECT_STREQ(base.what(), "through the base");
+}
+
 } // namespace

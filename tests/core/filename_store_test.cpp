@@ -22,6 +22,8 @@ TEST(FilenameOrder, CompareTable)
         {"\xc4", "\xe4", -1}, // bytes above 127 are not folded
         {"\xff", "a", 1},    // and compare unsigned
         {"", "", 0},
+        {"zz", "aaa", -1},   // any two-character name before any three-character one
+        {"", "a", -1},
     };
     for (const Case& c : cases) {
         const int r = compareFilenames(c.a, c.b);
@@ -64,6 +66,17 @@ TEST(FilenameString, EmptyTextIsSetAndDiffersFromEmptyHandle)
 TEST(FilenameString, HighBytesAreNotCaseFolded)
 {
     EXPECT_FALSE(U_FilenameString("\xc4.c") == U_FilenameString("\xe4.c"));
+}
+
+TEST(FilenameString, StrStopsAtTheFirstNulByte)
+{
+    const std::string withNul("nul\0after", 9);
+    U_FilenameString name(withNul);
+    EXPECT_EQ(name.str(), "nul");
+    EXPECT_STREQ(name.c_str(), "nul");
+    // The whole text takes part in the comparison: another tail is another entry.
+    EXPECT_FALSE(name == U_FilenameString(std::string("nul\0other", 9)));
+    EXPECT_TRUE(name == U_FilenameString(std::string("NUL\0AFTER", 9)));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ TEST(PathUtils, DirName)
         {"", "."}, {"a", "."}, {"/", "/"}, {"/x", "/"}, {"C:", "C:/"}, {"C:/", "C:/"},
         {"C:/x", "C:/"}, {"a/b", "a"}, {"a/b/", "a"}, {"a//b", "a/"}, {"x:ab/", "."},
         {"/a/b/c.d", "/a/b"}, {"a\\b", "."},
+        {"//", "/"}, {"C:x", "."}, {"ab/", "."}, {"/a/", "/"}, {"a/b//", "a/b"}, {"C:/a/", "C:/"},
     };
     for (const Unary& c : cases) EXPECT_EQ(pathDirName(c.in), c.out) << "[" << c.in << "]";
 }
@@ -24,6 +25,7 @@ TEST(PathUtils, BaseAndStemName)
     const Unary base[] = {
         {"", ""}, {"/", ""}, {"C:/", "C:"}, {"C:", "C:"}, {"a/b/", "b"}, {"a", "a"},
         {"a/b.c/", "b.c"}, {"dir/prog.exe", "prog.exe"},
+        {"a//", ""}, {"//", ""}, {"a\\b", "a\\b"},
     };
     for (const Unary& c : base) EXPECT_EQ(pathBaseName(c.in), c.out) << "[" << c.in << "]";
     EXPECT_EQ(pathStemName("a/b.c/"), "b");
@@ -62,6 +64,9 @@ TEST(PathUtils, AddExtensionAndJoin)
     EXPECT_EQ(pathAddExtension("a", ".err"), "a.err");
     EXPECT_EQ(pathAddExtension("a", ""), "a");
     EXPECT_EQ(pathAddExtension("", "err"), ".err");
+    EXPECT_EQ(pathAddExtension("", ".err"), ".err");
+    EXPECT_EQ(pathAddExtension("a.", ".err"), "a..err");
+    EXPECT_EQ(pathAddExtension("", ""), "");
     EXPECT_EQ(libraryFileName("qjpcodecs"), "qjpcodecs4.dll");
 
     const struct {
@@ -76,6 +81,8 @@ TEST(PathUtils, AddExtensionAndJoin)
     EXPECT_EQ(pathJoinIfRelative("d", "/abs"), "/abs");
     EXPECT_EQ(pathJoinIfRelative("d", "C:x"), "C:x");
     EXPECT_EQ(pathJoinIfRelative("d", "rel"), "d/rel");
+    EXPECT_EQ(pathJoinIfRelative("d", ""), "d");
+    EXPECT_EQ(pathJoinIfRelative("d", "\\abs"), "d/\\abs");
 }
 
 TEST(PathUtils, Predicates)
@@ -88,12 +95,20 @@ TEST(PathUtils, Predicates)
     EXPECT_TRUE(pathIsRoot("/"));
     EXPECT_TRUE(pathIsRoot("C:/"));
     EXPECT_FALSE(pathIsRoot("C:"));
+    EXPECT_FALSE(pathIsRoot("ab/"));
+    EXPECT_FALSE(pathIsRoot(""));
+    EXPECT_TRUE(pathIsAbsolute("a:"));
+    EXPECT_FALSE(pathIsAbsolute(":a"));
     EXPECT_TRUE(pathHasSlash("a/b"));
     EXPECT_FALSE(pathHasSlash("a\\b"));
 
     EXPECT_TRUE(pathHasPrefix("c:/a", "C:/ab"));
     EXPECT_TRUE(pathHasPrefix("", "x"));
     EXPECT_FALSE(pathHasPrefix("abc", "ab"));
+    EXPECT_TRUE(pathHasPrefix("", ""));
+    EXPECT_TRUE(pathHasPrefix("/A/B", "/a/b"));
+    EXPECT_FALSE(pathHasPrefix("[", "{")) << "only A-Z fold";
+    EXPECT_FALSE(pathEqualIgnoringCase("@", "`"));
     EXPECT_FALSE(pathHasPrefix("\xe4", "\xc4"));
     EXPECT_TRUE(pathEqualIgnoringCase("A/B", "a/b"));
     EXPECT_FALSE(pathEqualIgnoringCase("a/b", "a/bc"));
@@ -103,7 +118,7 @@ TEST(PathUtils, Predicates)
         bool directory;
     } syntax[] = {
         {"", false}, {"a/", true}, {".", true}, {"a/.", true}, {"..", true}, {"a/..", true},
-        {"a.", false}, {"a", false},
+        {"a.", false}, {"a", false}, {"/.", true}, {"/", true}, {"a/b.", false}, {"...", true},
     };
     for (const auto& s : syntax) EXPECT_EQ(pathIsDirectorySyntax(s.in), s.directory) << s.in;
 }

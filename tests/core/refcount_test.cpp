@@ -96,6 +96,97 @@ TEST(RefPtr, MoveAssignmentTransfersWithoutCountChange)
     EXPECT_EQ(b->refCount(), 1u);
 }
 
+// An object that, when destroyed, records what a watched pointer holds at
+// that moment: the old object must be let go only after the new one is held.
+struct Watcher : U_Ref {
+    Watcher(U_RefPtr<Watcher>* watched, Watcher** seen) : watched(watched), seen(seen) {}
+    ~Watcher() override
+    {
+        if (watched) *seen = watched->get();
+    }
+    U_RefPtr<Watcher>* watched;
+    Watcher** seen;
+};
+
+TEST(RefPtr, AssignmentTakesTheNewObjectBeforeLettingTheOldGo)
+{
+    enum Form { CopyAssign, RawAssign, MoveAssign };
+    for (Form form : {CopyAssign, RawAssign, MoveAssign}) {
+        SCOPED_TRACE(form);
+        Watcher* seen = nullptr;
+        U_RefPtr<Watcher> p;
+        p = new Watcher(&p, &seen);
+        Watcher* next = new Watcher(nullptr, nullptr);
+        U_RefPtr<Watcher> other(next);
+        if (form == CopyAssign)
+            p = other;
+        else if (form == RawAssign)
+            p = next;
+        else
+            p = std::move(other);
+        EXPECT_EQ(seen, next) << "the old object saw the pointer still holding itself";
+        EXPECT_EQ(next->refCount(), form == MoveAssign ? 1u : 2u);
+    }
+}
+
+TEST(RefPtr, SwapExchangesWithoutCountChanges)
+{
+    int destroyed = 0;
+    U_RefPtr<Tracked> a(new Tracked(&destroyed));
+    U_RefPtr<Tracked> b(new Tracked(&destroyed));
+    U_RefPtr<Tracked> empty;
+    Tracked* const first = a.get();
+    Tracked* const second = b.get();
+    a.swap(b);
+    EXPECT_EQ(a.get(), second);
+    EXPECT_EQ(b.get(), first);
+    EXPECT_EQ(first->refCount(), 1u);
+    EXPECT_EQ(second->refCount(), 1u);
+    a.swap(empty);
+    EXPECT_FALSE(a.isSet());
+    EXPECT_EQ(empty.get(), second);
+    EXPECT_EQ(second->refCount(), 1u);
+    EXPECT_TRUE(a != empty);
+    EXPECT_EQ(destroyed, 0);
+}
+
+TEST(RefPtr, ReleaseDestroysOnlyAtTheLastOwner)
+{
+    int destroyed = 0;
+    Tracked* raw = new Tracked(&destroyed);
+    raw->addRef();
+    raw->addRef();
+    EXPECT_FALSE(raw->release());
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_TRUE(raw->release());
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CountedPtr, SelfAssignmentAndEmptyHandles)
+{
+    int destroyed = 0;
+    {
+        U_CountedPtr<Plain> a(new Plain(&destroyed));
+        U_CountedPtr<Plain>& alias = a;
+        a = alias;
+        EXPECT_EQ(a.useCount(), 1u);
+        EXPECT_TRUE(a.isSet());
+
+        U_CountedPtr<Plain> empty, other;
+        empty = other; // both empty: the same (no) block
+        EXPECT_TRUE(empty == other);
+        EXPECT_EQ(empty.useCount(), 0u);
+        U_CountedPtr<Plain> copyOfEmpty(empty);
+        EXPECT_FALSE(copyOfEmpty.isSet());
+
+        // Giving a handle an empty value lets its object go.
+        a = empty;
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_FALSE(a.isSet());
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST(CountedPtr, DestroysObjectExactlyOnce)
 {
     int destroyed = 0;
@@ -131,6 +222,29 @@ TEST(CountedPtr, ReassignmentReleasesPreviousHold)
     a = b;
     EXPECT_EQ(first, 1);
     EXPECT_EQ(b.useCount(), 2u);
+}
+
+// A list node that holds the only handle to the next node.
+struct Node {
+    explicit Node(int* destroyed) : destroyed(destroyed) {}
+    ~Node() { ++*destroyed; }
+    int* destroyed;
+    U_CountedPtr<Node> next;
+};
+
+TEST(CountedPtr, AssigningAHandleOwnedByTheOldObject)
+{
+    // head = head->next: letting the old head go destroys the handle that is
+    // being copied, so the new block must be taken before the old one goes.
+    int destroyed = 0;
+    U_CountedPtr<Node> head(new Node(&destroyed));
+    head->next = U_CountedPtr<Node>(new Node(&destroyed));
+    Node* const second = head->next.get();
+    head = head->next;
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(head.get(), second);
+    EXPECT_EQ(head.useCount(), 1u);
+    EXPECT_FALSE(head->next.isSet());
 }
 
 } // namespace

@@ -72,6 +72,29 @@ TEST_F(TempDir, CanonicalPath)
     EXPECT_EQ(canonicalPath("d/f.c"), root + "/d/f.c");
     EXPECT_EQ(canonicalPath("d/missing.c"), root + "/d/missing.c");
     EXPECT_EQ(canonicalPath("no/such/dir/a.c"), "no/such/dir/a.c");
+    // A bare name lies in the current directory, existing or not.
+    EXPECT_EQ(canonicalPath("f.c"), root + "/f.c");
+    EXPECT_EQ(canonicalPath("./d/../d/f.c"), root + "/d/f.c");
+    EXPECT_EQ(canonicalPath(root + "/d/f.c"), root + "/d/f.c");
+}
+
+TEST_F(TempDir, UnreadableWorkingDirectory)
+{
+    // A working directory that was removed cannot be read: the current
+    // directory is then ".", and a relative path has no full form.
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    fs::remove(root + "/gone");
+    EXPECT_EQ(pathCurrentDirectory(), ".");
+    std::string result = "unchanged";
+    EXPECT_FALSE(platformFullPath("rel", result));
+    std::string absolute;
+    EXPECT_TRUE(platformFullPath("/x/./y", absolute));
+    EXPECT_EQ(absolute, "/x/y");
+    EXPECT_EQ(canonicalPath("rel/a.c"), "rel/a.c");
+    EXPECT_EQ(canonicalPath("a.c"), "a.c");
+    EXPECT_EQ(canonicalPath("."), ".");
+    fs::current_path(root);
 }
 
 TEST_F(TempDir, FileTests)
@@ -99,6 +122,15 @@ TEST_F(TempDir, FindInPathList)
     EXPECT_EQ(findInPathList(";", "tool"), "tool");
     EXPECT_EQ(findInPathList("", "tool"), "");
     EXPECT_EQ(findInPathList("a", "dironly"), ""); // a directory is not a match
+    EXPECT_EQ(findInPathList(nullptr, "tool"), "");
+    // An empty segment in the middle stands for the current directory and is
+    // searched in its place; a trailing ';' adds none.
+    EXPECT_EQ(findInPathList("a;;b", "tool"), "tool");
+    EXPECT_EQ(findInPathList("a;b;", "tool"), "b/tool");
+    EXPECT_EQ(findInPathList("./;b", "tool"), "tool");
+    // Segments are not trimmed: " b" is another directory than "b".
+    EXPECT_EQ(findInPathList("a; b", "tool"), "");
+    EXPECT_EQ(findInPathList(";;", "none"), "");
 }
 
 TEST(Process, ExecutableAndEnvironment)
