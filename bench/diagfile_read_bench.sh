@@ -1,8 +1,10 @@
 #!/bin/sh
 # Reader benchmark: generates a realistic diagnostics file of about 200 MiB
 # (a million diagnostics), then reads it with the system's reader and with
-# md5sum side by side, several rounds, and compares the best times (the
-# reader must take at most twice md5sum's time). Reports the reader's peak
+# md5sum side by side, several rounds, and compares the best times. Reading
+# (the objects left to the end of the process) must take at most twice
+# md5sum's time. Reading and then letting go of what was read (as a driver
+# does with every file) is reported beside it, and so is the reader's peak
 # memory against the file's size.
 # Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
 set -eu
@@ -28,29 +30,34 @@ cat "$file" >/dev/null  # both readers start from a warm page cache
 now() { date +%s%N; }
 best_md5=""
 best_reader=""
+best_read_only=""
 i=0
 while [ "$i" -lt "$rounds" ]; do
     t0=$(now)
     md5sum "$file" >/dev/null
     t1=$(now)
-    "$build/bench/diagfile_read_bench" --no-release "$file" >"$work/reader.out"
+    "$build/bench/diagfile_read_bench" "$file" >"$work/reader.out"
     t2=$(now)
+    "$build/bench/diagfile_read_bench" --no-release "$file" >"$work/read-only.out"
+    t3=$(now)
     md5=$((t1 - t0))
     reader=$((t2 - t1))
+    read_only=$((t3 - t2))
     if [ -z "$best_md5" ] || [ "$md5" -lt "$best_md5" ]; then best_md5=$md5; fi
     if [ -z "$best_reader" ] || [ "$reader" -lt "$best_reader" ]; then best_reader=$reader; fi
+    if [ -z "$best_read_only" ] || [ "$read_only" -lt "$best_read_only" ]; then best_read_only=$read_only; fi
+    cat "$work/reader.out"
     i=$((i + 1))
 done
-cat "$work/reader.out"
 
 /usr/bin/time -v "$build/bench/diagfile_read_bench" "$file" >"$work/full.out" 2>"$work/time.out"
 peak_kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.out")
-cat "$work/full.out"
 
-awk -v md5="$best_md5" -v reader="$best_reader" -v bytes="$bytes" -v peak="$peak_kb" 'BEGIN {
-    ratio = reader / md5
+awk -v md5="$best_md5" -v reader="$best_reader" -v read_only="$best_read_only" -v bytes="$bytes" -v peak="$peak_kb" 'BEGIN {
+    ratio = read_only / md5
     printf "file: %.1f MiB\n", bytes / 1048576
-    printf "md5sum: %.3f s   reader: %.3f s   ratio: %.2f (limit 2.00)\n", md5 / 1e9, reader / 1e9, ratio
+    printf "md5sum: %.3f s   reading: %.3f s   ratio: %.2f (limit 2.00)\n", md5 / 1e9, read_only / 1e9, ratio
+    printf "reading and releasing: %.3f s   ratio: %.2f\n", reader / 1e9, reader / md5
     printf "reader peak memory: %.1f MiB (%.2f times the file)\n", peak / 1024, peak * 1024 / bytes
     exit ratio > 2.0 ? 1 : 0
 }'

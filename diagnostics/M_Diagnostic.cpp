@@ -6,7 +6,83 @@
 #include "diagnostics/LocationCompare.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <utility>
+
+M_ParamList::M_ParamList() noexcept
+{
+    for (value_type& item : m_storage.items) new (&item) value_type();
+}
+
+M_ParamList::M_ParamList(const M_ParamList& other) : M_ParamList()
+{
+    reserve(other.size());
+    for (const value_type& param : other) push_back(param);
+}
+
+M_ParamList& M_ParamList::operator=(const M_ParamList& other)
+{
+    if (this == &other) return *this;
+    clear();
+    reserve(other.size());
+    for (const value_type& param : other) push_back(param);
+    return *this;
+}
+
+M_ParamList::~M_ParamList()
+{
+    clear();
+    if (onHeap()) {
+        delete[] m_storage.heap;
+    } else {
+        for (value_type& item : m_storage.items) item.~value_type();
+    }
+}
+
+void M_ParamList::grow(size_type capacity)
+{
+    // The counts stay far below 2^32: each parameter takes bytes of the file.
+    if (capacity > 0xFFFFFFFFu) throw std::length_error("M_ParamList");
+    value_type* block = new value_type[capacity];
+    value_type* old = data();
+    for (std::uint32_t i = 0; i < m_size; ++i) block[i] = std::move(old[i]);
+    if (onHeap()) {
+        delete[] old;
+    } else {
+        // The entries in place are empty now; their room holds the block.
+        for (value_type& item : m_storage.items) item.~value_type();
+    }
+    m_storage.heap = block;
+    m_capacity = static_cast<std::uint32_t>(capacity);
+}
+
+void M_ParamList::push_back(const value_type& param)
+{
+    // Held first: `param` may be an entry of this list, which growing moves.
+    value_type held(param);
+    push_back(std::move(held));
+}
+
+void M_ParamList::push_back(value_type&& param)
+{
+    if (m_size == m_capacity) grow(2 * static_cast<size_type>(m_capacity));
+    data()[m_size] = std::move(param);
+    ++m_size;
+}
+
+void M_ParamList::reserve(size_type count)
+{
+    if (count > m_capacity) grow(count);
+}
+
+void M_ParamList::clear()
+{
+    value_type* items = data();
+    for (std::uint32_t i = 0; i < m_size; ++i) items[i].reset();
+    m_size = 0;
+}
 
 M_Diagnostic::M_Diagnostic() : M_Diagnostic(0)
 {
@@ -17,19 +93,19 @@ M_Diagnostic::M_Diagnostic(std::int32_t message_) : M_Diagnostic(message_, U_Loc
 }
 
 M_Diagnostic::M_Diagnostic(std::int32_t message_, const U_LocationHandle& location_)
-    : message(message_), location(location_), hiddenByPragma(0), hiddenByUser(0), hidden(0), fourthFlag(0)
+    : message(message_), hiddenByPragma(0), hiddenByUser(0), hidden(0), fourthFlag(0), location(location_)
 {
 }
 
 M_Diagnostic::M_Diagnostic(const M_Diagnostic& other)
     : U_Ref(other),
       message(other.message),
-      location(other.location),
-      params(other.params),
       hiddenByPragma(other.hiddenByPragma),
       hiddenByUser(other.hiddenByUser),
       hidden(other.hidden),
-      fourthFlag(other.fourthFlag)
+      fourthFlag(other.fourthFlag),
+      location(other.location),
+      params(other.params)
 {
 }
 
@@ -62,7 +138,7 @@ bool M_Diagnostic::hasMsgListParam() const
 
 void M_Diagnostic::addStringParam(const std::string& text)
 {
-    params.push_back(U_RefPtr<M_ParamType>(new M_ParamStringType(text)));
+    params.push_back(U_RefPtr<M_ParamType>(M_ParamStringType::create(text.data(), text.size())));
 }
 
 void M_Diagnostic::addStringParam(const char* text)
@@ -93,6 +169,11 @@ void M_Diagnostic::addEntityParam(const U_RefPtr<U_EntityDisplayName>& displayNa
 void M_Diagnostic::addListParam(const std::vector<std::string>& items)
 {
     params.push_back(U_RefPtr<M_ParamType>(new M_ParamListType(items)));
+}
+
+void M_Diagnostic::addListParam(std::vector<std::string>&& items)
+{
+    params.push_back(U_RefPtr<M_ParamType>(new M_ParamListType(std::move(items))));
 }
 
 void M_Diagnostic::addMsgListParam(std::vector<U_RefPtr<M_Diagnostic>> diagnostics)

@@ -7,9 +7,66 @@
 #include "diagnostics/M_ParamType.h"
 #include "diagnostics/U_LocationData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The parameters of a diagnostic, in order, with the part of std::vector's
+// interface that their users need. Up to two are kept inside the owner
+// itself, more in a block of their own: most diagnostics have one or two,
+// and a file brings a million diagnostics. Copies share the parameters.
+class M_ParamList {
+public:
+    using value_type = U_RefPtr<M_ParamType>;
+    using size_type = std::size_t;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    M_ParamList() noexcept;
+    M_ParamList(const M_ParamList& other);
+    // Basic guarantee: on an allocation failure the list is left empty.
+    M_ParamList& operator=(const M_ParamList& other);
+    // Lets go of the parameters, first one first.
+    ~M_ParamList();
+
+    size_type size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    size_type capacity() const { return m_capacity; }
+    value_type& operator[](size_type i) { return data()[i]; }
+    const value_type& operator[](size_type i) const { return data()[i]; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + m_size; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + m_size; }
+
+    // Appends; on an allocation failure the list stays as it was.
+    void push_back(const value_type& param);
+    void push_back(value_type&& param);
+    // Makes room for `count` parameters in all.
+    void reserve(size_type count);
+    // Lets go of the parameters, first one first; the room stays.
+    void clear();
+
+private:
+    static constexpr std::uint32_t inlineCapacity = 2;
+    void grow(size_type capacity);
+    bool onHeap() const { return m_capacity > inlineCapacity; }
+    value_type* data() { return onHeap() ? m_storage.heap : m_storage.items; }
+    const value_type* data() const { return onHeap() ? m_storage.heap : m_storage.items; }
+
+    // The entries in place while they fit, else a block of m_capacity
+    // entries. Entries from m_size on are empty.
+    union Storage {
+        Storage() noexcept {}
+        ~Storage() {}
+        value_type items[inlineCapacity];
+        value_type* heap;
+    };
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = inlineCapacity;
+    Storage m_storage;
+};
 
 class M_Diagnostic : public U_Ref {
 public:
@@ -42,6 +99,8 @@ public:
     void addNumberParam(std::uint32_t number);
     void addEntityParam(const U_RefPtr<U_EntityDisplayName>& displayName, std::uint8_t kind);
     void addListParam(const std::vector<std::string>& items);
+    // As above, taking the items over.
+    void addListParam(std::vector<std::string>&& items);
     // Sorted by diagnosticLess first when option `debug` holds "sort-messages"
     // (asked once per process, at the first call).
     void addMsgListParam(std::vector<U_RefPtr<M_Diagnostic>> diagnostics);
@@ -59,13 +118,15 @@ public:
     // showCallLoc, the context chains; "nofile.cc:0" without a location.
     std::string toString() const;
 
+    // (The flags sit beside the message number so that the object stays
+    // small: a file brings a million diagnostics.)
     std::int32_t message;
-    U_LocationHandle location;  // empty: no location
-    std::vector<U_RefPtr<M_ParamType>> params;
     std::uint8_t hiddenByPragma;  // bit 0 of the file's flags word
     std::uint8_t hiddenByUser;    // bit 1 of the file's flags word
     std::uint8_t hidden;          // hidden for either reason (old format only)
     std::uint8_t fourthFlag;      // only carried
+    U_LocationHandle location;  // empty: no location
+    M_ParamList params;
 };
 
 // -1, 0 or 1: by location (compareLocations; no location first), message

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -19,6 +21,16 @@ namespace {
 // fourth flag and parameter count.
 constexpr std::uint64_t kMinDiagnosticBodyBytes = 20;
 constexpr std::uint32_t kNoIncludeLine = 0xFFFFFFFFu;
+// Diagnostics released between two mergeFreedBlocks calls (a power of two).
+constexpr std::size_t kReleaseBatch = 512;
+
+// Asks the allocator for one large block and gives it back at once. The
+// volatile pointer keeps the compiler from dropping the pair.
+void mergeFreedBlocks()
+{
+    char* volatile block = new (std::nothrow) char[4096];
+    delete[] block;
+}
 
 // A length or count that is negative or runs past the end of the file.
 [[noreturn]] void rejectCutShort()
@@ -53,16 +65,20 @@ U_RefPtr<M_Diagnostic> readDiagnosticBody(R_Reader& reader, int nesting)
     for (std::int32_t i = 0; i < count; ++i) {
         switch (reader.readByte()) {
         case parameterTagText: {
-            std::string& text = reader.scratch(0);
-            reader.readStringInto(text);
-            diagnostic->addStringParam(text);
+            // Copied once, from the reader's buffer into the parameter.
+            const std::string_view text = reader.readStringView(reader.scratch(0));
+            diagnostic->params.push_back(
+                U_RefPtr<M_ParamType>(M_ParamStringType::create(text.data(), text.size())));
             break;
         }
         case parameterTagTextList: {
             std::int32_t n = readCount(reader, 4);
             std::vector<std::string> items;
+            // Bounded like the parameters above: a count that the bytes
+            // left allow may still be far more than a list holds.
+            items.reserve(static_cast<std::size_t>(n < 16 ? n : 16));
             for (std::int32_t k = 0; k < n; ++k) items.push_back(reader.readString());
-            diagnostic->addListParam(items);
+            diagnostic->addListParam(std::move(items));
             break;
         }
         case parameterTagMessageList: {
@@ -128,6 +144,18 @@ M_InputTarn::~M_InputTarn()
 {
     m_reader.reset();
     m_suppressionRecords.clear();
+    // Letting go of a million diagnostics frees millions of small blocks.
+    // glibc keeps small freed blocks aside unmerged and merges them all at
+    // the next large request or large free; done once at the end, that pass
+    // walks every freed block again long after it left the cache (it cost
+    // more than the freeing itself). A large request after each batch has
+    // the blocks merged while they are still in the cache. Other allocators
+    // see only one short-lived buffer per batch. The order of release is
+    // unchanged: first diagnostic first.
+    for (std::size_t i = 0; i < m_diagnostics.size(); ++i) {
+        m_diagnostics[i].reset();
+        if ((i & (kReleaseBatch - 1)) == kReleaseBatch - 1) mergeFreedBlocks();
+    }
     m_diagnostics.clear();
 }
 

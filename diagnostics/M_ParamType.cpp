@@ -2,9 +2,42 @@
 
 #include "diagnostics/M_Diagnostic.h"
 
+#include <cstring>
+#include <new>
+
 std::string M_ParamType::text() const
 {
     return std::string();
+}
+
+M_ParamStringType::M_ParamStringType(const std::string& text)
+    : m_data(nullptr), m_size(text.size()), m_ownsBlock(1)
+{
+    char* bytes = new char[text.size() + 1];
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\0';
+    m_data = bytes;
+}
+
+M_ParamStringType::M_ParamStringType(InPlace, const char* data, std::size_t size)
+    : m_data(nullptr), m_size(size), m_ownsBlock(0)
+{
+    char* bytes = reinterpret_cast<char*>(this + 1);
+    if (size > 0) std::memcpy(bytes, data, size);
+    bytes[size] = '\0';
+    m_data = bytes;
+}
+
+M_ParamStringType* M_ParamStringType::create(const char* data, std::size_t size)
+{
+    void* block = ::operator new(sizeof(M_ParamStringType) + size + 1);
+    // Construction cannot fail: it only copies bytes into the block.
+    return ::new (block) M_ParamStringType(InPlace(), data, size);
+}
+
+M_ParamStringType::~M_ParamStringType()
+{
+    if (m_ownsBlock) delete[] m_data;
 }
 
 void M_ParamStringType::accept(M_ParamTypeNav& visitor) const

@@ -7,8 +7,10 @@
 #include "core/U_Ref.h"
 #include "diagnostics/U_EntityDisplayName.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class M_Diagnostic;
@@ -26,12 +28,35 @@ public:
 // A text; its text form is the text itself.
 class M_ParamStringType : public M_ParamType {
 public:
-    explicit M_ParamStringType(const std::string& text) : m_text(text) {}
-    std::string text() const override { return m_text; }
+    // Holds a copy of the text in a block of its own.
+    explicit M_ParamStringType(const std::string& text);
+    // A new parameter holding a copy of the `size` bytes at `data` (NUL bytes
+    // included) in the same block as itself: one allocation in place of two,
+    // which matters when a file brings a million of them. Fails only with the
+    // standard allocation error.
+    static M_ParamStringType* create(const char* data, std::size_t size);
+    ~M_ParamStringType() override;
+
+    M_ParamStringType(const M_ParamStringType&) = delete;
+    M_ParamStringType& operator=(const M_ParamStringType&) = delete;
+
+    std::string text() const override { return std::string(m_data, m_size); }
     void accept(M_ParamTypeNav& visitor) const override;
 
+    // Every instance, whichever way it was made, is freed through these.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
 private:
-    std::string m_text;
+    struct InPlace {};
+    // The text's bytes follow the object in its block (see create).
+    M_ParamStringType(InPlace, const char* data, std::size_t size);
+
+    // The text: right after the object (made by create), or a block of its
+    // own (made by the public constructor), NUL-terminated either way.
+    const char* m_data;
+    std::uint64_t m_size : 63;
+    std::uint64_t m_ownsBlock : 1;
 };
 
 // An entity; its text form is "Entity={A,B}" with the display name's plain
@@ -56,6 +81,8 @@ private:
 class M_ParamListType : public M_ParamType {
 public:
     explicit M_ParamListType(const std::vector<std::string>& items) : m_items(items) {}
+    // Takes the items over.
+    explicit M_ParamListType(std::vector<std::string>&& items) : m_items(std::move(items)) {}
     const std::vector<std::string>& items() const { return m_items; }
     std::string text() const override;
     void accept(M_ParamTypeNav& visitor) const override;

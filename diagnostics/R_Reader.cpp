@@ -169,6 +169,24 @@ void R_Reader::readStringInto(std::string& text)
     }
 }
 
+std::string_view R_Reader::readStringView(std::string& spill)
+{
+    if (m_end - m_pos >= 4) {
+        const unsigned char* p = m_buffer.data() + m_pos;
+        const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+                                  | (static_cast<std::uint32_t>(p[2]) << 16)
+                                  | (static_cast<std::uint32_t>(p[3]) << 24);
+        const std::int32_t length = static_cast<std::int32_t>(raw);
+        if (length >= 0 && m_end - m_pos - 4 >= static_cast<std::size_t>(length)) {
+            m_pos += 4 + static_cast<std::size_t>(length);
+            return std::string_view(reinterpret_cast<const char*>(p + 4), static_cast<std::size_t>(length));
+        }
+    }
+    // Not whole in the buffer (or malformed): the checked path reads it.
+    readStringInto(spill);
+    return std::string_view(spill);
+}
+
 void R_Reader::skip(std::uint64_t count)
 {
     requireRemaining(count, 1);

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class R_Reader {
@@ -54,6 +56,10 @@ public:
     std::string readString();
     // As readString, into `text` (reusing its storage).
     void readStringInto(std::string& text);
+    // As readString, but gives a view of the bytes: of the reader's own
+    // buffer when they lie whole in it, else of `spill`, which then holds
+    // them. The view is valid until the next read or change of `spill`.
+    std::string_view readStringView(std::string& spill);
     // Drops `count` bytes; raises R_ReadingReadException when fewer remain.
     void skip(std::uint64_t count);
 
@@ -74,6 +80,11 @@ public:
     // Scratch storage for the reference readers, so that repeated texts do
     // not allocate.
     std::string& scratch(int which) { return m_scratch[which & 1]; }
+    // The files met so far in this file, by the bytes of their definition
+    // (see readFilename). Blocks define their file
+    // names anew, but the same paths come back in every block; the cache
+    // spares interning them again. Kept for the reader's lifetime.
+    std::unordered_map<std::string, U_Filename>& filenameCache() { return m_filenameCache; }
 
 private:
     // Reads more of the file into the buffer; false when nothing more came.
@@ -91,4 +102,5 @@ private:
     std::uint64_t m_unfetched = 0;
     std::uint32_t m_locationsInProgress = 0;
     std::string m_scratch[2];
+    std::unordered_map<std::string, U_Filename> m_filenameCache;
 };

@@ -155,9 +155,22 @@ U_Filename readFilename(R_Reader& reader)
     reader.readStringInto(fullPath);
     std::string& givenPath = reader.scratch(1);
     reader.readStringInto(givenPath);
-    U_Filename file(fullPath, givenPath);
-    table.append(file);
-    return file;
+    // The key: the full path's length in four bytes, then both texts, so
+    // that no two pairs of texts (NUL bytes included) share a key.
+    std::string& key = fullPath;
+    const std::size_t fullLength = fullPath.size();
+    const std::uint32_t lengthWord = static_cast<std::uint32_t>(fullLength);  // a file text is below 2^31 bytes
+    key.insert(0, reinterpret_cast<const char*>(&lengthWord), 4);
+    key += givenPath;
+    auto& cache = reader.filenameCache();
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        // The same interning as before the cache: equal texts give the same file.
+        U_Filename file(key.substr(4, fullLength), givenPath);
+        found = cache.emplace(key, file).first;
+    }
+    table.append(found->second);
+    return found->second;
 }
 
 U_LocationHandle readLocation(R_Reader& reader)

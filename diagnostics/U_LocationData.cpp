@@ -16,7 +16,6 @@ U_LocationData::U_LocationData(const U_LocationData* source)
       m_column(source->m_column),
       m_inclLoc(source->m_inclLoc),
       m_macroHist(source->m_macroHist),
-      m_hl(source->m_hl ? new HLPart(*source->m_hl) : nullptr),
       m_instFrom(source->m_instFrom ? new InstFromPart(*source->m_instFrom) : nullptr),
       m_calledFrom(source->m_calledFrom)
 {
@@ -40,9 +39,11 @@ int U_LocationData::variant() const
 
 U_LocationHandle U_LocationData::withHLLoc(const U_Filename& file, std::uint32_t line) const
 {
-    std::unique_ptr<const HLPart> hl(new HLPart{file, line});
     U_LocationHandle copy(new U_LocationData(this));
-    copy->m_hl = std::move(hl);
+    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
+    copy->m_instFrom->hasHL = true;
+    copy->m_instFrom->hlLine = line;
+    copy->m_instFrom->hlFile = file;
     return copy;
 }
 
@@ -50,9 +51,11 @@ U_LocationHandle U_LocationData::withInstFromLoc(const U_LocationHandle& instFro
                                                  U_RefPtr<U_EntityDisplayName> name) const
 {
     const std::uint32_t depth = instantiationDepth(instFrom);
-    std::unique_ptr<InstFromPart> part(new InstFromPart{instFrom, std::move(name), depth});
     U_LocationHandle copy(new U_LocationData(this));
-    copy->m_instFrom = std::move(part);
+    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
+    copy->m_instFrom->location = instFrom;
+    copy->m_instFrom->name = std::move(name);
+    copy->m_instFrom->depth = depth;
     return copy;
 }
 
@@ -171,12 +174,12 @@ U_RefPtr<U_MacroHistory> locationMacroHist(const U_LocationHandle& location)
 
 U_Filename locationHLFilename(const U_LocationHandle& location)
 {
-    return location->m_hl->file;
+    return location->m_instFrom->hlFile;
 }
 
 std::uint32_t locationHLLine(const U_LocationHandle& location)
 {
-    return location->m_hl->line;
+    return location->m_instFrom->hlLine;
 }
 
 U_LocationHandle locationInstFromLoc(const U_LocationHandle& location)

@@ -51,8 +51,8 @@ public:
 
     bool hasInclLoc() const { return m_inclLoc.isSet(); }
     bool hasMacroHist() const { return m_macroHist.isSet(); }
-    bool hasHLLoc() const { return m_hl != nullptr; }
-    bool hasInstFromLoc() const { return m_instFrom != nullptr; }
+    bool hasHLLoc() const { return m_instFrom && m_instFrom->hasHL; }
+    bool hasInstFromLoc() const { return m_instFrom && m_instFrom->location.isSet(); }
     bool hasCalledFromLoc() const { return m_calledFrom.isSet(); }
 
     // Which combination of properties the location has: 1 to 32 (see above).
@@ -76,14 +76,17 @@ public:
     static std::uint32_t instantiationDepth(const U_LocationHandle& location);
 
 private:
-    struct HLPart {
-        U_Filename file;
-        std::uint32_t line;
-    };
+    // The two rare properties share one block, so that a location without
+    // them stays small (a file brings a million locations): the
+    // instantiated-from location (empty when the location has none), its
+    // display name and depth, and the HL location when hasHL is set.
     struct InstFromPart {
         U_LocationHandle location;
         U_RefPtr<U_EntityDisplayName> name;
-        std::uint32_t depth;
+        std::uint32_t depth = 0;
+        bool hasHL = false;
+        std::uint32_t hlLine = 0;
+        U_Filename hlFile;
     };
 
     U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column);
@@ -108,8 +111,7 @@ private:
     std::uint32_t m_column;
     U_LocationHandle m_inclLoc;
     U_RefPtr<U_MacroHistory> m_macroHist;
-    std::unique_ptr<const HLPart> m_hl;
-    std::unique_ptr<InstFromPart> m_instFrom;
+    std::unique_ptr<InstFromPart> m_instFrom;  // HL and instantiated-from; null when neither
     U_LocationHandle m_calledFrom;
 };
 
