@@ -271,53 +271,59 @@ void M_InputTarn::readOldFileName()
     m_currentFile = makeFileIdentity(normalizeFilename(fromProductEncoding(text)));
 }
 
-U_RefPtr<M_Diagnostic> M_InputTarn::readOldDiagnostic()
+namespace {
+// Bits 0 and 1 of an old record's flags word.
+void setOldFlags(M_Diagnostic& diagnostic, std::uint32_t flags)
+{
+    diagnostic.hiddenByPragma = (flags & 1) ? 1 : 0;
+    diagnostic.hiddenByUser = (flags & 2) ? 1 : 0;
+    diagnostic.hidden = (flags & 3) ? 1 : 0;
+}
+} // namespace
+
+// The head that every old diagnostic record starts with: line, include
+// line, column and message number.
+U_RefPtr<M_Diagnostic> M_InputTarn::startOldDiagnostic()
 {
     R_Reader& reader = *m_reader;
     std::uint32_t line = reader.readInt();
     std::uint32_t includeLine = reader.readInt();
     std::uint32_t storedColumn = reader.readInt();
     std::uint32_t message = reader.readInt();
-    std::string text = stripTrailingNul(reader.readString());
     U_RefPtr<M_Diagnostic> diagnostic(new M_Diagnostic(static_cast<std::int32_t>(message)));
     diagnostic->location = oldLocation(line, includeLine, storedColumn);
-    if (!text.empty()) diagnostic->addStringParam(text);
+    return diagnostic;
+}
+
+// An old record's one text, kept as a parameter when it is not empty.
+void M_InputTarn::readOldText(M_Diagnostic& diagnostic)
+{
+    std::string text = stripTrailingNul(m_reader->readString());
+    if (!text.empty()) diagnostic.addStringParam(text);
+}
+
+U_RefPtr<M_Diagnostic> M_InputTarn::readOldDiagnostic()
+{
+    U_RefPtr<M_Diagnostic> diagnostic = startOldDiagnostic();
+    readOldText(*diagnostic);
     return diagnostic;
 }
 
 U_RefPtr<M_Diagnostic> M_InputTarn::readOldFlaggedDiagnostic()
 {
-    R_Reader& reader = *m_reader;
-    std::uint32_t line = reader.readInt();
-    std::uint32_t includeLine = reader.readInt();
-    std::uint32_t storedColumn = reader.readInt();
-    std::uint32_t message = reader.readInt();
-    std::uint32_t flags = reader.readInt();
-    std::string text = stripTrailingNul(reader.readString());
-    U_RefPtr<M_Diagnostic> diagnostic(new M_Diagnostic(static_cast<std::int32_t>(message)));
-    diagnostic->location = oldLocation(line, includeLine, storedColumn);
-    if (!text.empty()) diagnostic->addStringParam(text);
-    diagnostic->hiddenByPragma = (flags & 1) ? 1 : 0;
-    diagnostic->hiddenByUser = (flags & 2) ? 1 : 0;
-    diagnostic->hidden = (flags & 3) ? 1 : 0;
+    U_RefPtr<M_Diagnostic> diagnostic = startOldDiagnostic();
+    setOldFlags(*diagnostic, m_reader->readInt());
+    readOldText(*diagnostic);
     return diagnostic;
 }
 
 U_RefPtr<M_Diagnostic> M_InputTarn::readOldDiagnosticWithParams()
 {
-    R_Reader& reader = *m_reader;
-    std::uint32_t line = reader.readInt();
-    std::uint32_t includeLine = reader.readInt();
-    std::uint32_t storedColumn = reader.readInt();
-    std::uint32_t message = reader.readInt();
-    std::uint32_t flags = reader.readInt();
-    std::uint32_t fourthFlag = reader.readInt();
-    U_RefPtr<M_Diagnostic> diagnostic(new M_Diagnostic(static_cast<std::int32_t>(message)));
-    diagnostic->location = oldLocation(line, includeLine, storedColumn);
+    U_RefPtr<M_Diagnostic> diagnostic = startOldDiagnostic();
+    std::uint32_t flags = m_reader->readInt();
+    std::uint32_t fourthFlag = m_reader->readInt();
     readOldParameters(*diagnostic);
-    diagnostic->hiddenByPragma = (flags & 1) ? 1 : 0;
-    diagnostic->hiddenByUser = (flags & 2) ? 1 : 0;
-    diagnostic->hidden = (flags & 3) ? 1 : 0;
+    setOldFlags(*diagnostic, flags);
     diagnostic->fourthFlag = (fourthFlag & 1) ? 1 : 0;
     return diagnostic;
 }

@@ -54,6 +54,8 @@ public:
 
     // Record readers of the tagged format's block start and of the old format.
     void skipBlock();
+    U_RefPtr<M_Diagnostic> startOldDiagnostic();
+    void readOldText(M_Diagnostic& diagnostic);
     U_RefPtr<M_Diagnostic> readOldDiagnostic();
     void readOldFileName();
     U_RefPtr<M_Diagnostic> readOldFlaggedDiagnostic();
