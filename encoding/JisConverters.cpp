@@ -36,6 +36,66 @@ bool isLineEnd(std::uint32_t c)
     return c == '\n' || c == '\r';
 }
 
+// One character of EUC input, read from its first byte. A lead byte that is
+// not followed by what it needs is a plain byte; the bytes after it are
+// left unread, so that line ends and escapes survive.
+struct EucUnit {
+    enum Kind { Byte, Plane1, Katakana, Plane2 } kind;
+    std::uint32_t first;   // the byte, the 7-bit row, or the katakana byte
+    std::uint32_t second;  // the 7-bit cell of a two-byte character
+};
+
+EucUnit readEucUnit(SourceReader& in, std::uint32_t c)
+{
+    if (isEucByte(c)) {
+        const std::uint32_t t = in.get();
+        if (isEucByte(t))
+            return {EucUnit::Plane1, c & 0x7F, t & 0x7F};
+        in.unget(t);
+    } else if (c == 0x8E) {
+        const std::uint32_t t = in.get();
+        if (inRange(t, 0xA1, 0xDF))
+            return {EucUnit::Katakana, t, 0};
+        in.unget(t);
+    } else if (c == 0x8F) {
+        const std::uint32_t t1 = in.get();
+        const std::uint32_t t2 = isEucByte(t1) ? in.get() : endOfSource;
+        if (isEucByte(t1) && isEucByte(t2))
+            return {EucUnit::Plane2, t1 & 0x7F, t2 & 0x7F};
+        in.unget(t2);
+        in.unget(t1);
+    }
+    return {EucUnit::Byte, c, 0};
+}
+
+// One character of Shift_JIS input, read from its first byte, with the same
+// rule for a lead byte without its trail byte.
+struct SjisUnit {
+    enum Kind { Byte, Pair, Katakana, Unmapped } kind;
+    std::uint32_t first;   // the byte, the lead byte or the katakana byte
+    std::uint32_t second;  // the trail byte of a pair
+};
+
+SjisUnit readSjisUnit(SourceReader& in, std::uint32_t c)
+{
+    if (isSjisLead(c)) {
+        const std::uint32_t t = in.get();
+        if (isSjisTrail(t))
+            return {SjisUnit::Pair, c, t};
+        in.unget(t);
+    } else if (inRange(c, 0xA1, 0xDF)) {
+        return {SjisUnit::Katakana, c, 0};
+    } else if (inRange(c, 0xF0, 0xFC)) {
+        // A user-defined lead byte: its character has no mapping. A byte
+        // after it that is no trail byte stays text.
+        const std::uint32_t t = in.get();
+        if (!isSjisTrail(t))
+            in.unget(t);
+        return {SjisUnit::Unmapped, c, 0};
+    }
+    return {SjisUnit::Byte, c, 0};
+}
+
 // The mode of a JIS writer and the escape sequences that switch it.
 class JisModeWriter {
 public:
@@ -70,27 +130,22 @@ void convertSjisToEuc(Source& source, Destination& destination)
     SourceReader in(source);
     DestinationWriter out(destination);
     for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
-        if (c < 0x80) {
-            out.put(c);
-        } else if (isSjisLead(c)) {
-            std::uint32_t t = in.get();
-            if (isSjisTrail(t)) {
-                if (sjisPairToJis(c, t) == 2)
-                    out.put(0x8F);
-                out.put(c | 0x80, t | 0x80);
-            } else {
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (inRange(c, 0xA1, 0xDF)) {
-            out.put(0x8E, c);
-        } else if (inRange(c, 0xF0, 0xFC)) {
-            const std::uint32_t t = in.get();
-            if (!isSjisTrail(t))
-                in.unget(t);  // not a trail byte: it stays text
+        SjisUnit u = readSjisUnit(in, c);
+        switch (u.kind) {
+        case SjisUnit::Pair:
+            if (sjisPairToJis(u.first, u.second) == 2)
+                out.put(0x8F);
+            out.put(u.first | 0x80, u.second | 0x80);
+            break;
+        case SjisUnit::Katakana:
+            out.put(0x8E, u.first);
+            break;
+        case SjisUnit::Unmapped:
             out.put('?');
-        } else {
-            out.put(c);
+            break;
+        case SjisUnit::Byte:
+            out.put(u.first);
+            break;
         }
     }
     out.flush();
@@ -101,42 +156,17 @@ void convertEucToSjis(Source& source, Destination& destination)
     SourceReader in(source);
     DestinationWriter out(destination);
     for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
-        if (c < 0x80) {
-            out.put(c);
-        } else if (isEucByte(c)) {
-            std::uint32_t t = in.get();
-            if (isEucByte(t)) {
-                c &= 0x7F;
-                t &= 0x7F;
-                jisPairToSjis(1, c, t);
-                out.put(c, t);
-            } else {
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (c == 0x8E) {
-            const std::uint32_t t = in.get();
-            if (inRange(t, 0xA1, 0xDF)) {
-                out.put(t);
-            } else {
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (c == 0x8F) {
-            std::uint32_t t1 = in.get();
-            std::uint32_t t2 = isEucByte(t1) ? in.get() : endOfSource;
-            if (isEucByte(t1) && isEucByte(t2)) {
-                t1 &= 0x7F;
-                t2 &= 0x7F;
-                jisPairToSjis(2, t1, t2);
-                out.put(t1, t2);
-            } else {
-                out.put(c);
-                in.unget(t2);
-                in.unget(t1);
-            }
-        } else {
-            out.put(c);
+        EucUnit u = readEucUnit(in, c);
+        switch (u.kind) {
+        case EucUnit::Plane1:
+        case EucUnit::Plane2:
+            jisPairToSjis(u.kind == EucUnit::Plane1 ? 1 : 2, u.first, u.second);
+            out.put(u.first, u.second);
+            break;
+        case EucUnit::Katakana:
+        case EucUnit::Byte:
+            out.put(u.first);
+            break;
         }
     }
     out.flush();
@@ -270,43 +300,22 @@ void convertEucToJis(Source& source, Destination& destination, EncodingKind targ
     // and plane 2 characters each get their own designation.
     JisModeWriter modes(out, *table);
     for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
-        if (isEucByte(c)) {
-            const std::uint32_t t = in.get();
-            if (isEucByte(t)) {
-                modes.switchTo(1);
-                out.put(c & 0x7F, t & 0x7F);
-            } else {
-                modes.switchTo(0);  // a byte that is no character: one-byte
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (c == 0x8E) {
-            std::uint32_t t = in.get();
-            if (inRange(t, 0xA1, 0xDF)) {
-                std::uint32_t second = 0;
-                jisinput::halfWidthToFullWidth(in, t, second, halfWidthFromEuc);
-                modes.switchTo(sjisPairToJis(t, second));
-                out.put(t, second);
-            } else {
-                modes.switchTo(0);  // a byte that is no character: one-byte
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (c == 0x8F) {
-            const std::uint32_t t1 = in.get();
-            const std::uint32_t t2 = isEucByte(t1) ? in.get() : endOfSource;
-            if (isEucByte(t1) && isEucByte(t2)) {
-                modes.switchTo(2);
-                out.put(t1 & 0x7F, t2 & 0x7F);
-            } else {
-                modes.switchTo(0);
-                out.put(c);
-                in.unget(t2);
-                in.unget(t1);
-            }
-        } else {
-            modes.switchTo(0);
-            out.put(c);
+        EucUnit u = readEucUnit(in, c);
+        switch (u.kind) {
+        case EucUnit::Plane1:
+        case EucUnit::Plane2:
+            modes.switchTo(u.kind == EucUnit::Plane1 ? 1 : 2);
+            out.put(u.first, u.second);
+            break;
+        case EucUnit::Katakana:
+            jisinput::halfWidthToFullWidth(in, u.first, u.second, halfWidthFromEuc);
+            modes.switchTo(sjisPairToJis(u.first, u.second));
+            out.put(u.first, u.second);
+            break;
+        case EucUnit::Byte:
+            modes.switchTo(0);  // also a byte that is no character: one-byte
+            out.put(u.first);
+            break;
         }
     }
     modes.switchTo(0);
@@ -322,32 +331,24 @@ void convertSjisToJis(Source& source, Destination& destination, EncodingKind tar
     DestinationWriter out(destination);
     JisModeWriter modes(out, *table);
     for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
-        if (isSjisLead(c)) {
-            std::uint32_t t = in.get();
-            if (isSjisTrail(t)) {
-                modes.switchTo(sjisPairToJis(c, t));
-                out.put(c, t);
-            } else {
-                modes.switchTo(0);  // a byte that is no character: one-byte
-                out.put(c);
-                in.unget(t);
-            }
-        } else if (inRange(c, 0xA1, 0xDF)) {
-            std::uint32_t second = 0;
-            jisinput::halfWidthToFullWidth(in, c, second, halfWidthFromSjis);
-            modes.switchTo(sjisPairToJis(c, second));
-            out.put(c, second);
-        } else if (inRange(c, 0xF0, 0xFC)) {
-            const std::uint32_t t = in.get();
-            if (!isSjisTrail(t))
-                in.unget(t);
+        SjisUnit u = readSjisUnit(in, c);
+        switch (u.kind) {
+        case SjisUnit::Pair:
+            modes.switchTo(sjisPairToJis(u.first, u.second));
+            out.put(u.first, u.second);
+            break;
+        case SjisUnit::Katakana:
+            jisinput::halfWidthToFullWidth(in, u.first, u.second, halfWidthFromSjis);
+            modes.switchTo(sjisPairToJis(u.first, u.second));
+            out.put(u.first, u.second);
+            break;
+        case SjisUnit::Unmapped:
+        case SjisUnit::Byte:
             // '?' is a one-byte character: in two-byte mode it would pair
             // with the byte after it.
             modes.switchTo(0);
-            out.put('?');
-        } else {
-            modes.switchTo(0);
-            out.put(c);
+            out.put(u.kind == SjisUnit::Unmapped ? '?' : u.first);
+            break;
         }
     }
     modes.switchTo(0);
