@@ -19,18 +19,15 @@
 #include <map>
 #include <string>
 
-// The numbering of one block: each key gets the next index when it is first
-// written.
+// The numbering of one block: each key gets the next index (the number of
+// keys numbered before it) when it is first written.
 struct WriterInternTables {
     // Identifiers by their interned pointer (equal texts share one pointer).
     std::map<U_Identifier, std::uint32_t> identifiers;
-    std::uint32_t nextIdentifier = 0;
     // File names by their full path's store entry.
     std::map<U_Filename, std::uint32_t> filenames;
-    std::uint32_t nextFilename = 0;
     // Locations by object identity; the table keeps them alive.
     std::map<U_LocationHandle, std::uint32_t> locations;
-    std::uint32_t nextLocation = 0;
 };
 
 class R_Writer {

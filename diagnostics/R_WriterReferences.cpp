@@ -4,32 +4,35 @@
 #include "diagnostics/R_Exceptions.h"
 #include "diagnostics/U_EntityDisplayName.h"
 
+namespace {
+
+// Writes the key's index: the one it already has in this block, or the next
+// one, which it then keeps. True when the key is new, so that its
+// definition must follow.
+template <class Key>
+bool writeIndexOf(R_Writer& writer, std::map<Key, std::uint32_t>& table, const Key& key)
+{
+    auto found = table.find(key);
+    if (found != table.end()) {
+        writer.writeInt(found->second);
+        return false;
+    }
+    const std::uint32_t index = static_cast<std::uint32_t>(table.size());
+    table.emplace(key, index);
+    writer.writeInt(index);
+    return true;
+}
+
+} // namespace
+
 void writeIdentifierRef(R_Writer& writer, U_Identifier identifier)
 {
-    WriterInternTables& tables = writer.tables();
-    auto found = tables.identifiers.find(identifier);
-    if (found != tables.identifiers.end()) {
-        writer.writeInt(found->second);
-        return;
-    }
-    std::uint32_t index = tables.nextIdentifier;
-    tables.identifiers.emplace(identifier, index);
-    writer.writeInt(index);
-    ++tables.nextIdentifier;
-    writer.writeCString(identifier);
+    if (writeIndexOf(writer, writer.tables().identifiers, identifier)) writer.writeCString(identifier);
 }
 
 void writeFilenameRef(R_Writer& writer, const U_Filename& file)
 {
-    WriterInternTables& tables = writer.tables();
-    auto found = tables.filenames.find(file);
-    if (found != tables.filenames.end()) {
-        writer.writeInt(found->second);
-        return;
-    }
-    std::uint32_t index = tables.nextFilename++;
-    tables.filenames.emplace(file, index);
-    writer.writeInt(index);
+    if (!writeIndexOf(writer, writer.tables().filenames, file)) return;
     writer.writeString(file.fullPath());
     writer.writeString(file.givenPath());
 }
@@ -40,15 +43,9 @@ void writeLocation(R_Writer& writer, const U_LocationHandle& location, bool alia
         writer.abandon();
         throw R_WritingException();
     }
-    WriterInternTables& tables = writer.tables();
-    auto found = tables.locations.find(location);
-    if (found != tables.locations.end()) {
-        writer.writeInt(found->second);
-        return;
-    }
-    std::uint32_t index = tables.nextLocation++;
-    tables.locations.emplace(location, index);
-    writer.writeInt(index);
+    // The index is taken before the parts are written, so the locations
+    // nested in this one get higher indices.
+    if (!writeIndexOf(writer, writer.tables().locations, location)) return;
 
     writeFilenameRef(writer, locationFilename(location));
     writer.writeInt(locationLine(location));
