@@ -133,10 +133,10 @@ const ConfigSectionTable* configSectionTableKVD()
     return table.entries;
 }
 
+// KVJ reads the same sections as KVCPP, into the same variables.
 const ConfigSectionTable* configSectionTableKVJ()
 {
-    static CppTable table;
-    return table.entries;
+    return configSectionTableKVCPP();
 }
 
 const ConfigString* configHelpLines()
