@@ -10,11 +10,12 @@
 std::string fullPath(const std::string& path)
 {
     // A bare name that is not a directory lies in the current directory.
-    if (!hasSlash(path) && !isDirectory(path)) return joinPath(currentDirectory(), path);
+    const bool directoryPath = isDirectory(path);
+    if (!hasSlash(path) && !directoryPath) return joinPath(currentDirectory(), path);
 
     std::string directory;
     std::string name;
-    if (isDirectory(path)) {
+    if (directoryPath) {
         directory = path;
     } else {
         directory = dirName(path);
