@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing sedimark need,
-# when any of them is missing. Run as root (or through sudo).
+# when any of them is missing, or always with --always. Run as root (or
+# through sudo).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qtbase5-dev libqt5sql5-sqlite libgtest-dev
