@@ -1,0 +1,47 @@
+#pragma once
+// File identifiers: a fixed tag, the output of a user command run for the
+// file, or the MD5 digest of its contents. Each path is identified at most
+// once per run; the cache is seeded with the stored names and identifiers
+// of the baseline.
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+class DriverLog;
+
+class FileIdentifiers {
+public:
+    // `waitMilliseconds` bounds each wait on an identifier command (its start,
+    // its first output, its end).
+    explicit FileIdentifiers(DriverLog& log, int waitMilliseconds = 30000);
+
+    // The value of option `ident` (a command, or "::" and a tag) and the tag.
+    void setIdentifierOption(const QString& identCommand, const QString& identTag);
+    // Records a stored name with its stored identifier (a known identifier).
+    void seed(const QString& name, const QString& identifier);
+
+    // The identifier of the file at `path` ('/' separators), worked out on the
+    // first request and cached. std::nullopt when the file could not be
+    // identified (the command failed, did not start or finish, printed
+    // nothing; the file is missing or unreadable): the caller treats that as
+    // "unknown", never as a change. Never throws for a tool's behaviour.
+    std::optional<QString> identify(const QString& path);
+    // identify(path), with "" for no identifier.
+    QString getIdent(const QString& path);
+
+    // The identifier cached under exactly `key` (letter case counts), or the
+    // empty text when there is none or identification failed.
+    QString cachedIdentifier(const QString& key) const;
+
+private:
+    std::optional<QString> byCommand(const QString& path);
+    std::optional<QString> byDigest(const QString& path);
+
+    DriverLog& m_log;
+    int m_waitMilliseconds;
+    QString m_identCommand;
+    QString m_identTag;
+    std::map<QString, std::optional<QString>> m_cache;
+};
