@@ -1,9 +1,9 @@
 #include "encoding/TextHelpers.h"
 
-#include <clocale>
 #include <sstream>
 
 #include "platform/FileSystem.h"
+#include "platform/ProcessLocale.h"
 
 int pairInTable(std::uint32_t first, std::uint32_t second, CharacterPairTable table)
 {
@@ -24,7 +24,7 @@ bool isPunctBeforeSpace(int c, int next)
 void setLocaleFromLang()
 {
     if (const char* lang = getEnv("LANG"))
-        std::setlocale(LC_ALL, lang);
+        setProcessLocale(lang);
 }
 
 std::string textToHtmlLines(const char* text)

@@ -9,6 +9,9 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 ./scripts/install-deps.sh
 
+echo "=== layering check ==="
+./scripts/check-layers.sh
+
 echo "=== normal build ==="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build

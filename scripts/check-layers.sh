@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fails when a library includes a header of a layer above its own, or when
+# code outside platform/ includes an operating-system header. The layers,
+# lowest first: core, platform, encoding, config, diagnostics, driver; a
+# program (app/) and the tests, benchmarks and fuzz targets sit above them
+# all but still leave the operating system to platform/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+layers=(core platform encoding config diagnostics driver)
+rank() {
+  local i
+  for i in "${!layers[@]}"; do
+    [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
+  done
+  echo 99
+}
+
+# Operating-system headers: only platform/ may include them.
+os_headers='unistd\.h|fcntl\.h|sys/[a-z_/]+\.h|signal\.h|csignal|dirent\.h|dlfcn\.h|pwd\.h|grp\.h|poll\.h|spawn\.h|termios\.h|pthread\.h|sched\.h|clocale|locale\.h|windows\.h|io\.h|direct\.h'
+
+failures=0
+for layer in "${layers[@]}"; do
+  own=$(rank "$layer")
+  while IFS=: read -r file line text; do
+    included=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$text")
+    if [ "$(rank "$included")" -gt "$own" ] && [ "$(rank "$included")" -ne 99 ]; then
+      echo "$file:$line: $layer/ includes $included/, a layer above it"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.def' -E '^\s*#\s*include "[a-z]+/' "$layer")
+done
+
+while IFS= read -r hit; do
+  echo "$hit: operating-system header outside platform/"
+  failures=$((failures + 1))
+done < <(grep -rn --include='*.h' --include='*.cpp' -E "^\s*#\s*include <($os_headers)>" \
+           core encoding config diagnostics driver app 2>/dev/null \
+           | cut -d: -f1,2)
+
+if [ "$failures" -ne 0 ]; then
+  echo "layering check: $failures violation(s)"
+  exit 1
+fi
+echo "layering check: no include points up the layers; only platform/ includes OS headers"
