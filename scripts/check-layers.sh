@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a library includes a header of a layer above its own, or when
-# code outside platform/ includes an operating-system header. The layers,
-# lowest first: core, platform, encoding, config, diagnostics, driver; a
-# program (app/) and the tests, benchmarks and fuzz targets sit above them
-# all but still leave the operating system to platform/.
+# a library or the program (app/) includes an operating-system header
+# outside platform/. The layers, lowest first: core, platform, encoding,
+# config, diagnostics, driver. Tests may use the operating system directly
+# (to raise signals, to make unreadable files).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
