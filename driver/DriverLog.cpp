@@ -1,5 +1,7 @@
 #include "driver/DriverLog.h"
 
+#include "config/EncodingConversions.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -18,8 +20,11 @@ void DriverLog::open(const QString& name)
 {
     if (name.isEmpty())
         return;
+    // The name as the platform sees it: local 8-bit, through the internal
+    // encoding and back to the product encoding.
     const QByteArray bytes = name.toLocal8Bit();
-    const std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string path =
+        toProductEncoding(fromProductEncoding(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     if (path == "-") {
         m_stream = &m_standardOutput;
         m_mode = logStandardOutput;
