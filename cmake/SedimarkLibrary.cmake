@@ -1,9 +1,10 @@
 # sedimark_library(<folder> DEPENDS <libs...>)
-# One static library per source folder, made of every .cpp in it.
+# One static library per source folder, made of every .cpp in it and in its
+# subfolders (a folder may group its concepts in subfolders).
 function(sedimark_library folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(sedimark_${folder} STATIC ${sources} ${headers})
     target_include_directories(sedimark_${folder} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,7 @@
 #include "diagnostics/ErrorFileName.h"
 
-#include "config/EncodingConversions.h"
-#include "config/FileUtils.h"
+#include "config/product/EncodingConversions.h"
+#include "config/files/FileUtils.h"
 
 std::string errorFileNameFor(const std::string& directory, const std::string& sourcePath)
 {

@@ -1,8 +1,8 @@
 #include "diagnostics/M_Diagnostic.h"
 
-#include "config/EncodingConversions.h"
-#include "config/OptionListings.h"
-#include "config/U_Filename.h"
+#include "config/product/EncodingConversions.h"
+#include "config/options/OptionListings.h"
+#include "config/files/U_Filename.h"
 #include "diagnostics/LocationCompare.h"
 
 #include <algorithm>

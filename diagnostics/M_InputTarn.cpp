@@ -1,8 +1,8 @@
 #include "diagnostics/M_InputTarn.h"
 
-#include "config/EncodingConversions.h"
-#include "config/FileUtils.h"
-#include "config/ProductEnvironment.h"
+#include "config/product/EncodingConversions.h"
+#include "config/files/FileUtils.h"
+#include "config/product/ProductEnvironment.h"
 #include "diagnostics/ErrorFileName.h"
 #include "diagnostics/M_ErrorFileException.h"
 #include "diagnostics/R_Exceptions.h"

@@ -4,7 +4,7 @@
 // records. Reading is all or nothing: any failure gives the caller an empty
 // handle, which it treats as a file without diagnostics.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
 #include "diagnostics/ErrorFileFormat.h"
 #include "diagnostics/M_Diagnostic.h"

@@ -1,7 +1,7 @@
 #include "diagnostics/M_MessageFilter.h"
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
 #include "diagnostics/M_Diagnostic.h"
 
 M_MessageFilter::M_MessageFilter(const std::vector<int>& only, const std::vector<int>& nomsg)

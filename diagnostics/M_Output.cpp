@@ -1,7 +1,7 @@
 #include "diagnostics/M_Output.h"
 
-#include "config/EncodingConversions.h"
-#include "config/ProductEnvironment.h"
+#include "config/product/EncodingConversions.h"
+#include "config/product/ProductEnvironment.h"
 #include "diagnostics/ErrorFileFormat.h"
 #include "diagnostics/ErrorFileName.h"
 #include "diagnostics/M_ErrorFileException.h"

@@ -1,7 +1,7 @@
 #include "diagnostics/M_OutputRecords.h"
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
 #include "diagnostics/ErrorFileFormat.h"
 #include "diagnostics/R_WriterReferences.h"
 

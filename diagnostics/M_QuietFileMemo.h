@@ -4,7 +4,7 @@
 // same file costs one pointer comparison and no text is hashed. Two files
 // that map to the same slot push each other out.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 
 #include <array>
 #include <cstddef>

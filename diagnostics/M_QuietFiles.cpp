@@ -1,10 +1,10 @@
 #include "diagnostics/M_QuietFiles.h"
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/CommandLineFiles.h"
-#include "config/FileUtils.h"
-#include "config/OptionListings.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/commandline/CommandLineFiles.h"
+#include "config/files/FileUtils.h"
+#include "config/options/OptionListings.h"
 #include "diagnostics/M_QuietFileMemo.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // file-name-list option `quiet` covers is not written. Files named on the
 // command line are never quiet.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
 #include "diagnostics/U_LocationData.h"
 

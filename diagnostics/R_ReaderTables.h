@@ -3,7 +3,7 @@
 // names and locations defined in the current block, looked up by the index
 // that later references carry. A block start empties all three.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 #include "diagnostics/U_Identifier.h"
 #include "diagnostics/U_LocationData.h"
 

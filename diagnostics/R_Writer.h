@@ -9,7 +9,7 @@
 // a record be left unfinished, the file is cut back to the size it had when
 // the writer opened it: a failed append never leaves a partial block behind.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 #include "core/U_CountedPtr.h"
 #include "diagnostics/U_Identifier.h"
 #include "diagnostics/U_LocationData.h"

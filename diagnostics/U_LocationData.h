@@ -24,7 +24,7 @@
 // has-query first). Memory shortage propagates as std::bad_alloc and leaves
 // every argument as it was.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
 #include "diagnostics/U_EntityDisplayName.h"
 #include "diagnostics/U_MacroHistory.h"

@@ -1,6 +1,6 @@
 #include "driver/DriverLog.h"
 
-#include "config/EncodingConversions.h"
+#include "config/product/EncodingConversions.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "driver/DriverSettings.h"
 
-#include "config/C_Options.h"
-#include "config/EncodingConversions.h"
-#include "config/FileUtils.h"
-#include "config/LocaleText.h"
+#include "config/options/C_Options.h"
+#include "config/product/EncodingConversions.h"
+#include "config/files/FileUtils.h"
+#include "config/product/LocaleText.h"
 #include "driver/DriverLog.h"
 #include "platform/FileSystem.h"
 

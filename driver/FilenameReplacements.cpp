@@ -1,7 +1,7 @@
 #include "driver/FilenameReplacements.h"
 
-#include "config/C_Options.h"
-#include "config/EncodingConversions.h"
+#include "config/options/C_Options.h"
+#include "config/product/EncodingConversions.h"
 #include "platform/FileSystem.h"
 
 void parseFilenameReplacement(FilenameReplacements& replacements, const std::string& entry)

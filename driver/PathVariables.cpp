@@ -1,6 +1,6 @@
 #include "driver/PathVariables.h"
 
-#include "config/FileUtils.h"
+#include "config/files/FileUtils.h"
 
 std::string substitutePathVariable(const U_Filename& file, const std::map<std::string, std::string>& replacements)
 {

@@ -2,7 +2,7 @@
 // Path variables: a registered directory prefix of a file name written as
 // "$" and the name of the variable that stands for it.
 
-#include "config/U_Filename.h"
+#include "config/files/U_Filename.h"
 
 #include <map>
 #include <string>

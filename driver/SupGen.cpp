@@ -1,7 +1,7 @@
 #include "driver/SupGen.h"
 
-#include "config/EncodingConversions.h"
-#include "config/U_Filename.h"
+#include "config/product/EncodingConversions.h"
+#include "config/files/U_Filename.h"
 #include "diagnostics/U_LocationData.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/SupHandler.h"
 
-#include "config/EncodingConversions.h"
+#include "config/product/EncodingConversions.h"
 #include "driver/PathVariables.h"
 #include "driver/SupGen.h"
 

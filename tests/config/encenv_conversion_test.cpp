@@ -1,9 +1,9 @@
 // String and stream conversions between the internal encoding and the
 // other encodings, checked against iconv.
 
-#include "config/C_Product.h"
-#include "config/EncodingConversions.h"
-#include "config/QL_TranslateException.h"
+#include "config/product/C_Product.h"
+#include "config/product/EncodingConversions.h"
+#include "config/errors/QL_TranslateException.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

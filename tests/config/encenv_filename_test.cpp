@@ -1,7 +1,7 @@
 // File identities, absolute paths and the encoding-safe file utilities.
 
-#include "config/FileUtils.h"
-#include "config/U_Filename.h"
+#include "config/files/FileUtils.h"
+#include "config/files/U_Filename.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The installation language and the product encoding derived from it.
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/C_Product.h"
-#include "config/InstallationLanguage.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/product/C_Product.h"
+#include "config/product/InstallationLanguage.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

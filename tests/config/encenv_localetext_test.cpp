@@ -1,7 +1,7 @@
 // Internal text to Qt strings and back, and the natural order of names.
 
-#include "config/C_Product.h"
-#include "config/LocaleText.h"
+#include "config/product/C_Product.h"
+#include "config/product/LocaleText.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

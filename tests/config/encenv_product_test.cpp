@@ -1,11 +1,11 @@
 // The product table, the current product, the product's environment and
 // the INI reader behind the installation language.
 
-#include "config/C_CmdArgs.h"
-#include "config/C_ConfigurationException.h"
-#include "config/C_Options.h"
-#include "config/C_Product.h"
-#include "config/ProductEnvironment.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/errors/C_ConfigurationException.h"
+#include "config/options/C_Options.h"
+#include "config/product/C_Product.h"
+#include "config/product/ProductEnvironment.h"
 #include "core/U_Exception.h"
 #include "encenv_test_support.h"
 #include "platform/IniFile.h"

@@ -3,9 +3,9 @@
 // variables set for one test and restored afterwards, and a temporary
 // directory removed at the end.
 
-#include "config/C_Product.h"
-#include "config/InstallationLanguage.h"
-#include "config/LocaleText.h"
+#include "config/product/C_Product.h"
+#include "config/product/InstallationLanguage.h"
+#include "config/product/LocaleText.h"
 #include "platform/FileSystem.h"
 
 #include <QTemporaryDir>

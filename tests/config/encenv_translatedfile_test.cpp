@@ -1,9 +1,9 @@
 // Translated files: files in every supported encoding opened as streams in
 // the internal encoding, with iconv as the reference converter.
 
-#include "config/C_Product.h"
-#include "config/QL_TranslateException.h"
-#include "config/TranslatedFile.h"
+#include "config/product/C_Product.h"
+#include "config/errors/QL_TranslateException.h"
+#include "config/files/TranslatedFile.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

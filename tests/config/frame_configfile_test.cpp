@@ -1,10 +1,10 @@
 // The configuration-file reader: line reading, variable substitution and
 // the settings sections, on files written byte for byte.
 
-#include "config/ConfigFile.h"
-#include "config/ConfigLineReader.h"
-#include "config/ConfigSectionTable.h"
-#include "config/VariableSubstitution.h"
+#include "config/configfile/ConfigFile.h"
+#include "config/configfile/ConfigLineReader.h"
+#include "config/configfile/ConfigSectionTable.h"
+#include "config/configfile/VariableSubstitution.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

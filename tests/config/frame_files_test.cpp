@@ -1,12 +1,12 @@
 // The file handler with its command-line file set, and the product
 // directories found in the bin directory.
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/C_OrphanFileHandler.h"
-#include "config/CommandLineFiles.h"
-#include "config/InstallationLanguage.h"
-#include "config/ProductDirectories.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/commandline/C_OrphanFileHandler.h"
+#include "config/commandline/CommandLineFiles.h"
+#include "config/product/InstallationLanguage.h"
+#include "config/product/ProductDirectories.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

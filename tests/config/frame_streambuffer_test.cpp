@@ -1,13 +1,13 @@
 // The argument stream over a stack of sources: every word one line, file
 // sources read lazily, pushed files read next, recursion refused.
 
-#include "config/C_ArgvSource.h"
-#include "config/C_CmdArgStreamBuffer.h"
-#include "config/C_ConfigurationException.h"
-#include "config/C_FileSource.h"
-#include "config/C_Product.h"
-#include "config/ConfigFileReader.h"
-#include "config/TranslatedFile.h"
+#include "config/sources/C_ArgvSource.h"
+#include "config/sources/C_CmdArgStreamBuffer.h"
+#include "config/errors/C_ConfigurationException.h"
+#include "config/sources/C_FileSource.h"
+#include "config/product/C_Product.h"
+#include "config/configfile/ConfigFileReader.h"
+#include "config/files/TranslatedFile.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 // int, fpe, ill (raise that signal), user, internal, assert, std, alloc,
 // unknown, config (throw that kind of error) or status=N (return N).
 
-#include "config/C_CmdArgs.h"
-#include "config/C_ConfigurationException.h"
-#include "config/C_OrphanFileHandler.h"
-#include "config/C_Options.h"
-#include "config/QL_App.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/errors/C_ConfigurationException.h"
+#include "config/commandline/C_OrphanFileHandler.h"
+#include "config/options/C_Options.h"
+#include "config/frame/QL_App.h"
 #include "core/NumberText.h"
 #include "core/U_Exception.h"
 

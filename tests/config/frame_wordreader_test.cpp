@@ -1,7 +1,7 @@
 // The word syntax of argument files.
 
-#include "config/VariableSubstitution.h"
-#include "config/WordReader.h"
+#include "config/configfile/VariableSubstitution.h"
+#include "config/sources/WordReader.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "options_support.h"
 
-#include "config/C_ArgumentExceptions.h"
-#include "config/C_ArgvSource.h"
-#include "config/CompareNoCase.h"
+#include "config/errors/C_ArgumentExceptions.h"
+#include "config/sources/C_ArgvSource.h"
+#include "config/options/CompareNoCase.h"
 #include "core/U_Exception.h"
 
 #include <gtest/gtest.h>

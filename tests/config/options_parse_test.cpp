@@ -3,7 +3,7 @@
 
 #include "options_support.h"
 
-#include "config/CommandLineFiles.h"
+#include "config/commandline/CommandLineFiles.h"
 
 #include <gtest/gtest.h>
 

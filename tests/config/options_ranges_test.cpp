@@ -3,7 +3,7 @@
 
 #include "options_support.h"
 
-#include "config/NumberRanges.h"
+#include "config/options/NumberRanges.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // capture of the standard streams, lookup of options by long name, and
 // reading a list of argument words into a command line.
 
-#include "config/ArgumentReader.h"
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/C_OrphanHandler.h"
-#include "config/InstallationLanguage.h"
+#include "config/options/ArgumentReader.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/options/C_OrphanHandler.h"
+#include "config/product/InstallationLanguage.h"
 #include "platform/FileSystem.h"
 
 #include <filesystem>
@@ -71,7 +71,7 @@ inline C_OptionBase* optionByName(C_Options& options, const std::string& name)
 {
     static const std::map<std::string, C_OptionBase* (C_Options::*)()> members = {
 #define SEDIMARK_OPTION_ENTRY(kind, id, longName, def, products, listing, names) {longName, &C_Options::id##Base},
-#include "config/OptionList.def"
+#include "config/options/OptionList.def"
     };
     auto found = members.find(name);
     return found == members.end() ? nullptr : (options.*(found->second))();

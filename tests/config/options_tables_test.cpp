@@ -3,10 +3,10 @@
 
 #include "options_support.h"
 
-#include "config/ConfigFile.h"
-#include "config/ConfigSectionTable.h"
-#include "config/OptionListings.h"
-#include "config/OptionNameTable.h"
+#include "config/configfile/ConfigFile.h"
+#include "config/configfile/ConfigSectionTable.h"
+#include "config/options/OptionListings.h"
+#include "config/options/OptionNameTable.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::vector<std::string> memberNames()
 {
     return {
 #define SEDIMARK_OPTION_ENTRY(kind, id, name, def, products, listing, names) name,
-#include "config/OptionList.def"
+#include "config/options/OptionList.def"
     };
 }
 

@@ -4,9 +4,9 @@
 // `showalias`. The options are read once per process, so this program sets
 // its command line once, before anything is sent.
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/C_Product.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/product/C_Product.h"
 #include "diagnostics/M_InputTarn.h"
 #include "diagnostics/M_Output.h"
 #include "diagnostics/StringPool.h"

@@ -1,12 +1,12 @@
 // Message filter (options `only` and `nomsg`) and quiet files (option
 // `quiet`, the command-line file set and the memo).
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
-#include "config/CommandLineFiles.h"
-#include "config/FileUtils.h"
-#include "config/ProductDirectories.h"
-#include "config/ProductEnvironment.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/commandline/CommandLineFiles.h"
+#include "config/files/FileUtils.h"
+#include "config/product/ProductDirectories.h"
+#include "config/product/ProductEnvironment.h"
 #include "diagnostics/M_Diagnostic.h"
 #include "diagnostics/M_MessageFilter.h"
 #include "diagnostics/M_QuietFileMemo.h"

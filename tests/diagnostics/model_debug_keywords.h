@@ -4,8 +4,8 @@
 // value (every other option at its default). With no keywords and
 // expandfilenames on, no command line is current.
 
-#include "config/C_CmdArgs.h"
-#include "config/C_Options.h"
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,90 @@
+#include "config/product/ProductEnvironment.h"
+
+#include "config/errors/C_ConfigurationException.h"
+#include "config/product/EncodingConversions.h"
+#include "config/files/FileUtils.h"
+#include "core/PathUtils.h"
+#include "core/U_Exception.h"
+#include "platform/FileSystem.h"
+
+namespace {
+// The fallback when neither the product's variable nor TMP names a usable
+// directory (the drive root of the original platform).
+const char* const kLastTempDir = "/tmp";
+
+[[noreturn]] void raiseBinDirMissing(const std::string& variable)
+{
+    throw C_ConfigurationException("\nERROR: " + variable + " environment variable not found\n");
+}
+} // namespace
+
+std::string productBinDir(const C_Product& product)
+{
+    const std::string variable = productBinVariable(product);
+    const char* value = variable.empty() ? nullptr : getEnv(variable);
+    if (value == nullptr) raiseBinDirMissing(variable);
+    return pathToForwardSlashes(value);
+}
+
+std::string productBinDir()
+{
+    const C_Product* product = currentProduct();
+    if (product == nullptr) raiseBinDirMissing(std::string());
+    return productBinDir(*product);
+}
+
+std::string findTempDir(const C_Product& product)
+{
+    std::string errors = "Error finding temporary directory:\n";
+
+    const ProductTableRow* row = productRow(product);
+    const std::string variable = row ? row->tempFilesVariable : "";
+    if (const char* value = variable.empty() ? nullptr : getEnv(variable)) {
+        const std::string candidate = fromProductEncoding(value, product);
+        if (isUsableTempDir(candidate)) return candidate;
+        // A directory named by the product's own variable must be usable:
+        // TMP and the fallback are not tried.
+        errors += "\tTried directory from environment variable " + variable + ": " + value + "\n";
+        throw U_UserException(errors);
+    }
+
+    if (const char* value = getEnv("TMP")) {
+        const std::string candidate = fromProductEncoding(value, product);
+        if (isUsableTempDir(candidate)) return candidate;
+        errors += std::string("\tTried directory from environment variable ") + "TMP" + ": " + value + "\n";
+    }
+
+    const std::string candidate = fromProductEncoding(kLastTempDir, product);
+    if (isUsableTempDir(candidate)) return candidate;
+    errors += std::string("\tTried directory: ") + kLastTempDir + "\n";
+    throw U_UserException(errors);
+}
+
+std::string findTempDir()
+{
+    const C_Product* product = currentProduct();
+    return findTempDir(product ? *product : C_Product(nullptr));
+}
+
+std::string rcFilePath(const C_Product& product)
+{
+    const ProductTableRow* row = productRow(product);
+    if (row == nullptr) return std::string();
+    const std::string name = std::string(".") + row->rcName + "rc";
+    const std::string variable = std::string(row->name) + "RCPATH";
+
+    if (const char* list = getEnv(variable)) {
+        const std::string found = findInPathList(list, name);
+        if (!found.empty()) return found;
+    }
+
+    const auto usable = [](const std::string& path) { return pathIsReadable(path) && pathIsRegularFile(path); };
+    const std::string inWorkingDir = pathJoin(pathCurrentDirectory(), name);
+    if (usable(inWorkingDir)) return inWorkingDir;
+
+    if (const char* home = getEnv("HOME")) {
+        const std::string inHome = pathJoin(pathToForwardSlashes(home), name);
+        if (usable(inHome)) return inHome;
+    }
+    return std::string();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The product's directories and files, found from the environment.
+
+#include "config/product/C_Product.h"
+
+#include <string>
+
+class C_CmdArgs;
+
+// The value of the product's bin-directory variable with '\' made '/'
+// (an empty value is returned as it is). Raises C_ConfigurationException
+// "\nERROR: <variable> environment variable not found\n" when it is unset.
+std::string productBinDir(const C_Product& product);
+// As above for the current product; raises the same error when none is set.
+std::string productBinDir();
+
+// The temporary directory: the product's temporary-files variable when set
+// (which must then name a usable directory), else TMP when usable, else
+// "/tmp". Raises U_UserException listing every directory tried when none
+// is usable.
+std::string findTempDir(const C_Product& product);
+std::string findTempDir();
+
+// The default output directory: option `outputpath` when not empty, else
+// the product's output-path variable with '\' made '/', else ".".
+std::string outputPath(const C_CmdArgs* commandLine);
+// As above for the process-wide command line.
+std::string outputPath();
+
+// The rc file ("." + rc name + "rc"): the first readable regular file among
+// the directories of <PRODUCT>RCPATH (';'-separated), the working directory
+// and HOME; "" when there is none.
+std::string rcFilePath(const C_Product& product);
