@@ -153,6 +153,21 @@ TEST_F(EncenvConversionTest, StreamsOfEveryRoad)
     }
 }
 
+TEST_F(EncenvConversionTest, OnlyAMarkAtTheVeryStartIsDropped)
+{
+    // A U+FEFF on a 1,024-byte piece boundary is text on every road through
+    // UTF-8, as string and as stream. (Compared without printing 1 KiB.)
+    const std::string marked = std::string(1024, 'a') + "\xEF\xBB\xBF" "b";
+    EXPECT_TRUE(translateString(nullptr, marked, eceUTF, eceUTF) == marked);
+    EXPECT_TRUE(translateString(nullptr, "\xEF\xBB\xBF" + marked, eceUTF, eceUTF) == marked);
+    // A second mark at the start is text.
+    EXPECT_EQ(translateString(nullptr, "\xEF\xBB\xBF\xEF\xBB\xBF" "b", eceUTF, eceUTF), "\xEF\xBB\xBF" "b");
+    std::istringstream input(marked);
+    std::ostringstream output;
+    EXPECT_TRUE(translateStream(nullptr, {&output, eceUTF}, {&input, eceUTF}, true));
+    EXPECT_TRUE(output.str() == marked);
+}
+
 TEST_F(EncenvConversionTest, ByteOrderMarkChoosesTheCodecWhenAsked)
 {
     const std::string euc = iconvBytes("UTF-8", "EUC-JP-MS", kSampleUtf8);
