@@ -1,5 +1,6 @@
 #include "diagnostics/M_Diagnostic.h"
 
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/product/EncodingConversions.h"
 #include "config/options/OptionListings.h"
 #include "config/files/U_Filename.h"

@@ -1,5 +1,6 @@
 #include "diagnostics/M_InputTarn.h"
 
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
 #include "config/product/ProductEnvironment.h"

@@ -1,6 +1,6 @@
 #include "diagnostics/M_MessageFilter.h"
 
-#include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/options/C_Options.h"
 #include "diagnostics/M_Diagnostic.h"
 
@@ -18,10 +18,10 @@ M_MessageFilter M_MessageFilter::fromOptions(const C_Options& options)
 
 M_MessageFilter M_MessageFilter::fromCurrentOptions()
 {
-    const C_CmdArgs* current = C_CmdArgs::current();
-    if (!current || !current->options())
+    const C_Options* options = currentOptions();
+    if (!options)
         return M_MessageFilter();
-    return fromOptions(*current->options());
+    return fromOptions(*options);
 }
 
 bool M_MessageFilter::selects(int message) const

@@ -1,5 +1,6 @@
 #include "diagnostics/M_Output.h"
 
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/product/EncodingConversions.h"
 #include "config/product/ProductEnvironment.h"
 #include "diagnostics/ErrorFileFormat.h"

@@ -1,6 +1,6 @@
 #include "diagnostics/M_OutputRecords.h"
 
-#include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/options/C_Options.h"
 #include "diagnostics/ErrorFileFormat.h"
 #include "diagnostics/R_WriterReferences.h"
@@ -11,9 +11,7 @@ namespace {
 
 const C_Options& writerOptions()
 {
-    if (const C_CmdArgs* current = C_CmdArgs::current()) {
-        if (const C_Options* options = current->options()) return *options;
-    }
+    if (const C_Options* options = currentOptions()) return *options;
     static const C_Options defaults(nullptr);
     return defaults;
 }

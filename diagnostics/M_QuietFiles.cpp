@@ -2,7 +2,8 @@
 
 #include "config/commandline/C_CmdArgs.h"
 #include "config/options/C_Options.h"
-#include "config/commandline/CommandLineFiles.h"
+#include "config/commandline/CommandLineOperations.h"
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/files/FileUtils.h"
 #include "config/options/OptionListings.h"
 #include "diagnostics/M_QuietFileMemo.h"
@@ -50,10 +51,10 @@ bool isQuietFile(C_CmdArgs* cmdArgs, const U_RefPtr<U_LocationData>& location)
 
 bool isQuietFile(const U_RefPtr<U_LocationData>& location)
 {
-    return isQuietFile(C_CmdArgs::current(), location);
+    return isQuietFile(currentCommandLine(), location);
 }
 
 bool isQuietFile(const U_Filename& file)
 {
-    return cachedFileListMatch(C_CmdArgs::current(), file);
+    return cachedFileListMatch(currentCommandLine(), file);
 }

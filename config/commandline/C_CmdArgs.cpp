@@ -1,13 +1,28 @@
 #include "config/commandline/C_CmdArgs.h"
 
-#include "config/options/ArgumentReader.h"
+#include "config/commandline/CommandLineFiles.h"
+#include "config/commandline/CommandLineOperations.h"
+#include "config/configfile/ConfigFileReader.h"
+#include "config/configfile/ConfigSectionTable.h"
 #include "config/errors/C_ConfigurationException.h"
+#include "config/files/FileUtils.h"
+#include "config/files/TranslatedFile.h"
+#include "config/files/U_Filename.h"
+#include "config/options/ArgumentReader.h"
 #include "config/options/C_Options.h"
 #include "config/options/C_OrphanHandler.h"
 #include "config/options/OptionListings.h"
+#include "config/product/InstallationLanguage.h"
+#include "config/product/ProductEnvironment.h"
+#include "config/product/SelectedProductRow.h"
+#include "config/sources/C_ArgvSource.h"
+#include "config/sources/C_CmdArgStreamBuffer.h"
+#include "config/sources/C_FileSource.h"
+#include "platform/FileSystem.h"
 
 #include <cstdio>
 #include <iostream>
+#include <istream>
 
 namespace {
 U_RefPtr<C_CmdArgs>& currentHolder()
@@ -15,36 +30,20 @@ U_RefPtr<C_CmdArgs>& currentHolder()
     static U_RefPtr<C_CmdArgs> holder;
     return holder;
 }
-
-int& selectedRow()
-{
-    static int row = -1;
-    return row;
-}
 } // namespace
-
-int selectedProductRow()
-{
-    return selectedRow();
-}
-
-void setSelectedProductRow(int row)
-{
-    selectedRow() = row;
-}
 
 C_CmdArgs::C_CmdArgs(const char* productWord, int count, char** words)
     : m_product(productWord), m_parsed(false), m_sourcesLoaded(false)
 {
     if (m_product.known()) {
-        m_options = new C_Options(this);
+        m_options = new C_Options(this, m_product.row());
         setArguments(count, words);
     }
 }
 
 C_CmdArgs::C_CmdArgs(const C_Product& product) : m_product(product), m_parsed(false), m_sourcesLoaded(false)
 {
-    if (m_product.known()) m_options = new C_Options(this);
+    if (m_product.known()) m_options = new C_Options(this, m_product.row());
 }
 
 C_CmdArgs::C_CmdArgs(const char* productWord) : C_CmdArgs(productWord, 0, nullptr)
@@ -88,7 +87,7 @@ void C_CmdArgs::parseStream(std::istream& stream, C_OrphanHandler* handler)
     } guard{selectedProductRow()};
     setSelectedProductRow(m_product.row());
     m_parsed = false;
-    processArguments(this, stream, handler);
+    readArguments(m_options.get(), m_product.row(), this, stream, handler);
     m_parsed = true;
 }
 
@@ -121,13 +120,13 @@ void C_CmdArgs::check(C_OrphanHandler* handler, bool filesOptional)
     if (m_options->settings().value()) {
         std::cout << "Current option settings:\n" << std::flush;
         // The listing goes to the C stream; keep both in step.
-        printSettings(stdout);
+        printSettings(current(), stdout);
         std::fflush(stdout);
         throw C_ConfigurationException(std::string());
     }
     if (filesOptional || (handler != nullptr && !handler->empty())) return;
     std::cerr << "Current option settings:\n" << std::flush;
-    printSettings(stderr);
+    printSettings(current(), stderr);
     std::fflush(stderr);
     throw C_ConfigurationException(std::string());
 }
@@ -141,6 +140,49 @@ void C_CmdArgs::makeCurrentAndPrintHelp() const
 void C_CmdArgs::makeCurrentAndPrintSettings() const
 {
     makeCurrent();
-    printSettings(stdout);
+    printSettings(current(), stdout);
     std::fflush(stdout);
+}
+
+void C_CmdArgs::parse(C_OrphanHandler* handler)
+{
+    // Variables are substituted in every file source; the stack releases
+    // whatever sources are left on it when the parse ends.
+    C_ArgSourceStack stack;
+    stack.substitute = true;
+    loadSources(handler, stack);
+}
+
+void C_CmdArgs::loadSources(C_OrphanHandler* handler, C_ArgSourceStack& stack)
+{
+    // A command line is read at most once; one without a known product has
+    // no sources and no options.
+    if (m_sourcesLoaded || !m_product.known() || !m_options) return;
+
+    const EncodingKind encoding = productEncoding(m_product);
+    // Fails before any argument is read when no temporary directory is usable.
+    const std::string temporaryDirectory = findTempDir(m_product);
+    const char* binDir = getEnv(productBinVariable(m_product));
+    const std::string directory = binDir ? binDir : "";
+    const std::string lowerName = productLowerName(m_product);
+    U_CountedPtr<TranslatedFile> configRest =
+        readConfigFile(encoding, temporaryDirectory, directory.c_str(), lowerName.c_str(),
+                       configSectionTableForRow(m_product.row()), true);
+
+    clearCommandLineFiles();
+
+    // Last in, first out: configuration file rest, rc file, command line.
+    stack.push(new C_ArgvSource(m_product, m_words));
+    stack.push(new C_FileSource(m_product, rcFilePath(m_product), encoding, temporaryDirectory));
+    if (configRest.isSet()) stack.push(new C_FileSource(m_product, configRest));
+
+    C_CmdArgStreamBuffer buffer(m_product, &stack, encoding, temporaryDirectory);
+    std::istream stream(&buffer);
+    parseStream(stream, handler);
+    m_sourcesLoaded = true;
+
+    // The cross-module analysis file counts as named on the command line.
+    const C_OptionFilename& crossModule = m_options->crossmoduleanalysisfile();
+    if (crossModule.given() && !crossModule.value().empty())
+        addCommandLineFile(makeFileIdentity(normalizeFilename(crossModule.value())));
 }

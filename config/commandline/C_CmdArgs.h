@@ -49,7 +49,6 @@ public:
     // command line; via and list files where named) into the option set,
     // handing non-option words to `handler`. Errors of the reader, the
     // sources and the configuration file propagate unchanged.
-    // (parse and loadSources are in C_CmdArgsSources.cpp.)
     void parse(C_OrphanHandler* handler);
     // The body of parse over a given source stack; does nothing when the
     // sources were loaded already.
@@ -86,8 +85,3 @@ private:
     bool m_parsed;
     bool m_sourcesLoaded;
 };
-
-// The product row selected for the settings listing: set for the time of a
-// parse, by makeCurrent and by selecting a product by word. -1 at start-up.
-int selectedProductRow();
-void setSelectedProductRow(int row);

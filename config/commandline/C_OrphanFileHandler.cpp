@@ -1,6 +1,7 @@
 #include "config/commandline/C_OrphanFileHandler.h"
 
 #include "config/commandline/CommandLineFiles.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
 #include "config/product/ProductEnvironment.h"

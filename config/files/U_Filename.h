@@ -9,7 +9,6 @@
 
 #include <string>
 
-class C_Options;
 
 class U_Filename {
 public:
@@ -54,8 +53,4 @@ U_Filename fileIdentityOfPath(const std::string& path);
 
 // The full path when `expand` is true, else the path as named.
 std::string filenameForOutput(bool expand, const U_Filename& file);
-// As above with option `expandfilenames` of the process-wide command line
-// (on when no command line is current).
-std::string filenameForOutput(const U_Filename& file);
-// As above with option `expandfilenames` of the given option set.
-std::string filenameForOutput(const C_Options& options, const U_Filename& file);
+

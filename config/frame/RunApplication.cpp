@@ -1,7 +1,8 @@
-#include "config/frame/QL_App.h"
+#include "config/frame/RunApplication.h"
 
 #include "config/frame/Banner.h"
 #include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/errors/C_ConfigurationException.h"
 #include "config/options/C_Options.h"
 #include "config/options/OptionListings.h"

@@ -1,7 +1,6 @@
 #include "config/options/ArgumentReader.h"
 
 #include "config/errors/C_ArgumentExceptions.h"
-#include "config/commandline/C_CmdArgs.h"
 #include "config/options/C_OrphanHandler.h"
 #include "config/options/C_Options.h"
 #include "config/options/CompareNoCase.h"
@@ -25,11 +24,11 @@ bool charLessFirst(signed char c, const OptionNameEntry& entry)
 }
 } // namespace
 
-C_OptionBase* findOption(C_CmdArgs* cmdArgs, const char* argument, int& matched, const OptionNameEntry* table,
-                         std::uint32_t count)
+C_OptionBase* findOptionIn(C_Options* options, const char* argument, int& matched, const OptionNameEntry* table,
+                           std::uint32_t count)
 {
     matched = 0;
-    if (cmdArgs == nullptr || cmdArgs->options() == nullptr || argument == nullptr || table == nullptr) return nullptr;
+    if (options == nullptr || argument == nullptr || table == nullptr) return nullptr;
     const signed char first = static_cast<signed char>(asciiToLower(argument[0]));
     const OptionNameEntry* end = table + count;
     const OptionNameEntry* low = std::lower_bound(table, end, first, firstCharLess);
@@ -47,12 +46,12 @@ C_OptionBase* findOption(C_CmdArgs* cmdArgs, const char* argument, int& matched,
     }
     if (kept == nullptr) return nullptr;
     matched = static_cast<int>(keptLength);
-    return applyOptionEntry(*kept, *cmdArgs->options());
+    return applyOptionEntry(*kept, *options);
 }
 
-C_OptionBase* findOption(C_CmdArgs* cmdArgs, const char* argument, int& matched, const OptionNameTable& table)
+C_OptionBase* findOptionIn(C_Options* options, const char* argument, int& matched, const OptionNameTable& table)
 {
-    return findOption(cmdArgs, argument, matched, table.entries, table.count);
+    return findOptionIn(options, argument, matched, table.entries, table.count);
 }
 
 void readOptionValue(std::string& value, const std::string& optionName, std::istream& stream)
@@ -62,9 +61,8 @@ void readOptionValue(std::string& value, const std::string& optionName, std::ist
 }
 
 namespace {
-bool optionOn(C_CmdArgs* cmdArgs, C_OptionBool& (C_Options::*option)())
+bool optionOn(C_Options* options, C_OptionBool& (C_Options::*option)())
 {
-    C_Options* options = cmdArgs->options();
     return options != nullptr && (options->*option)().value();
 }
 
@@ -112,21 +110,22 @@ private:
 };
 } // namespace
 
-void processArguments(C_CmdArgs* cmdArgs, std::istream& stream, C_OrphanHandler* handler)
+void readArguments(C_Options* options, int productRow, C_CmdArgs* commandLine, std::istream& stream,
+                   C_OrphanHandler* handler)
 {
     RethrowBufferErrors rethrow(stream);
     std::string word;
     while (std::getline(stream, word)) {
         if (word.empty() || word[0] != '-') {
-            if (handler != nullptr) handler->handle(cmdArgs, word);
+            if (handler != nullptr) handler->handle(commandLine, word);
             continue;
         }
-        const OptionNameTable table = optionNameTableA(cmdArgs->product().row());
+        const OptionNameTable table = optionNameTableA(productRow);
         int matched = 0;
-        C_OptionBase* option = findOption(cmdArgs, word.c_str() + 1, matched, table);
+        C_OptionBase* option = findOptionIn(options, word.c_str() + 1, matched, table);
         if (option == nullptr) {
             C_InvalidArgException error(word);
-            if (optionOn(cmdArgs, &C_Options::errorinvalidcfgarg)) throw error;
+            if (optionOn(options, &C_Options::errorinvalidcfgarg)) throw error;
             std::cerr << error.what();
             continue;
         }
@@ -134,10 +133,10 @@ void processArguments(C_CmdArgs* cmdArgs, std::istream& stream, C_OrphanHandler*
         try {
             applyOption(option, rest, stream);
         } catch (const C_InvalidArgValueException& error) {
-            if (optionOn(cmdArgs, &C_Options::errorinvalidcfgvalue)) throw;
+            if (optionOn(options, &C_Options::errorinvalidcfgvalue)) throw;
             std::cerr << error.what();
         } catch (const C_ValueExpectedException& error) {
-            if (optionOn(cmdArgs, &C_Options::errorinvalidcfgvalue)) throw;
+            if (optionOn(options, &C_Options::errorinvalidcfgvalue)) throw;
             std::cerr << error.what();
         }
     }

@@ -2,7 +2,6 @@
 
 #include "config/options/ArgumentReader.h"
 #include "config/errors/C_ArgumentExceptions.h"
-#include "config/commandline/C_CmdArgs.h"
 #include "config/options/OptionNameTable.h"
 
 #include <iostream>
@@ -22,7 +21,7 @@ bool C_OptionForget::setFrom(std::istream& stream, bool* /*attached*/)
     C_OptionBase* option = nullptr;
     if (m_owner != nullptr) {
         int matched = 0;
-        option = findOption(m_owner, text.c_str(), matched, optionNameTableA(m_owner->product().row()));
+        option = findOptionIn(m_options, text.c_str(), matched, optionNameTableA(m_productRow));
     }
     if (option == nullptr) throw C_InvalidArgValueException(name(), text);
     option->forget();
@@ -34,5 +33,7 @@ void C_OptionForget::takeOver(C_OptionForget* other)
     if (other == nullptr || other == this) return;
     swap(*other);
     std::swap(m_owner, other->m_owner);
+    std::swap(m_options, other->m_options);
+    std::swap(m_productRow, other->m_productRow);
     delete other;
 }

@@ -1,7 +1,7 @@
 #include "config/options/C_OptionListKinds.h"
 
 #include "config/options/ArgumentReader.h"
-#include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/options/C_Options.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
@@ -96,15 +96,11 @@ U_Filename C_OptionFilenameList::fileOf(const std::string& name)
 
 std::string C_OptionFilenameList::asText() const
 {
-    std::string text;
-    for (const U_Filename& file : m_values)
-        text += toProductEncoding(filenameForOutput(file)) + ", ";
-    return text;
+    return asTextFor(nullptr);
 }
 
-std::string C_OptionFilenameList::asTextFor(const U_RefPtr<C_CmdArgs>& cmdArgs) const
+std::string C_OptionFilenameList::asTextFor(const C_Options* options) const
 {
-    const C_Options* options = cmdArgs ? cmdArgs->options() : nullptr;
     std::string text;
     for (const U_Filename& file : m_values) {
         const std::string shown = options ? filenameForOutput(*options, file) : filenameForOutput(file);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class C_CmdArgs;
+class C_Options;
 
 // A null-terminated array of heap copies of strings, kept by a list option
 // for callers that want C strings. Dropped whenever the list changes.
@@ -81,8 +81,9 @@ public:
     // the process-wide command line, in the product encoding, followed by
     // ", "; "" for an empty list.
     std::string asText() const override;
-    // The same under the option set of the given command line.
-    virtual std::string asTextFor(const U_RefPtr<C_CmdArgs>& cmdArgs) const;
+    // The same under the given option set (a command line's; null: under the
+    // process-wide command line, as asText).
+    virtual std::string asTextFor(const C_Options* options) const;
     void reset() override;
     // Appends the file. Raises C_ValueExpectedException when no name follows,
     // and what the encoding conversion raises.

@@ -1,7 +1,6 @@
 #include "config/options/C_Options.h"
 
-#include "config/commandline/C_CmdArgs.h"
-#include "core/U_Exception.h"
+#include "config/files/U_Filename.h"
 
 namespace {
 // Marks the options built with their kind's empty default.
@@ -23,13 +22,14 @@ Kind makeOption(const char* name, const Default& value)
 
 #define NODEFAULT kNoOptionDefault
 
-C_Options::C_Options(C_CmdArgs* owner)
+C_Options::C_Options(C_CmdArgs* owner, int productRow)
     : U_Ref()
 #define SEDIMARK_OPTION_ENTRY(kind, id, name, def, products, listing, names) \
     , m_##id(makeOption<C_Option##kind>(name, def))
 #include "config/options/OptionList.def"
 {
     m_forgetall.setOwner(owner);
+    m_forgetall.setLookup(this, productRow);
 }
 
 C_Options::C_Options(const C_Options& other)
@@ -43,15 +43,7 @@ C_Options::~C_Options() = default;
 
 #undef NODEFAULT
 
-namespace {
-C_Options& currentOptions()
+std::string filenameForOutput(const C_Options& options, const U_Filename& file)
 {
-    C_CmdArgs* current = C_CmdArgs::current();
-    if (current == nullptr || current->options() == nullptr) throw U_AssertException();
-    return *current->options();
+    return filenameForOutput(options.expandfilenames().value(), file);
 }
-} // namespace
-
-#define SEDIMARK_OPTION_ENTRY(kind, id, name, def, products, listing, names) \
-    C_Option##kind& option_##id() { return currentOptions().id(); }
-#include "config/options/OptionList.def"

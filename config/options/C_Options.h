@@ -2,9 +2,10 @@
 // The option set: one member per option of the analyser family (149), the
 // same for every product; the product's option-name table decides which
 // names reach which member. Members are read through C_Options::<id>()
-// (the member as its kind), C_Options::<id>Base() (as C_OptionBase*, the
-// form the option-name tables hold) and, for the process-wide command line,
-// the free accessors option_<id>(). <id> is the long name with every "+"
+// (the member as its kind) and C_Options::<id>Base() (as C_OptionBase*, the
+// form the option-name tables hold); the free accessors option_<id>() of the
+// process-wide command line are in config/commandline/CurrentCommandLine.h.
+// <id> is the long name with every "+"
 // written as "p" (c++03auto: cpp03auto, k+r: kpr).
 
 #include "config/options/C_OptionActionKinds.h"
@@ -20,8 +21,10 @@ public:
     // The number of options.
     static constexpr int optionCount = 149;
 
-    // Every option with its default; option `forgetall` gets `owner`.
-    explicit C_Options(C_CmdArgs* owner);
+    // Every option with its default; option `forgetall` gets `owner` and
+    // looks names up in this set under option-name table A of `productRow`
+    // (with the default -1 it finds none).
+    explicit C_Options(C_CmdArgs* owner, int productRow = -1);
     // Copies every option with its value, default and given flag; the copy's
     // `forgetall` has no owner. A copy is only read, never given arguments.
     C_Options(const C_Options& other);
@@ -39,8 +42,8 @@ private:
 #include "config/options/OptionList.def"
 };
 
-// The options of the process-wide command line (C_CmdArgs::current). Valid
-// only after C_CmdArgs::makeCurrent; before that there is no set to read
-// and calling one is a programming error (U_AssertException).
-#define SEDIMARK_OPTION_ENTRY(kind, id, name, def, products, listing, names) C_Option##kind& option_##id();
-#include "config/options/OptionList.def"
+class U_Filename;
+
+// The text form of a file name under option `expandfilenames` of `options`:
+// the full path when it is on, else the path as named.
+std::string filenameForOutput(const C_Options& options, const U_Filename& file);

@@ -1,6 +1,5 @@
 #include "config/options/OptionListings.h"
 
-#include "config/commandline/C_CmdArgs.h"
 #include "config/options/C_Options.h"
 #include "config/configfile/ConfigSectionTable.h"
 #include "config/options/OptionNameTable.h"
@@ -35,17 +34,6 @@ bool debugKeywordGiven(const C_Options* options, const char* keyword)
     return containsString(options->debug().values(), keyword);
 }
 
-bool debugKeywordGiven(const U_RefPtr<C_CmdArgs>& cmdArgs, const char* keyword)
-{
-    return cmdArgs && debugKeywordGiven(cmdArgs->options(), keyword);
-}
-
-bool debugKeywordGiven(const char* keyword)
-{
-    const C_CmdArgs* current = C_CmdArgs::current();
-    return current != nullptr && debugKeywordGiven(current->options(), keyword);
-}
-
 void printHelpText()
 {
     const ConfigString* lines = configHelpLines();
@@ -57,20 +45,14 @@ void printHelpText()
     std::fflush(stderr);
 }
 
-void printSettings(C_CmdArgs* cmdArgs, std::FILE* out)
+void printSettings(C_Options& options, int productRow, std::FILE* out)
 {
-    if (cmdArgs == nullptr || cmdArgs->options() == nullptr || out == nullptr) return;
-    // The selected row, which need not be the command line's own.
-    const OptionNameTable table = optionNameTableB(selectedProductRow());
+    if (out == nullptr) return;
+    const OptionNameTable table = optionNameTableB(productRow);
     for (std::uint32_t i = 0; i < table.count; ++i) {
-        const C_OptionBase* option = applyOptionEntry(table.entries[i], *cmdArgs->options());
+        const C_OptionBase* option = applyOptionEntry(table.entries[i], options);
         const std::string text = option->asText();
         const std::string name = option->name();
         std::fprintf(out, "%s%-23s %s\n", "-", name.c_str(), text.c_str());
     }
-}
-
-void printSettings(std::FILE* out)
-{
-    printSettings(C_CmdArgs::current(), out);
 }

@@ -1,6 +1,5 @@
 #include "config/options/OptionNameTable.h"
 
-#include "config/commandline/C_CmdArgs.h"
 #include "config/options/C_Options.h"
 #include "config/product/C_Product.h"
 
@@ -93,11 +92,4 @@ OptionNameTable optionNameTableB(int row)
 C_OptionBase* applyOptionEntry(const OptionNameEntry& entry, C_Options& options)
 {
     return (options.*entry.accessor)();
-}
-
-C_OptionBase* applyOptionEntry(const OptionNameEntry& entry)
-{
-    C_CmdArgs* current = C_CmdArgs::current();
-    if (current == nullptr || current->options() == nullptr) return nullptr;
-    return applyOptionEntry(entry, *current->options());
 }

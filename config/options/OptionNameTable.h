@@ -30,6 +30,3 @@ OptionNameTable optionNameTableB(int row);
 
 // The option that an entry reaches in the given option set.
 C_OptionBase* applyOptionEntry(const OptionNameEntry& entry, C_Options& options);
-// The same in the option set of the process-wide command line (null while
-// there is none).
-C_OptionBase* applyOptionEntry(const OptionNameEntry& entry);

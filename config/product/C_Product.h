@@ -28,10 +28,6 @@ const ProductTableRow* productTable();
 // letter case and reading '+' as 'P'; -1 when no row does (or word is null).
 int findProduct(const char* word);
 
-// findProduct, and the row becomes the selected product row of the settings
-// listing; true when the table holds the word.
-bool selectProduct(const char* word);
-
 // A product word and its row of the product table (-1 when not held).
 class C_Product {
 public:

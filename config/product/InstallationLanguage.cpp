@@ -147,3 +147,9 @@ void resetInstallationLanguageCache()
     languageCache() = LanguageCache();
     localeNameCache() = LanguageCache();
 }
+
+EncodingKind optionEncoding(const char* optionText, EncodingKind productEncoding)
+{
+    const EncodingKind kind = encodingFromName(optionText);
+    return kind == eceNone && productEncoding == eceUTF ? eceUTF : kind;
+}

@@ -8,7 +8,6 @@
 
 #include <string>
 
-class C_CmdArgs;
 
 // The three codec names that map to encodings.
 extern const std::string codecNameEucJp;   // "EUC-JP"
@@ -40,10 +39,9 @@ EncodingKind productEncoding();
 EncodingKind productTranslationEncoding(const C_Product& product);
 EncodingKind productTranslationEncoding();
 
-// encodingFromName of option `encoding` (eceNone when the option is empty and
-// was not given); eceNone becomes eceUTF when the product encoding is eceUTF.
-EncodingKind optionEncoding(const C_CmdArgs& commandLine);
-EncodingKind optionEncoding();
+// encodingFromName of the text of option `encoding` (null: no text, which
+// gives eceNone); eceNone becomes eceUTF when `productEncoding` is eceUTF.
+EncodingKind optionEncoding(const char* optionText, EncodingKind productEncoding);
 
 // The Qt locale name of LANG when set, else of the system locale. Cached
 // like installationLanguage (with its own cache).

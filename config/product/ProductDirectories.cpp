@@ -126,3 +126,36 @@ std::string languageDirectoryFromEnv(const std::string& variable, const std::str
 {
     return languageDirectoryFromEnv(current(), variable, defaultDirectory);
 }
+
+namespace {
+
+constexpr int variantCount = 7;
+const int variantLines[variantCount] = {1, 11, 21, 35, 45, 54, 65};
+
+struct ImplicitHeaderCache {
+    ImplicitHeaderPosition slots[variantCount];
+    bool computed[variantCount] = {};
+};
+
+ImplicitHeaderCache& implicitHeaderCache()
+{
+    static ImplicitHeaderCache cache;
+    return cache;
+}
+
+} // namespace
+
+ImplicitHeaderPosition implicitHeader(const C_Product& product, bool recompute, int variant)
+{
+    if (variant < 0 || variant >= variantCount) variant = 0;
+    ImplicitHeaderCache& cache = implicitHeaderCache();
+    if (!cache.computed[variant]) {
+        if (!recompute) cache.computed[variant] = true;
+        ImplicitHeaderPosition position;
+        position.file = fileIdentityOfPath(joinPath(productBinDir(product), "implicit.h"));
+        position.line = variantLines[variant];
+        position.column = 0;
+        cache.slots[variant] = position;
+    }
+    return cache.slots[variant];
+}

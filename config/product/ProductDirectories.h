@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-class C_CmdArgs;
-
 // The language-specific name parts to try, in stored order; lookups try them
 // from the last to the first. eceUTF: the locale name's first two characters
 // (when it is longer) and the locale name; eceNone: none; eceEUC: "jp" s
@@ -32,10 +30,6 @@ std::string userFile(const C_Product& product, const std::string& directory, con
 // bin directory.
 std::string userFileOrDefault(const C_Product& product, const std::string& extension, const std::string& directory);
 std::string userFileOrDefault(const std::string& extension, const std::string& directory);
-// userFileOrDefault with option `usrfile` as extension and option `usrpath`
-// (when given, else the bin directory) as directory.
-std::string userFileFromOptions(const C_CmdArgs* cmdArgs);
-std::string userFileFromOptions();
 
 // <base>/help_<candidate> for the first candidate that is a directory, else
 // the base ('\' read as '/').
@@ -43,9 +37,6 @@ std::string helpDirectory(const std::string& base, EncodingKind encoding);
 // helpDirectory of the product's help-files variable; "" when it is unset.
 std::string helpDirectoryFromEnv(const C_Product& product);
 std::string helpDirectoryFromEnv();
-// helpDirectory of option `usrpath` when it was given; "" otherwise.
-std::string helpDirectoryFromOptions(const C_CmdArgs* cmdArgs);
-std::string helpDirectoryFromOptions();
 
 // <directory>/<candidate> for the first candidate that is a directory, else
 // the directory ('\' read as '/'); `directory` in the product encoding.
@@ -63,7 +54,7 @@ struct ImplicitHeaderPosition {
     int column = 0;
 };
 // The implicit header's position for `variant` (0-6; any other variant is
-// read as 0), computed once per variant and kept, or on every call when
-// option `debug` holds "always-first".
-ImplicitHeaderPosition implicitHeader(const C_CmdArgs* cmdArgs, int variant);
-ImplicitHeaderPosition implicitHeader(int variant);
+// read as 0) in the bin directory of `product`, computed once per variant
+// and kept for the process; with `recompute` (option `debug` holding
+// "always-first") computed afresh and not kept.
+ImplicitHeaderPosition implicitHeader(const C_Product& product, bool recompute, int variant);

@@ -88,3 +88,12 @@ std::string rcFilePath(const C_Product& product)
     }
     return std::string();
 }
+
+std::string productOutputPath(const C_Product* product)
+{
+    const ProductTableRow* row = product ? productRow(*product) : nullptr;
+    if (row != nullptr) {
+        if (const char* value = getEnv(row->outputPathVariable)) return normalizeFilename(fromProductEncoding(value));
+    }
+    return fromProductEncoding(".");
+}

@@ -5,7 +5,6 @@
 
 #include <string>
 
-class C_CmdArgs;
 
 // The value of the product's bin-directory variable with '\' made '/'
 // (an empty value is returned as it is). Raises C_ConfigurationException
@@ -21,11 +20,9 @@ std::string productBinDir();
 std::string findTempDir(const C_Product& product);
 std::string findTempDir();
 
-// The default output directory: option `outputpath` when not empty, else
-// the product's output-path variable with '\' made '/', else ".".
-std::string outputPath(const C_CmdArgs* commandLine);
-// As above for the process-wide command line.
-std::string outputPath();
+// The product's default output directory: its output-path variable with
+// '\' made '/', else "." (also for a null or unknown product).
+std::string productOutputPath(const C_Product* product);
 
 // The rc file ("." + rc name + "rc"): the first readable regular file among
 // the directories of <PRODUCT>RCPATH (';'-separated), the working directory

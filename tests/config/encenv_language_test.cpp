@@ -1,6 +1,7 @@
 // The installation language and the product encoding derived from it.
 
 #include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/options/C_Options.h"
 #include "config/product/C_Product.h"
 #include "config/product/InstallationLanguage.h"

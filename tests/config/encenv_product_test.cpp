@@ -2,10 +2,12 @@
 // the INI reader behind the installation language.
 
 #include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/errors/C_ConfigurationException.h"
 #include "config/options/C_Options.h"
 #include "config/product/C_Product.h"
 #include "config/product/ProductEnvironment.h"
+#include "config/product/SelectedProductRow.h"
 #include "core/U_Exception.h"
 #include "encenv_test_support.h"
 #include "platform/IniFile.h"

@@ -5,6 +5,7 @@
 #include "config/options/C_Options.h"
 #include "config/commandline/C_OrphanFileHandler.h"
 #include "config/commandline/CommandLineFiles.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/product/InstallationLanguage.h"
 #include "config/product/ProductDirectories.h"
 #include "platform/FileSystem.h"

@@ -12,6 +12,7 @@
 #include "config/commandline/C_OrphanFileHandler.h"
 #include "config/options/C_Options.h"
 #include "config/frame/QL_App.h"
+#include "config/frame/RunApplication.h"
 #include "core/NumberText.h"
 #include "core/U_Exception.h"
 

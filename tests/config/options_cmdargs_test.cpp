@@ -139,12 +139,12 @@ TEST_F(CmdArgsTest, FilenameListTextFollowsExpandFilenames)
     EXPECT_EQ(includes.values()[0].givenPath(), dir + "/inc");
     EXPECT_EQ(includes.values()[1].givenPath(), "x.h");
     // Under a set with expandfilenames off: the paths as named.
-    EXPECT_EQ(includes.asTextFor(cmdArgs), dir + "/inc, x.h, ");
+    EXPECT_EQ(includes.asTextFor(cmdArgs->options()), dir + "/inc, x.h, ");
     cmdArgs->makeCurrent();
     EXPECT_EQ(includes.asText(), dir + "/inc, x.h, ");
     // With it on: full paths.
     U_RefPtr<C_CmdArgs> expanding(new C_CmdArgs("KVCPP"));
-    EXPECT_EQ(includes.asTextFor(expanding), dir + "/inc, " + std::filesystem::current_path().string() + "/x.h, ");
+    EXPECT_EQ(includes.asTextFor(expanding->options()), dir + "/inc, " + std::filesystem::current_path().string() + "/x.h, ");
     char** array = cmdArgs->options()->i().cArray();
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(std::string(array[1]), "x.h");

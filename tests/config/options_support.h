@@ -5,9 +5,12 @@
 
 #include "config/options/ArgumentReader.h"
 #include "config/commandline/C_CmdArgs.h"
+#include "config/commandline/CommandLineOperations.h"
+#include "config/commandline/CurrentCommandLine.h"
 #include "config/options/C_Options.h"
 #include "config/options/C_OrphanHandler.h"
 #include "config/product/InstallationLanguage.h"
+#include "config/product/SelectedProductRow.h"
 #include "platform/FileSystem.h"
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "config/commandline/C_CmdArgs.h"
 #include "config/options/C_Options.h"
 #include "config/commandline/CommandLineFiles.h"
+#include "config/commandline/CommandLineOperations.h"
 #include "config/files/FileUtils.h"
 #include "config/product/ProductDirectories.h"
 #include "config/product/ProductEnvironment.h"
