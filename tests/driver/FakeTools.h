@@ -69,8 +69,11 @@ public:
         std::string line;
         while (std::getline(in, line)) {
             const auto at = line.find("\t : ");
-            EXPECT_NE(at, std::string::npos) << line;
-            lines.push_back(at == std::string::npos ? line : line.substr(at + 4));
+            // A value that holds newlines continues on the lines after.
+            if (at == std::string::npos && !lines.empty())
+                lines.back() += "\n" + line;
+            else
+                lines.push_back(at == std::string::npos ? line : line.substr(at + 4));
         }
         return lines;
     }
