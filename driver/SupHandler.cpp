@@ -74,8 +74,10 @@ void SupHandler::addRecord(const U_RefPtr<M_SuppressionRecord>& record, bool ena
     const M_MessagePairs& messages = record->messages();
     const std::string& messageId = messages.empty() ? noMessage : messages.front().first;
     LocationSet& locations = locationsOf(locationFilename(location), messageId);
-    // Only a new location costs a node; an equal one keeps the first.
-    locations.insert(SupLoc(static_cast<std::int32_t>(locationLine(location)),
+    // Only a new location costs a node; an equal one keeps the first. The
+    // hint makes a location past the last one (diagnostics mostly come in
+    // line order) cost no search.
+    locations.insert(locations.end(), SupLoc(static_cast<std::int32_t>(locationLine(location)),
                             static_cast<std::int32_t>(locationColumn(location)), enabled, record->tag()));
 }
 
