@@ -68,6 +68,11 @@ bool ChildProcess::waitForFinished()
     return false;
 }
 
+QStringList ChildProcess::splitCommand(const QString& command)
+{
+    return QProcess::splitCommand(command);
+}
+
 QByteArray ChildProcess::readStandardOutput()
 {
     QByteArray bytes;

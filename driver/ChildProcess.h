@@ -45,6 +45,11 @@ public:
     // cap: then it has been killed and reaped and its output dropped.
     bool waitForFinished();
 
+    // Splits one command line into program and arguments by Qt's rules:
+    // blanks separate words, double quotes group them ("" inside quotes is
+    // one quote). Never fails; an empty or blank line gives no words.
+    static QStringList splitCommand(const QString& command);
+
     bool started() const { return m_started; }
     // The child ended by itself (normally or by a signal).
     bool finished() const { return m_finished; }
