@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 
 #include <charconv>
 #include <fstream>
@@ -55,7 +56,9 @@ void DriverLog::writeLine(const char* text, std::size_t length)
 {
     if (m_mode == logNone)
         return;
-    const QByteArray stamp = QDateTime::currentDateTime().toString("hh:mm:ss.zzz dd/MM/yyyy").toLocal8Bit();
+    // The C locale's digits whatever the environment's locale is.
+    const QByteArray stamp =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss.zzz dd/MM/yyyy")).toLocal8Bit();
     std::ostream& out = *m_stream;
     out.write(stamp.constData(), stamp.size());
     out.write("\t : ", 4);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -66,6 +67,23 @@ TEST(DriverLog, LinesCarryTheStampAndThePairsKeepTheirBlanks)
     const std::string::size_type second = text.find('\n') + 1;
     EXPECT_TRUE(std::regex_match(text.substr(second, text.find('\n', second) + 1 - second),
                                  std::regex(std::string(kStamp) + "\n")));
+}
+
+TEST(DriverLog, StampKeepsAsciiDigitsUnderALocaleWithOtherDigits)
+{
+    // Qt reads the system locale from the environment on its first use.
+    const char* savedAll = std::getenv("LC_ALL");
+    const std::string saved = savedAll ? savedAll : "";
+    setenv("LC_ALL", "ar_EG.UTF-8", 1);
+    std::ostringstream out;
+    DriverLog log(out);
+    log.open("-");
+    log.log("digits");
+    if (savedAll)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(messages(out.str()), (std::vector<std::string>{"digits"}));
 }
 
 TEST(DriverLog, NoLogWritesNothing)
