@@ -1,7 +1,10 @@
 #include "driver/DriverLog.h"
 
+#include "config/EncodingConversions.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 
 #include <charconv>
 #include <fstream>
@@ -18,8 +21,11 @@ void DriverLog::open(const QString& name)
 {
     if (name.isEmpty())
         return;
+    // The name as the platform sees it: local 8-bit, through the internal
+    // encoding and back to the product encoding.
     const QByteArray bytes = name.toLocal8Bit();
-    const std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string path =
+        toProductEncoding(fromProductEncoding(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     if (path == "-") {
         m_stream = &m_standardOutput;
         m_mode = logStandardOutput;
@@ -50,7 +56,9 @@ void DriverLog::writeLine(const char* text, std::size_t length)
 {
     if (m_mode == logNone)
         return;
-    const QByteArray stamp = QDateTime::currentDateTime().toString("hh:mm:ss.zzz dd/MM/yyyy").toLocal8Bit();
+    // The C locale's digits whatever the environment's locale is.
+    const QByteArray stamp =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss.zzz dd/MM/yyyy")).toLocal8Bit();
     std::ostream& out = *m_stream;
     out.write(stamp.constData(), stamp.size());
     out.write("\t : ", 4);

@@ -34,6 +34,8 @@ public:
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.
     QString cachedIdentifier(const QString& key) const;
+    // The cache holds `key` (seeded, identified, or failed).
+    bool hasEntry(const QString& key) const;
 
 private:
     std::optional<QString> byCommand(const QString& path);

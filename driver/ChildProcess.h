@@ -1,0 +1,85 @@
+#pragma once
+// One child process run to its end: the identifier command or the diff tool.
+// The child's standard input is closed; its standard output and standard
+// error are collected up to a cap each. Every wait is bounded. A child that
+// is still running after its end wait, or that writes more than the cap, is
+// killed and reaped, counts as failed, and its output is dropped, so that a
+// partial output is never taken for a whole one.
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class ChildProcess {
+public:
+    static constexpr int defaultWaitMilliseconds = 30000;
+    static constexpr std::int64_t defaultOutputLimit = std::int64_t(64) * 1024 * 1024;
+
+    // `waitMilliseconds` bounds each of the three waits (start, first output,
+    // end); `outputLimit` is the most bytes taken from each of standard output
+    // and standard error.
+    explicit ChildProcess(int waitMilliseconds = defaultWaitMilliseconds,
+                          std::int64_t outputLimit = defaultOutputLimit);
+    // Kills and reaps a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts `program` with `arguments` (no shell, no splitting), standard
+    // input closed. Whether it started is known after waitForStarted().
+    void start(const QString& program, const QStringList& arguments);
+    // Waits for the start; false when the child could not be started (no
+    // such program, not executable, empty program name).
+    bool waitForStarted();
+    // Waits for the first bytes on standard output; false when none arrived
+    // within the wait, the child ended without output, never started, or
+    // wrote more than the cap.
+    bool waitForFirstOutput();
+    // Waits for the child's end; true when it has ended by itself (now or
+    // earlier), so that exitCode() is its own. False when it never started,
+    // or when it was still running after the wait or wrote more than the
+    // cap: then it has been killed and reaped and its output dropped.
+    bool waitForFinished();
+
+    // Splits one command line into program and arguments by Qt's rules:
+    // blanks separate words, double quotes group them ("" inside quotes is
+    // one quote). Never fails; an empty or blank line gives no words.
+    static QStringList splitCommand(const QString& command);
+
+    bool started() const { return m_started; }
+    // The child ended by itself (normally or by a signal).
+    bool finished() const { return m_finished; }
+    // The child was killed because it did not end within the wait.
+    bool timedOut() const { return m_timedOut; }
+    // The child was killed because it wrote more than the cap.
+    bool outputTooLarge() const { return m_tooLarge; }
+    // The exit code of a finished child; never 0 for one ended by a signal.
+    int exitCode() const { return m_exitCode; }
+
+    // What arrived on standard output (error) since the last read.
+    QByteArray readStandardOutput();
+    QByteArray readStandardError();
+
+private:
+    void collect(QProcess::ProcessChannel channel);
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void killAndReap();
+
+    int m_wait;
+    std::int64_t m_limit;
+    QProcess m_process;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+    std::int64_t m_stdoutTotal = 0;
+    std::int64_t m_stderrTotal = 0;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_timedOut = false;
+    bool m_tooLarge = false;
+    bool m_killed = false;
+    int m_exitCode = 0;
+};

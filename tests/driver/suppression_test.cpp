@@ -1,0 +1,296 @@
+// The suppression maker, the suppression collector's ordering and flat
+// list, path variables, and the XML suppression file.
+
+#include "driver/PathVariables.h"
+#include "driver/SupGen.h"
+#include "driver/SupHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+U_Filename fileOf(const std::string& path)
+{
+    return U_Filename(path, path);
+}
+
+U_RefPtr<M_Diagnostic> diagnostic(std::int32_t message, const std::string& path, std::uint32_t line,
+                                  std::uint32_t column)
+{
+    return U_RefPtr<M_Diagnostic>(new M_Diagnostic(message, createLocation(fileOf(path), line, column)));
+}
+
+// The collector's map flattened: "file|id|line column tag enabled".
+std::vector<std::string> flatten(const SupHandler& handler)
+{
+    std::vector<std::string> rows;
+    for (const auto& [file, messages] : handler.files())
+        for (const auto& [id, locations] : messages)
+            for (const SupLoc& location : locations)
+                rows.push_back(file + "|" + id + "|" + std::to_string(location.line) + " " +
+                               std::to_string(location.column) + " " + location.tag + " " +
+                               (location.enabled ? "1" : "0"));
+    return rows;
+}
+
+TEST(SupGen, RecordOfADiagnostic)
+{
+    const U_RefPtr<M_Diagnostic> d = diagnostic(1234, "/sg/a.c", 7, 3);
+    const U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(d);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->kind(), 2u);
+    EXPECT_EQ(record->tag(), "BLSup");
+    EXPECT_EQ(record->messages(), (M_MessagePairs{{"1234", "1234"}}));
+    EXPECT_EQ(record->location().get(), d->location.get());
+    EXPECT_EQ(record->coveredLocation().get(), d->location.get());
+    EXPECT_FALSE(record->coveredEndLocation());
+
+    const U_RefPtr<M_SuppressionRecord> tagged = SupGen::makeRecord(diagnostic(-5, "/sg/a.c", 1, 0), "T", 9);
+    EXPECT_EQ(tagged->kind(), 9u);
+    EXPECT_EQ(tagged->tag(), "T");
+    EXPECT_EQ(tagged->messages(), (M_MessagePairs{{"-5", "-5"}}));
+    EXPECT_EQ(SupGen::fromDiagnosticWithTag(d, "X")->kind(), 2u);
+
+    EXPECT_FALSE(SupGen::fromDiagnostic(U_RefPtr<M_Diagnostic>()));
+    EXPECT_FALSE(SupGen::makeRecord(U_RefPtr<M_Diagnostic>(), "T", 2));
+}
+
+TEST(SupGen, RecordOfAStoredSuppression)
+{
+    const U_RefPtr<M_SuppressionRecord> record = SupGen::fromStoredRecord("/sg/b.c", 12, 4, "Mine", 2, 0x80000000u);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->kind(), 2u);
+    EXPECT_EQ(record->tag(), "Mine");
+    EXPECT_EQ(record->messages(), (M_MessagePairs{{"-2147483648", "-2147483648"}}));
+    EXPECT_EQ(locationFilename(record->location()).fullPath(), "/sg/b.c");
+    EXPECT_EQ(locationLine(record->location()), 12u);
+    EXPECT_EQ(locationColumn(record->location()), 4u);
+    EXPECT_EQ(record->coveredLocation().get(), record->location().get());
+}
+
+TEST(SupHandler, OrdersByFileBytesMessageTextLineColumnTag)
+{
+    SupHandler handler;
+    const std::vector<U_RefPtr<M_SuppressionRecord>> records = {
+        SupGen::fromDiagnostic(diagnostic(99, "/ord/b.c", 5, 1)),
+        SupGen::fromDiagnostic(diagnostic(100, "/ord/b.c", 5, 1)),
+        SupGen::fromDiagnostic(diagnostic(7, "/ord/b.c", 9, 3)),
+        SupGen::fromDiagnostic(diagnostic(7, "/ord/b.c", 9, 1)),
+        SupGen::fromDiagnostic(diagnostic(7, "/ord/b.c", 9, 1)),         // same place: one location
+        SupGen::fromDiagnosticWithTag(diagnostic(7, "/ord/b.c", 9, 1), "ABC"), // other tag: sorts first
+        SupGen::fromDiagnostic(diagnostic(7, "/ord/b.c", 0xFFFFFFFFu, 0x80000000u)), // negative line
+        SupGen::fromDiagnostic(diagnostic(7, "/ord/b.c", 2, 0xFFFFFFFFu)),
+        SupGen::fromDiagnostic(diagnostic(1, "/ord/a.c", 1, 1)),
+        SupGen::fromDiagnostic(diagnostic(1, "/ord/Z.c", 1, 1)), // 'Z' before 'a'
+        SupGen::fromDiagnostic(diagnostic(1, "/ord/b.c", 1, 1)),
+    };
+    for (const auto& record : records)
+        handler.addRecord(record, true);
+    EXPECT_EQ(flatten(handler), (std::vector<std::string>{
+                                    "/ord/Z.c|1|1 1 BLSup 1",
+                                    "/ord/a.c|1|1 1 BLSup 1",
+                                    "/ord/b.c|1|1 1 BLSup 1",
+                                    "/ord/b.c|100|5 1 BLSup 1",
+                                    "/ord/b.c|7|-1 -2147483648 BLSup 1",
+                                    "/ord/b.c|7|2 -1 BLSup 1",
+                                    "/ord/b.c|7|9 1 ABC 1",
+                                    "/ord/b.c|7|9 1 BLSup 1",
+                                    "/ord/b.c|7|9 3 BLSup 1",
+                                    "/ord/b.c|99|5 1 BLSup 1",
+                                }));
+}
+
+TEST(SupHandler, FirstOfEqualLocationsKeepsItsEnabledFlag)
+{
+    SupHandler handler;
+    handler.addRecord(SupGen::fromDiagnostic(diagnostic(3, "/en/a.c", 4, 2)), false);
+    handler.addRecord(SupGen::fromDiagnostic(diagnostic(3, "/en/a.c", 4, 2)), true);
+    EXPECT_EQ(flatten(handler), (std::vector<std::string>{"/en/a.c|3|4 2 BLSup 0"}));
+}
+
+TEST(SupHandler, RecordsWithoutMessagesOrLocationOrRecord)
+{
+    SupHandler handler;
+    const U_LocationHandle location = createLocation(fileOf("/nm/a.c"), 3, 1);
+    handler.addRecord(U_RefPtr<M_SuppressionRecord>(
+                          new M_SuppressionRecord(2, location, "BLSup", {}, location, U_LocationHandle())),
+                      true);
+    handler.addRecord(U_RefPtr<M_SuppressionRecord>(new M_SuppressionRecord(
+                          2, location, "BLSup", {{"5", "6"}}, U_LocationHandle(), U_LocationHandle())),
+                      true);
+    handler.addRecord(U_RefPtr<M_SuppressionRecord>(), true);
+    EXPECT_EQ(flatten(handler), (std::vector<std::string>{"/nm/a.c|-1|3 1 BLSup 1"}));
+}
+
+TEST(SupHandler, NamesThatDifferInCaseShareTheFirstSpelling)
+{
+    SupHandler handler;
+    handler.addRecord(SupGen::fromDiagnostic(diagnostic(1, "/Case/Dir/x.c", 1, 1)), true);
+    handler.addRecord(SupGen::fromDiagnostic(diagnostic(1, "/case/dir/X.C", 2, 1)), true);
+    EXPECT_EQ(flatten(handler),
+              (std::vector<std::string>{"/Case/Dir/x.c|1|1 1 BLSup 1", "/Case/Dir/x.c|1|2 1 BLSup 1"}));
+}
+
+TEST(SupHandler, FileNamesTakeThePathVariables)
+{
+    SupHandler handler;
+    handler.setFilenameReplacements({{"/pv/src", "ROOT"}});
+    const U_RefPtr<M_Diagnostic> inside = diagnostic(1, "/pv/src/lib/a.c", 1, 1);
+    EXPECT_EQ(handler.fileNameOf(inside->location), "$ROOT/lib/a.c");
+    handler.addRecord(SupGen::fromDiagnostic(inside), true);
+    handler.addRecord(SupGen::fromDiagnostic(diagnostic(1, "/pv/other/a.c", 1, 1)), true);
+    EXPECT_EQ(flatten(handler),
+              (std::vector<std::string>{"$ROOT/lib/a.c|1|1 1 BLSup 1", "/pv/other/a.c|1|1 1 BLSup 1"}));
+    // New replacements apply to names worked out before.
+    handler.setFilenameReplacements({});
+    EXPECT_EQ(handler.fileNameOf(inside->location), "/pv/src/lib/a.c");
+    EXPECT_EQ(handler.fileNameOf(U_LocationHandle()), "");
+}
+
+TEST(SupHandler, InterleavedFilesAndMessagesLandInTheirPlaces)
+{
+    // Alternating files and ids defeat the collector's last-file shortcut.
+    SupHandler handler;
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = i % 2 ? "/il/odd.c" : "/il/even.c";
+        handler.addRecord(SupGen::fromDiagnostic(diagnostic(i % 3, path, static_cast<std::uint32_t>(i), 0)), true);
+    }
+    std::size_t count = 0;
+    for (const auto& [file, messages] : handler.files())
+        for (const auto& [id, locations] : messages)
+            for (const SupLoc& location : locations) {
+                EXPECT_EQ(file, location.line % 2 ? "/il/odd.c" : "/il/even.c");
+                EXPECT_EQ(id, std::to_string(location.line % 3));
+                ++count;
+            }
+    EXPECT_EQ(count, 40u);
+}
+
+TEST(SupHandler, FlatListEnumeratesAndBuildsTheMap)
+{
+    SupHandler handler;
+    handler.nop();
+    EXPECT_FALSE(handler.next().first); // before rewind
+    handler.addSuppression(5, 10, 2, "/fl/b.c", "BLSup", true);
+    handler.addSuppression(0x80000000u, 3, 1, "/fl/a.c", "T", false);
+    handler.addSuppression(4, 1, 1, "/fl/b.c", "BLSup", true);
+    handler.addSuppression(4, 1, 1, "/fl/b.c", "BLSup", true); // equal entries are kept
+    EXPECT_EQ(handler.suppressions().size(), 4u);
+
+    handler.rewind();
+    std::vector<std::string> seen;
+    for (auto item = handler.next(); item.first; item = handler.next()) {
+        const U_RefPtr<M_SuppressionRecord>& r = item.first;
+        EXPECT_EQ(r->kind(), 2u);
+        seen.push_back(locationFilename(r->location()).fullPath() + " " + r->messages().front().first + " " +
+                       std::to_string(locationLine(r->location())) + " " +
+                       std::to_string(locationColumn(r->location())) + " " + r->tag() + " " +
+                       (item.second ? "1" : "0"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"/fl/a.c -2147483648 3 1 T 0", "/fl/b.c 5 10 2 BLSup 1",
+                                              "/fl/b.c 4 1 1 BLSup 1", "/fl/b.c 4 1 1 BLSup 1"}));
+    EXPECT_FALSE(handler.next().second);
+
+    handler.buildLocationMaps();
+    EXPECT_EQ(flatten(handler), (std::vector<std::string>{"/fl/a.c|-2147483648|3 1 T 0", "/fl/b.c|4|1 1 BLSup 1",
+                                                          "/fl/b.c|5|10 2 BLSup 1"}));
+
+    handler.clear();
+    EXPECT_TRUE(handler.suppressions().empty());
+    EXPECT_FALSE(handler.next().first);
+    handler.rewind();
+    EXPECT_FALSE(handler.next().first);
+    EXPECT_EQ(flatten(handler).size(), 3u); // the map stays
+}
+
+const char* const kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "\n"
+                             "<!DOCTYPE SUPPRESSION [\n"
+                             "<!ELEMENT SUPPRESSION (FILE*)>\n"
+                             "<!ELEMENT FILE (MSG+)>\n"
+                             "<!ELEMENT MSG (SUPLOC+)>\n"
+                             "<!ELEMENT SUPLOC (#PCDATA)>\n"
+                             "<!ATTLIST FILE name CDATA #REQUIRED>\n"
+                             "<!ATTLIST FILE valid CDATA \"0\">\n"
+                             "<!ATTLIST MSG id CDATA #REQUIRED>\n"
+                             "<!ATTLIST SUPLOC tag CDATA \"BLSup\">\n"
+                             "<!ATTLIST SUPLOC enabled CDATA \"1\">\n"
+                             "]>\n"
+                             "\n";
+
+TEST(SuppressionFile, EmptyCollector)
+{
+    SupHandler handler;
+    std::ostringstream out;
+    handler.writeXml(out);
+    EXPECT_EQ(out.str(), std::string(kXmlHead) + "<SUPPRESSION>\n</SUPPRESSION>\n\n");
+}
+
+TEST(SuppressionFile, FilesMessagesAndLocations)
+{
+    SupHandler handler;
+    handler.addSuppression(100, 5, 0, "/x/a&b.c", "BLSup", true);
+    handler.addSuppression(99, 7, 2, "/x/a&b.c", "Other<", false);
+    handler.addSuppression(99, 3, 1, "/x/a&b.c", "BLSup", false);
+    handler.addSuppression(1, 1, 1, "/x/c.c", "T", true);
+    handler.buildLocationMaps();
+    std::ostringstream out;
+    handler.writeXml(out);
+    EXPECT_EQ(out.str(), std::string(kXmlHead) +
+                             "<SUPPRESSION>\n"
+                             "   <FILE name=\"/x/a&b.c\">\n"
+                             "      <MSG id=\"100\">\n"
+                             "         <SUPLOC>5 0</SUPLOC>\n"
+                             "      </MSG>\n"
+                             "      <MSG id=\"99\">\n"
+                             "         <SUPLOC enabled=\"0\">3 1</SUPLOC>\n"
+                             "         <SUPLOC tag=\"Other<\" enabled=\"0\">7 2</SUPLOC>\n"
+                             "      </MSG>\n"
+                             "   </FILE>\n"
+                             "   <FILE name=\"/x/c.c\">\n"
+                             "      <MSG id=\"1\">\n"
+                             "         <SUPLOC tag=\"T\">1 1</SUPLOC>\n"
+                             "      </MSG>\n"
+                             "   </FILE>\n"
+                             "</SUPPRESSION>\n"
+                             "\n");
+}
+
+TEST(PathVariables, OnePrefixCandidate)
+{
+    struct Case {
+        std::map<std::string, std::string> prefixes;
+        std::string name;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {{}, "/src/a.c", "/src/a.c"},
+        {{{"/src", "ROOT"}}, "/src/lib/a.c", "$ROOT/lib/a.c"},
+        {{{"/src", "ROOT"}}, "/SRC/lib/a.c", "/SRC/lib/a.c"},
+        {{{"/src", "ROOT"}}, "/d/src/a.c", "/d/src/a.c"},
+        {{{"/src", "ROOT"}}, "/src", "$ROOT"},
+        {{{"/src", "ROOT"}}, "", ""},
+        {{{"/src", "ROOT"}}, "/a.c", "/a.c"}, // every prefix greater than the name
+        {{{"/a", "A"}, {"/a/b", "B"}}, "/a/b/c.c", "$B/c.c"},
+        {{{"/a", "A"}, {"/a-b", "AB"}}, "/a/x.c", "/a/x.c"}, // '-' sorts before '/': only /a-b is tried
+        {{{"/work", "W"}}, "/workshop/x.c", "$Wshop/x.c"},
+        {{{"", "E"}}, "/x.c", "$E/x.c"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(applyPathVariable(c.name, c.prefixes), c.result) << c.name;
+}
+
+TEST(PathVariables, SubstituteTheFullPath)
+{
+    const std::map<std::string, std::string> map = {{"/ps/src", "ROOT"}};
+    EXPECT_EQ(substitutePathVariable(U_Filename("/ps/src/lib/a.c", "lib/a.c"), map), "$ROOT/lib/a.c");
+    EXPECT_EQ(substitutePathVariable(U_Filename("/ps/src/lib/a.c", "lib/a.c"), {}), "/ps/src/lib/a.c");
+    EXPECT_EQ(substitutePathVariable(U_Filename(), map), "");
+    EXPECT_EQ(substitutePathVariable(U_Filename(), {{"", "E"}}), "");
+}
+
+} // namespace
