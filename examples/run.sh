@@ -3,7 +3,11 @@
 # carried across an edit. Uses the programs of the given build directory
 # (default: build/ beside the sources): app/sedimark and tools/errgen.
 # Works in a fresh directory (default <build>/example-run, or
-# $SEDIMARK_EXAMPLE_DIR) and leaves the sources untouched. Ends with status 0
+# $SEDIMARK_EXAMPLE_DIR) and leaves the sources untouched;
+# $SEDIMARK_EXAMPLE_OPTIONS, when set, goes into the configuration file as
+# default arguments of every run (the sanitizer build's test passes
+# "-debug noVirtualMemoryLimit": AddressSanitizer needs more address space
+# than the memory limit leaves). Ends with status 0
 # when every step showed what it should, 1 otherwise.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,7 +29,8 @@ cd "$work"
 # of its configuration file, whose part after "#options" holds default
 # arguments (none here).
 mkdir kvcppbin out
-printf '* default arguments of every run follow the next line\n#options\n' >kvcppbin/kvcpp.cfg
+printf '* default arguments of every run follow the next line\n#options\n%s\n' \
+  "${SEDIMARK_EXAMPLE_OPTIONS:-}" >kvcppbin/kvcpp.cfg
 export KVCPPBIN="$work/kvcppbin"
 printf 'src/inventory.c\nsrc/orders.c\n' >files.lst
 
