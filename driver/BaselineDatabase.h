@@ -97,4 +97,8 @@ private:
     Statement m_activeRowSelect;
     Statement m_rowDelete;
     Statement m_rowInsert;
+
+public:
+    // The open connection, for the statements of the merge mode.
+    QSqlDatabase& connection() { return m_database; }
 };
