@@ -205,6 +205,25 @@ TEST_F(HocMerge, DiagnosticsFilesAndHocFilesStayByteIdentical)
     EXPECT_EQ(sql(rowsQuery), "1|1|4|1|77|1\n");
 }
 
+TEST_F(HocMerge, TheCrossModuleFilesDirectoryIsSearchedAndAHocThatDoesNotOpenIsPassedOver)
+{
+    const std::string elsewhere = root + "/xm";
+    const std::string crossModule = elsewhere + "/cm.c";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
+    writeFile(crossModule, lines(2));
+    makeDatabase(elsewhere + "/cm.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + crossModule + "', 'x', 0);"
+                                        "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 60, 1);");
+    // A directory whose name matches counts in the bar and opens as no database.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out + "/dir.hoc")));
+
+    const RunResult run = merge({"-cmaf", crossModule});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(filesQuery), "1|" + crossModule + "|" + md5sum(crossModule) + "|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|0|1|1|60|1\n");
+    EXPECT_TRUE(logTextsStartingWith(run.out, "ERROR").empty()) << run.out;
+    EXPECT_NE(run.out.find(bar(36, 35, "50.00") + barAtFull), std::string::npos) << run.out;
+}
+
 // A stored file whose identifier changed, under three diff tools. The old
 // file had 20 lines; lines 5 and 6 are gone from the new one.
 struct MoveCase {
