@@ -224,6 +224,21 @@ TEST_F(HocMerge, TheCrossModuleFilesDirectoryIsSearchedAndAHocThatDoesNotOpenIsP
     EXPECT_NE(run.out.find(bar(36, 35, "50.00") + barAtFull), std::string::npos) << run.out;
 }
 
+TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
+{
+    makeDatabase(database, "CREATE TRIGGER refuse BEFORE INSERT ON RF_FileReg BEGIN SELECT RAISE(ABORT, 'refused'); "
+                           "END;");
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 1, 2, 2, 5, 1);");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : unable to add file"), 1) << run.out;
+    // No row under a number that names no file.
+    EXPECT_EQ(sql(filesQuery), "");
+    EXPECT_EQ(sql(rowsQuery), "");
+}
+
 // A stored file whose identifier changed, under three diff tools. The old
 // file had 20 lines; lines 5 and 6 are gone from the new one.
 struct MoveCase {
