@@ -143,14 +143,11 @@ void HocMerge::merge(const std::set<QString>& directories)
     m_total = static_cast<std::int32_t>(m_fileTable.size() + hocFiles.size());
     m_done = 0;
 
-    // Only the files stored before the merge: those a ".hoc" file brings in
-    // are identified when they are registered.
-    std::vector<FileTable::iterator> stored;
-    stored.reserve(m_fileTable.size());
-    for (auto it = m_fileTable.begin(); it != m_fileTable.end(); ++it) stored.push_back(it);
-    for (const FileTable::iterator& it : stored) {
+    // The files stored before the merge; those a ".hoc" file brings in are
+    // identified when they are registered.
+    for (auto& [storedName, entry] : m_fileTable) {
         progress();
-        reidentify(it->first, it->second);
+        reidentify(storedName, entry);
     }
 
     QSqlDatabase hoc = hocConnection();

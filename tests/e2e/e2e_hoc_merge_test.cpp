@@ -248,6 +248,11 @@ struct MoveCase {
     int lostLogged;    // "Unable to retain active suppression" lines
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HocMergeMoves : public HocMerge, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(HocMergeMoves, RowsFollowTheToolsLinePatch)
@@ -305,6 +310,11 @@ struct UnknownCase {
     const char* name;
     bool withSourcePath;
 };
+
+void PrintTo(const UnknownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HocMergeUnknown : public HocMerge, public ::testing::WithParamInterface<UnknownCase> {};
 
