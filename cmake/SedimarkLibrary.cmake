@@ -1,9 +1,25 @@
+# sedimark_refuse_main(<sources...>)
+# Stops the configuration when a library source defines a main function:
+# linked into a test program it would silently replace the test framework's
+# main, and the tests would no longer run while CTest still reported success.
+# Programs keep their main in a folder of their own (app/).
+function(sedimark_refuse_main)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} hits REGEX "(^|[^A-Za-z0-9_:.>])(int|auto|void)[ \t]+main[ \t]*\\(|^[ \t]*main[ \t]*\\(")
+    if(hits)
+      message(FATAL_ERROR "${source} defines main, but it belongs to a library: "
+                          "move the program's main into a folder of its own, such as app/.")
+    endif()
+  endforeach()
+endfunction()
+
 # sedimark_library(<folder> DEPENDS <libs...>)
 # One static library per source folder, made of every .cpp in it and in its
 # subfolders (a folder may group its concepts in subfolders).
 function(sedimark_library folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  sedimark_refuse_main(${sources})
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(sedimark_${folder} STATIC ${sources} ${headers})

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Baseline benchmark: an analysis of 10,000 source files over 2,000 shared
+# headers, with their diagnostics files (1,000,000 diagnostics, a third of
+# them in headers), taken into a baseline by sedimark and, side by side, by
+# the floor: md5sum of every reported file plus the sqlite3 shell importing
+# the same files and rows into the same schema in one transaction.
+#
+# Targets (the script fails above any of them):
+#   first baseline              <= 1.5 x the floor
+#   second run, unchanged tree  <= 1.2 x the floor (-sop: every file is
+#                                  identified again)
+#   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
+#                                  from 1,000 to 10,000 files
+# Each time is the best of ROUNDS rounds (default 3), page cache warm.
+# Usage: bench/baseline_bench.sh [source files, default 10000]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build="${SEDIMARK_BENCH_BUILD:-$root/build-bench-baseline}"
+count=${1:-10000}
+small=$((count / 10))
+rounds=${ROUNDS:-3}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF >/dev/null
+ninja -C "$build" -j4 sedimark baseline_tree_gen_bench >"$build/ninja.log" 2>&1 || {
+  tail -40 "$build/ninja.log"
+  exit 1
+}
+sedimark="$build/app/sedimark"
+gen="$build/bench/baseline_tree_gen_bench"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/kvcppbin"
+printf '#options\n' >"$work/kvcppbin/kvcpp.cfg"
+export KVCPPBIN="$work/kvcppbin"
+
+now() { date +%s%N; }
+
+# The floor's import: the schema of the baseline, then the files (numbered in
+# md5sum's order, named as sedimark names them under -sop) and the rows.
+cat >"$work/import.sql" <<'EOF'
+CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN NULL, PRIMARY KEY(FR_Primary));
+CREATE INDEX IDX_RF_FileReg ON RF_FileReg(FR_Name);
+CREATE TABLE DT_Tag (TG_Primary, TG_Name TEXT, PRIMARY KEY(TG_Primary));
+CREATE INDEX IDX_DT_Tag ON DT_Tag(TG_Name);
+CREATE TABLE DT_Suppression (SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, SP_Message INTEGER, SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag), FOREIGN KEY(SP_FileReg) REFERENCES RF_FileReg(FR_Primary), FOREIGN KEY(SP_Tag) REFERENCES DT_Tag(TG_Primary));
+CREATE INDEX IDX_DT_Suppression ON DT_Suppression(SP_FileReg);
+INSERT INTO DT_Tag(TG_Primary, TG_Name) VALUES(1, "BLSup");
+BEGIN;
+.import --csv files.csv RF_FileReg
+.import --csv rows.csv DT_Suppression
+COMMIT;
+EOF
+
+# floor <tree>: prints nanoseconds.
+floor() {
+  local tree="$1" t0 t1
+  rm -f "$tree/floor.db"
+  t0=$(now)
+  (cd "$tree" &&
+    xargs md5sum <reported.lst >md5.out &&
+    awk '{ printf "%d,$ROOTPATH%s,%s,0\n", NR, substr($2, 4), $1 }' md5.out >files.csv &&
+    sqlite3 floor.db <"$work/import.sql")
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
+# sedimark_run <tree> <first|again>: runs sedimark in the tree (a fresh
+# baseline for "first"); prints nanoseconds and peak RSS in KiB.
+sedimark_run() {
+  local tree="$1" t0 t1 status=0
+  [ "$2" = first ] && rm -f "$tree/base.sup"
+  t0=$(now)
+  (cd "$tree" && /usr/bin/time -v -o time.out "$sedimark" KVCPP -sop src -op out -sf base.sup -list files.lst \
+    >run.out 2>&1) || status=$?
+  t1=$(now)
+  if [ "$status" -ne 0 ]; then
+    echo "sedimark failed with status $status:" >&2
+    tail -20 "$tree/run.out" >&2
+    exit 1
+  fi
+  echo "$((t1 - t0)) $(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$tree/time.out")"
+}
+
+min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+
+measure() {  # measure <tree>: sets floor_ns first_ns again_ns first_kb again_kb
+  local tree="$1" i r
+  floor_ns="" first_ns="" again_ns="" first_kb=0 again_kb=0
+  find "$tree/src" "$tree/out" -type f -exec cat {} + >/dev/null
+  for ((i = 0; i < rounds; i++)); do
+    floor_ns=$(min "$floor_ns" "$(floor "$tree")")
+    read -r r kb < <(sedimark_run "$tree" first)
+    first_ns=$(min "$first_ns" "$r")
+    if [ "$kb" -gt "$first_kb" ]; then first_kb=$kb; fi
+    read -r r kb < <(sedimark_run "$tree" again)
+    again_ns=$(min "$again_ns" "$r")
+    if [ "$kb" -gt "$again_kb" ]; then again_kb=$kb; fi
+  done
+}
+
+# check <tree>: sedimark's baseline holds what the floor imported.
+check() {
+  local tree="$1" ours theirs
+  ours=$(sqlite3 "$tree/base.sup" "SELECT count(*), sum(SP_Line), sum(SP_Message) FROM DT_Suppression;
+                                   SELECT count(*) FROM RF_FileReg;
+                                   SELECT group_concat(FR_Name || ' ' || FR_Ident, ',') FROM (SELECT * FROM RF_FileReg ORDER BY FR_Name);")
+  theirs=$(sqlite3 "$tree/floor.db" "SELECT count(*), sum(SP_Line), sum(SP_Message) FROM DT_Suppression;
+                                     SELECT count(*) FROM RF_FileReg;
+                                     SELECT group_concat(FR_Name || ' ' || FR_Ident, ',') FROM (SELECT * FROM RF_FileReg ORDER BY FR_Name);")
+  if [ "$ours" != "$theirs" ]; then
+    echo "sedimark's baseline differs from the floor's import in $tree:" >&2
+    diff <(echo "$ours" | head -2) <(echo "$theirs" | head -2) >&2 || true
+    exit 1
+  fi
+}
+
+for n in "$small" "$count"; do
+  mkdir "$work/t$n"
+  echo "generating $n source files ..."
+  "$gen" "$work/t$n" "$n"
+done
+
+measure "$work/t$small"
+check "$work/t$small"
+small_kb=$((first_kb > again_kb ? first_kb : again_kb))
+measure "$work/t$count"
+check "$work/t$count"
+
+awk -v n="$count" -v small="$small" -v floor="$floor_ns" -v first="$first_ns" -v again="$again_ns" \
+    -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" 'BEGIN {
+  peak = first_kb > again_kb ? first_kb : again_kb
+  r1 = first / floor; r2 = again / floor; growth = peak / small_kb
+  printf "%d source files (best of rounds):\n", n
+  printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
+  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.50)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
+  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
+  printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%%)\n",
+         peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
+  failed = 0
+  if (r1 > 1.5) { print "FAIL: first baseline above 1.5 x floor"; failed = 1 }
+  if (r2 > 1.2) { print "FAIL: second run above 1.2 x floor"; failed = 1 }
+  if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
+  if (growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
+  exit failed
+}'

@@ -1,0 +1,302 @@
+#include "driver/BaselineDatabase.h"
+
+#include "driver/DriverLog.h"
+#include "driver/OdlSqliteDriver.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+const char* const password = "wicks";
+
+// The schema, in creation order, with the line logged before each statement
+// (none for two of them) and the message of its failure.
+struct SchemaStep {
+    const char* before;
+    const char* statement;
+    const char* failure;
+};
+
+const SchemaStep schemaSteps[] = {
+    {"creating file table",
+     "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN NULL, "
+     "PRIMARY KEY(FR_Primary));",
+     "ERROR : file table creation error "},
+    {"creating file table index", "CREATE INDEX IDX_RF_FileReg ON RF_FileReg(FR_Name);",
+     "ERROR : file table index creation error "},
+    {"creating suppression table", "CREATE TABLE DT_Tag (TG_Primary, TG_Name TEXT, PRIMARY KEY(TG_Primary));",
+     "ERROR : suppression table creation error "},
+    {"creating tag table index", "CREATE INDEX IDX_DT_Tag ON DT_Tag(TG_Name);",
+     "ERROR : tag table index creation error "},
+    {nullptr,
+     "CREATE TABLE DT_Suppression (SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, "
+     "SP_Message INTEGER, SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag), "
+     "FOREIGN KEY(SP_FileReg) REFERENCES RF_FileReg(FR_Primary), FOREIGN KEY(SP_Tag) REFERENCES "
+     "DT_Tag(TG_Primary));",
+     "ERROR : suppression table creation error "},
+    {"creating suppression table index", "CREATE INDEX IDX_DT_Suppression ON DT_Suppression(SP_FileReg);",
+     "ERROR : suppression table index creation error "},
+    {nullptr, "INSERT INTO DT_Tag(TG_Primary, TG_Name) VALUES(1, \"BLSup\");", "ERROR : default tag creation error "},
+};
+
+const char* const fileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident TEXT FROM RF_FileReg;";
+const char* const fileInsert = "INSERT INTO RF_FileReg (FR_Name, FR_Ident, FR_CMAF) VALUES (?, ?, ?);";
+const char* const identUpdate = "UPDATE RF_FileReg SET FR_Ident = ? WHERE FR_Primary = ?;";
+const char* const activeRowSelect =
+    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression WHERE SP_FileReg = ? "
+    "AND SP_State = 1;";
+const char* const rowDelete = "DELETE FROM DT_Suppression WHERE SP_FileReg = ?";
+const char* const rowInsert =
+    "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(?,?,?,?,?,?);";
+
+// The write lock is taken at once, so that a file that is no database, a
+// read-only file or one another process is writing shows at the start.
+const char* const transactionStart = "BEGIN IMMEDIATE;";
+
+QString reasonOf(const QSqlError& error)
+{
+    if (!error.databaseText().isEmpty())
+        return error.databaseText();
+    if (!error.driverText().isEmpty())
+        return error.driverText();
+    return QStringLiteral("unknown error");
+}
+
+}  // namespace
+
+BaselineDatabase::BaselineDatabase(DriverLog& log) : m_log(log) {}
+
+BaselineDatabase::~BaselineDatabase()
+{
+    releaseStatements();
+    if (m_database.isOpen())
+        m_database.close();
+    m_database = QSqlDatabase();
+    if (m_added)
+        QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+}
+
+void BaselineDatabase::logErrorTexts(const QSqlError& error)
+{
+    m_log.logQString(error.databaseText());
+    m_log.logQString(error.driverText());
+}
+
+void BaselineDatabase::logFailure(const char* message, const QSqlQuery& query)
+{
+    m_log.log(message);
+    logErrorTexts(query.lastError());
+}
+
+void BaselineDatabase::fail(const char* format, const QSqlError& error)
+{
+    m_failureText = QString::fromLatin1(format).arg(m_fileName, reasonOf(error));
+}
+
+bool BaselineDatabase::open(const QString& fileName)
+{
+    m_fileName = fileName;
+    registerOdlSqliteDriver();
+
+    m_log.log("Loading driver");
+    m_database = QSqlDatabase::addDatabase(QString::fromLatin1(baselineDriverName()));
+    m_added = true;
+    if (!m_database.isValid())
+        m_log.log("ERROR : Unable to load driver");
+
+    m_log.log("Checking for database existance");
+    m_database.setDatabaseName(fileName);
+    bool create = true;
+    if (QFileInfo::exists(fileName)) {
+        m_log.log("db file exists - checking tables");
+        if (m_database.open(QString(), QString::fromLatin1(password))) {
+            if (!m_database.tables(QSql::Tables).isEmpty()) {
+                m_log.log("successfully retrieved tables - using db");
+                create = false;
+            }
+            m_database.close();
+        }
+    }
+    if (create)
+        createDatabase();
+
+    m_log.logPairQString("Opening database : ", fileName);
+    if (!m_database.open(QString(), QString::fromLatin1(password))) {
+        m_log.log("ERROR : Unable to open database");
+        fail("ERROR: Unable to open database '%1': %2", m_database.lastError());
+        return false;
+    }
+
+    QSqlQuery start(m_database);
+    if (!start.exec(QString::fromLatin1(transactionStart))) {
+        m_log.log("WARNING : Unable to initialise a transaction");
+        fail("ERROR: Unable to start a transaction on database '%1': %2", start.lastError());
+        start = QSqlQuery();
+        m_database.close();
+        return false;
+    }
+    return true;
+}
+
+void BaselineDatabase::createDatabase()
+{
+    m_log.log("creating database");
+    if (!m_database.open(QString(), QString::fromLatin1(password))) {
+        m_log.log("Error: unable to open db");
+        return;
+    }
+    {
+        QSqlQuery query(m_database);
+        for (const SchemaStep& step : schemaSteps) {
+            if (step.before)
+                m_log.log(step.before);
+            if (!query.prepare(QString::fromLatin1(step.statement)) || !query.exec())
+                logFailure(step.failure, query);
+        }
+    }
+    m_log.log("Database creationg complete");
+    m_database.close();
+    m_log.log("");
+}
+
+bool BaselineDatabase::loadFileTable(FileTable& table)
+{
+    m_log.log("retrieving file table");
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(fileTableSelect))) {
+        logFailure("ERROR : unable to retrieve files", query);
+        return false;
+    }
+    while (query.next()) {
+        FileRegEntry& entry = table[query.value(1).toString()];
+        entry.number = query.value(0).toLongLong();
+        entry.identifier = query.value(2).toString();
+        entry.registered = true;
+    }
+    return true;
+}
+
+void BaselineDatabase::finishStatements()
+{
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete})
+        if (statement->prepared)
+            statement->query.finish();
+    m_rowInsert.finish();
+}
+
+void BaselineDatabase::releaseStatements()
+{
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete}) {
+        statement->query = QSqlQuery();
+        statement->prepared = false;
+    }
+    m_rowInsert.release();
+}
+
+bool BaselineDatabase::commitAndClose()
+{
+    finishStatements();
+    bool committed = m_database.commit();
+    if (!committed) {
+        m_log.log("WARNING : Unable to commit open transaction");
+        fail("ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
+             m_database.lastError());
+        m_database.rollback();
+    }
+    m_log.logPairQString("Closing database : ", m_fileName);
+    releaseStatements();
+    m_database.close();
+    m_log.log("");
+    return committed;
+}
+
+QSqlQuery& BaselineDatabase::prepared(Statement& statement, const char* text)
+{
+    if (!statement.prepared) {
+        statement.query = QSqlQuery(m_database);
+        statement.query.setForwardOnly(true);
+        // A statement that does not prepare is tried again on its next use;
+        // its exec reports the error meanwhile.
+        statement.prepared = statement.query.prepare(QString::fromLatin1(text));
+    }
+    return statement.query;
+}
+
+bool BaselineDatabase::insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number)
+{
+    QSqlQuery& query = prepared(m_fileInsert, fileInsert);
+    query.bindValue(0, name);
+    query.bindValue(1, identifier);
+    query.bindValue(2, crossModule);
+    if (!query.exec()) {
+        logFailure("ERROR : unable to add file", query);
+        return false;
+    }
+    number = query.lastInsertId().toLongLong();
+    return true;
+}
+
+bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, const QString& nameForLog)
+{
+    QSqlQuery& query = prepared(m_identUpdate, identUpdate);
+    query.bindValue(0, identifier);
+    query.bindValue(1, number);
+    if (!query.exec()) {
+        logFailure("ERROR: Unable to update file record", query);
+        m_log.logPairQString("Skipping update for file : ", nameForLog);
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& rows)
+{
+    QSqlQuery& query = prepared(m_activeRowSelect, activeRowSelect);
+    query.bindValue(0, number);
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        StoredRow row;
+        row.file = query.value(0).toLongLong();
+        row.state = query.value(1).toInt();
+        row.line = query.value(2).toInt();
+        row.column = query.value(3).toInt();
+        row.message = query.value(4).toInt();
+        row.tag = query.value(5).toLongLong();
+        rows.push_back(row);
+    }
+    query.finish();
+    return true;
+}
+
+bool BaselineDatabase::deleteRows(qint64 number, const QString& nameForLog)
+{
+    QSqlQuery& query = prepared(m_rowDelete, rowDelete);
+    query.bindValue(0, number);
+    if (!query.exec()) {
+        m_log.logPairQString("ERROR: Unable to delete suppression records for : ", nameForLog);
+        logErrorTexts(query.lastError());
+        m_log.logPairQString("Skipping update for file : ", nameForLog);
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, int message)
+{
+    // A statement that does not prepare is tried again on its next use.
+    if (!m_rowInsert.prepared())
+        m_rowInsert.prepare(m_database, rowInsert);
+    const std::int64_t values[] = {file, state, line, column, message, 1};
+    if (!m_rowInsert.run(values, 6)) {
+        m_log.log("ERROR : unable to add suppression record");
+        logErrorTexts(m_rowInsert.error());
+        return false;
+    }
+    return true;
+}

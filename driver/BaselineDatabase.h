@@ -1,0 +1,110 @@
+#pragma once
+// The baseline database: an SQLite file with the tables RF_FileReg, DT_Tag
+// and DT_Suppression, opened (and created when missing or without tables) on
+// the default connection through the driver "ODL_QSQLITE". Every change of a
+// run happens inside one transaction, committed at the end. Each statement
+// kind is prepared once per run and bound afresh for every use.
+//
+// Statement failures are written to the log (the message, then the
+// database's and the driver's error texts) and reported to the caller, which
+// goes on. Opening, starting the transaction and committing report their
+// failure with a one-line text for standard error (failureText()).
+// The row insert, run once per diagnostic, goes straight to SQLite on the
+// connection's own handle; every other statement through Qt.
+
+#include "driver/FileTable.h"
+#include "driver/SqliteStatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <vector>
+
+class DriverLog;
+
+// One stored suppression row, as the row selects read it.
+struct StoredRow {
+    qint64 file = 0;
+    int state = 0;
+    int line = 0;
+    int column = 0;
+    int message = 0;
+    qint64 tag = 0;
+};
+
+class BaselineDatabase {
+public:
+    explicit BaselineDatabase(DriverLog& log);
+    // Closes the connection (without committing: an open transaction is
+    // lost) and removes it.
+    ~BaselineDatabase();
+    BaselineDatabase(const BaselineDatabase&) = delete;
+    BaselineDatabase& operator=(const BaselineDatabase&) = delete;
+
+    // Loads the driver, creates the schema unless `fileName` is a database
+    // with tables, opens it and starts the transaction, each step logged.
+    // False when the database cannot be opened or the transaction cannot be
+    // started (the connection is then closed; failureText() says why).
+    bool open(const QString& fileName);
+    // Creates the schema in the file the connection names: the seven
+    // statements, each logged; a failed one is logged and the next follows.
+    void createDatabase();
+    // Reads RF_FileReg into `table` (name to number and identifier). False,
+    // logged, when the select fails; the table is then left empty.
+    bool loadFileTable(FileTable& table);
+    // Commits, logs the closing and closes. False when the commit failed:
+    // the transaction is then rolled back (the file stays as it was before
+    // the run) and failureText() says why.
+    bool commitAndClose();
+
+    // Registers a file; on success `number` is its new FR_Primary.
+    bool insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number);
+    // Stores a file's new identifier; a failure also logs "Skipping update
+    // for file : " with `nameForLog`.
+    bool updateIdent(const QString& identifier, qint64 number, const QString& nameForLog);
+    // The active rows (state 1) of a file. False, not logged, when the
+    // select does not execute.
+    bool selectActiveRows(qint64 number, std::vector<StoredRow>& rows);
+    // Deletes every row of a file; a failure is logged naming `nameForLog`.
+    bool deleteRows(qint64 number, const QString& nameForLog);
+    // Adds one suppression row with tag 1 unless its key is stored already.
+    bool insertRow(qint64 file, int state, int line, int column, int message);
+
+    // The line for standard error after a failed open, start or commit:
+    // the database file and SQLite's reason.
+    const QString& failureText() const { return m_failureText; }
+    const QString& fileName() const { return m_fileName; }
+
+private:
+    // A statement kind, prepared on first use.
+    struct Statement {
+        QSqlQuery query;
+        bool prepared = false;
+    };
+
+    QSqlQuery& prepared(Statement& statement, const char* text);
+    void logFailure(const char* message, const QSqlQuery& query);
+    void logErrorTexts(const QSqlError& error);
+    // `format` holds %1 for the file name and %2 for SQLite's reason.
+    void fail(const char* format, const QSqlError& error);
+    void finishStatements();
+    // Lets every statement go, so that the connection can close.
+    void releaseStatements();
+
+    DriverLog& m_log;
+    QString m_fileName;
+    QString m_failureText;
+    QSqlDatabase m_database;
+    bool m_added = false;
+    Statement m_fileInsert;
+    Statement m_identUpdate;
+    Statement m_activeRowSelect;
+    Statement m_rowDelete;
+    // Runs once per diagnostic: straight on SQLite (see SqliteStatement).
+    SqliteStatement m_rowInsert;
+
+public:
+    // The open connection, for the statements of the merge mode.
+    QSqlDatabase& connection() { return m_database; }
+};

@@ -1,0 +1,186 @@
+#include "driver/BaselineImport.h"
+
+#include "config/product/EncodingConversions.h"
+#include "config/product/LocaleText.h"
+#include "diagnostics/M_InputTarn.h"
+#include "driver/BaselineDatabase.h"
+#include "driver/DiffTool.h"
+#include "driver/DriverLog.h"
+#include "driver/FileIdentifiers.h"
+#include "driver/SupGen.h"
+
+#include <QByteArray>
+
+#include <charconv>
+
+namespace {
+
+// A message id of the collector (signed decimal text) as a number; text
+// that holds no number gives 0.
+int messageNumber(const std::string& id)
+{
+    int number = 0;
+    std::from_chars(id.data(), id.data() + id.size(), number);
+    return number;
+}
+
+}  // namespace
+
+BaselineImport::BaselineImport(DriverLog& log, BaselineDatabase& database, FileTable& fileTable,
+                               FileIdentifiers& identifiers, DiffTool& diffTool, const QString& rootPath,
+                               const std::map<std::string, std::string>& replacements)
+    : m_log(log),
+      m_database(database),
+      m_fileTable(fileTable),
+      m_identifiers(identifiers),
+      m_diffTool(diffTool),
+      m_rootPath(rootPath),
+      m_replacements(replacements)
+{
+}
+
+QString BaselineImport::storedName(const QString& path, const QString& rootPath)
+{
+    if (!rootPath.isEmpty() && path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("$ROOTPATH") + path.midRef(rootPath.size());
+    return path;
+}
+
+void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
+                                   bool crossModule)
+{
+    const std::string sourcePath = file.fullPathInternal();
+    m_log.log("Reading in errfile");
+    if (m_log.mode() != logNone) {
+        m_log.logPair("SOURCE : ", toProductEncoding(sourcePath));
+        m_log.logPair("OUTPUT : ", toProductEncoding(outputDirectory));
+    }
+
+    SupHandler collector;
+    collector.setFilenameReplacements(m_replacements);
+    {
+        // The reader keeps the diagnostics file open: it is let go before
+        // the rows are written and before any write-back opens the file.
+        const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
+        if (reader) {
+            m_log.log("Parsing diagnostics");
+            for (auto diagnostic = reader->diagnosticsBegin(); diagnostic != reader->diagnosticsEnd(); ++diagnostic) {
+                U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(*diagnostic);
+                collector.addRecord(record, true);
+                records.push_back(std::move(record));
+            }
+            m_log.log("Parsing complete");
+        } else {
+            m_log.log("ERROR : Unable to read in error file");
+        }
+    }
+
+    m_log.log("populating db");
+    for (const auto& [name, messages] : collector.files()) updateFile(knownFile(name), messages, crossModule);
+}
+
+BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collectorName)
+{
+    auto found = m_knownFiles.find(collectorName);
+    if (found != m_knownFiles.end()) {
+        found->second.added = false;
+        return found->second;
+    }
+    KnownFile known;
+    known.path = toQString(fromProductEncoding(collectorName));
+    known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QByteArray local = known.path.toLocal8Bit();
+    known.localPath.assign(local.constData(), static_cast<std::size_t>(local.size()));
+    const auto inserted = m_fileTable.try_emplace(storedName(known.path, m_rootPath));
+    known.entry = inserted.first;
+    known.added = inserted.second;
+    return m_knownFiles.emplace(collectorName, std::move(known)).first->second;
+}
+
+void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
+{
+    const std::optional<QString> identifier = m_identifiers.identify(file.path);
+    FileRegEntry& entry = file.entry->second;
+
+    if (file.added) {
+        m_log.logPairQString("adding file to filetable : ", file.entry->first);
+        // A file that cannot be identified is stored with the empty text.
+        const QString stored = identifier ? *identifier : QStringLiteral("");
+        qint64 number = 0;
+        if (m_database.insertFile(file.entry->first, stored, crossModule, number)) {
+            entry.number = number;
+            entry.identifier = stored;
+            entry.registered = true;
+        }
+    }
+    // Rows under a number that names no file would be lost to every later
+    // run: a file whose registration failed gets none.
+    if (!entry.registered)
+        return;
+
+    if (!identifier) {
+        // Unknown is no change: the stored identifier and rows stay and the
+        // diff tool does not run.
+        m_log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", file.path);
+    } else if (*identifier != entry.identifier) {
+        if (!carryAcrossChange(file, *identifier))
+            return;
+    }
+    insertRows(entry, messages);
+}
+
+bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifier)
+{
+    FileRegEntry& entry = file.entry->second;
+    m_log.logPairQString("WARNING: Idents are different : ",
+                         QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
+    m_log.log("WARNING: Removing replacing existing file with new and removing applicable suppression records");
+
+    std::vector<StoredRow> rows;
+    if (m_database.selectActiveRows(entry.number, rows)) {
+        // The tool runs once per file, also when no row is active.
+        const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(file.localPath);
+        if (patch) {
+            RetainedStates& retained = m_retained[entry.number];
+            for (const StoredRow& row : rows) {
+                const int newLine = patch->mapLine(row.line);
+                if (newLine == -1) {
+                    m_log.logPairQString("Unable to retain active suppression :",
+                                         QStringLiteral("%1, %2, %3, %4")
+                                             .arg(file.path, QString::number(row.line), QString::number(row.column),
+                                                  QString::number(row.message)));
+                } else {
+                    retained[{newLine, row.message}] = row.state;
+                }
+            }
+        }
+    }
+    // The old rows go before the new identifier is recorded: a failed
+    // delete leaves the file as it was, to be carried over by a later run.
+    if (!m_database.deleteRows(entry.number, file.path))
+        return false;
+    if (!m_database.updateIdent(identifier, entry.number, file.path))
+        return false;
+    entry.identifier = identifier;
+    return true;
+}
+
+void BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages)
+{
+    const auto retainedFound = m_retained.find(entry.number);
+    const RetainedStates* retained = retainedFound == m_retained.end() ? nullptr : &retainedFound->second;
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) {
+            // Every location the import adds carries the enabled flag, whose
+            // state is 0 unless an active row was carried to its line.
+            int state = 0;
+            if (retained) {
+                const auto carried = retained->find({location.line, message});
+                if (carried != retained->end())
+                    state = carried->second;
+            }
+            m_database.insertRow(entry.number, state, location.line, location.column, message);
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The import of one source file into the baseline: its diagnostics file is
+// read whole, every diagnostic becomes a suppression record filed by the
+// collector, and every file those diagnostics lie in is registered, checked
+// against its stored identifier (rows carried across a change through the
+// diff tool's line patch) and given one row per diagnostic location.
+//
+// One object serves a whole run: the names worked out for each file and the
+// states carried to new lines stay for the run, so a header whose identifier
+// changed is handled by the first import that meets it and its carried
+// states still apply when later source files report on those lines.
+
+#include "config/files/U_Filename.h"
+#include "core/U_Ref.h"
+#include "diagnostics/M_SuppressionRecord.h"
+#include "driver/FileTable.h"
+#include "driver/SupHandler.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class BaselineDatabase;
+class DiffTool;
+class DriverLog;
+class FileIdentifiers;
+
+// The records read from one diagnostics file, one per diagnostic, in the
+// file's order (the write-back appends them).
+using RecordSet = std::vector<U_RefPtr<M_SuppressionRecord>>;
+
+class BaselineImport {
+public:
+    // Every reference must outlive the import. `rootPath` is the source path
+    // ('/' separators, may be empty); `replacements` are handed to each
+    // collector.
+    BaselineImport(DriverLog& log, BaselineDatabase& database, FileTable& fileTable, FileIdentifiers& identifiers,
+                   DiffTool& diffTool, const QString& rootPath, const std::map<std::string, std::string>& replacements);
+
+    // Imports the diagnostics file of `file` in `outputDirectory` (internal
+    // encoding) and appends the records read to `records`. A missing or
+    // unreadable diagnostics file imports nothing (logged). Database and
+    // tool failures are logged and skip only their file. Raises what the
+    // encoding conversions raise and std::bad_alloc.
+    void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
+                       bool crossModule);
+
+    // The stored name of a path: "$ROOTPATH" in place of a leading source
+    // path (compared ignoring case), else the path.
+    static QString storedName(const QString& path, const QString& rootPath);
+
+private:
+    // What a collector name stands for, worked out when the run first meets it.
+    struct KnownFile {
+        QString path;            // P: '/' separators
+        std::string localPath;   // P in the local 8-bit encoding, for the diff tool
+        FileTable::iterator entry;
+        bool added = false;      // the entry was created by this meeting
+    };
+    // (new line, message number) -> state carried from an active row.
+    using RetainedStates = std::map<std::pair<int, int>, int>;
+
+    KnownFile& knownFile(const std::string& collectorName);
+    void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
+    bool carryAcrossChange(KnownFile& file, const QString& identifier);
+    void insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages);
+
+    DriverLog& m_log;
+    BaselineDatabase& m_database;
+    FileTable& m_fileTable;
+    FileIdentifiers& m_identifiers;
+    DiffTool& m_diffTool;
+    QString m_rootPath;
+    const std::map<std::string, std::string>& m_replacements;
+    std::unordered_map<std::string, KnownFile> m_knownFiles;
+    // File number -> states carried to new lines, for the whole run.
+    std::unordered_map<qint64, RetainedStates> m_retained;
+};

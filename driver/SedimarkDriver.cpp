@@ -1,0 +1,194 @@
+#include "driver/SedimarkDriver.h"
+
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/files/FileUtils.h"
+#include "config/frame/RunApplication.h"
+#include "diagnostics/ErrorFileName.h"
+#include "driver/BaselineDatabase.h"
+#include "driver/HocMerge.h"
+#include "driver/SuppressionWriteBack.h"
+#include "driver/Usage.h"
+#include "platform/NumericLocale.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+#include <set>
+
+namespace {
+
+void ignoreQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// `crossmoduleanalysisfile` counts only with a name: an empty value names
+// no file.
+bool crossModuleGiven(const C_Options& options)
+{
+    return options.crossmoduleanalysisfile().given() && !options.crossmoduleanalysisfile().value().empty();
+}
+
+}  // namespace
+
+const char* sedimarkBanner()
+{
+    return "Sedimark, a baseline generation tool 0.8 build 4199 Sep 11 2013 for Windows 64-bit\n"
+           "Built for Linux with Qt 5: same diagnostics files, same baseline database.\n";
+}
+
+SedimarkDriver::SedimarkDriver(int waitMilliseconds)
+    : m_log(std::cout),
+      m_identifiers(m_log, waitMilliseconds),
+      m_diffTool(m_log, m_identifiers, m_patchHandler, waitMilliseconds)
+{
+}
+
+SedimarkDriver::~SedimarkDriver() = default;
+
+void SedimarkDriver::usage()
+{
+    printUsage(std::cerr, sedimarkBanner());
+}
+
+QString SedimarkDriver::getIdent(const QString& path)
+{
+    return m_identifiers.getIdent(path);
+}
+
+U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
+{
+    return m_diffTool.getFilePatch(name);
+}
+
+void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
+                                   RecordSet& recordSet, bool crossModule)
+{
+    import.importErrFile(file, outputDirectory, recordSet, crossModule);
+}
+
+void SedimarkDriver::writeSuppressedDiagnostics(const std::string& errFileName, const RecordSet& recordSet)
+{
+    ::writeSuppressedDiagnostics(m_log, errFileName, recordSet);
+}
+
+int SedimarkDriver::endWithError(const QString& text)
+{
+    closeLog();
+    std::cout.flush();
+    std::cerr << text.toLocal8Bit().constData() << std::endl;
+    return 18;
+}
+
+int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
+{
+    args->makeCurrent();
+    cmdArgs = args;
+    const C_Options& options = *cmdArgs->options();
+
+    if (options.version().given())
+        return 0;
+    if (options.help().given()) {
+        usage();
+        return 0;
+    }
+    if (files.empty()) {
+        usage();
+        return 1;
+    }
+
+    readProdOptions(options, m_settings);
+    m_log.open(m_settings.logName);
+    log("Initialising Log");
+    log("");
+    showProgress(100, 0);
+    if (m_settings.hocMode) {
+        log("-po baseline::GenFromHoc specified");
+        log("only suppressions from the hoc files will be added");
+    }
+    readDriverSettings(options, m_log, m_settings);
+    m_identifiers.setIdentifierOption(m_settings.identCommand, m_settings.identTag);
+    m_diffTool.setCommand(m_settings.rootPath, m_settings.diffCommand);
+
+    BaselineDatabase database(m_log);
+    if (!database.open(m_settings.databaseFile))
+        return endWithError(database.failureText());
+    FileTable fileTable;
+    database.loadFileTable(fileTable);
+    for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
+
+    if (m_settings.hocMode) {
+        mergeHocBaselines(database, fileTable, files);
+    } else {
+        BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
+                              filenameReplacements);
+        importFiles(import, files);
+    }
+
+    if (!database.commitAndClose())
+        return endWithError(database.failureText());
+    closeLog();
+    return 0;
+}
+
+void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandler& files)
+{
+    const C_Options& options = *cmdArgs->options();
+    const bool crossModule = crossModuleGiven(options);
+    const std::int32_t total = static_cast<std::int32_t>(files.count()) + (crossModule ? 1 : 0);
+    if (crossModule)
+        m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
+
+    std::int32_t done = 0;
+    for (const C_OrphanFileHandler::Entry& entry : files) {
+        const U_Filename& file = entry.first;
+        const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
+        RecordSet recordSet;
+        importErrFile(import, file, entry.second, recordSet, isCrossModule);
+        if (m_settings.updateErr)
+            writeSuppressedDiagnostics(errorFileNameFor(entry.second, file.fullPathInternal()), recordSet);
+        showProgress(total, ++done);
+    }
+
+    if (crossModule) {
+        // Handled here also when it is one of the given files.
+        const std::string directory = dirName(m_crossModuleFile.fullPathInternal());
+        RecordSet recordSet;
+        importErrFile(import, m_crossModuleFile, directory, recordSet, true);
+        if (m_settings.updateErr)
+            writeSuppressedDiagnostics(errorFileNameFor(directory, m_crossModuleFile.fullPathInternal()), recordSet);
+        showProgress(total, done + 1);
+    }
+}
+
+void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable,
+                                       const C_OrphanFileHandler& files)
+{
+    // No diagnostics file is read or written: the files only name the
+    // directories searched for ".hoc" files.
+    const C_Options& options = *cmdArgs->options();
+    std::set<QString> directories;
+    for (const C_OrphanFileHandler::Entry& entry : files) directories.insert(HocMerge::directoryText(entry.second));
+    if (crossModuleGiven(options)) {
+        m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
+        directories.insert(HocMerge::directoryText(dirName(m_crossModuleFile.fullPathInternal())));
+    }
+    HocMerge merge(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath);
+    merge.merge(directories);
+}
+
+int runSedimark(SedimarkDriver& driver, int argc, char** argv)
+{
+    qInstallMessageHandler(ignoreQtMessage);
+    int status = 0;
+    {
+        QCoreApplication application(argc, argv);
+        // The application object takes the whole locale from the
+        // environment; printed numbers keep '.' as decimal point.
+        platformUseCNumericLocale();
+        driver.coreApplication = &application;
+        driver.frame = U_RefPtr<QL_App>(new QL_AppMbrCall<SedimarkDriver, C_OrphanFileHandler>(
+            sedimarkBanner(), &driver, &SedimarkDriver::run, nullptr, &SedimarkDriver::usage));
+        status = runApplication(argc - 1, argv + 1, driver.frame);
+        driver.coreApplication = nullptr;
+    }
+    return status;
+}

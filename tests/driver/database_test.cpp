@@ -1,0 +1,227 @@
+// The baseline database: opening and creation with their log lines, the
+// transaction, the statements, and the failures that end a run.
+
+#include "driver/BaselineDatabase.h"
+#include "driver/DriverLog.h"
+#include "driver/OdlSqliteDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// SQL plug-ins are found through the core application object.
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "database_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+std::vector<std::string> messages(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d \d\d/\d\d/\d\d\d\d\t : )");
+    while (std::getline(in, line)) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
+        lines.push_back(match.suffix());
+    }
+    return lines;
+}
+
+// The sqlite3 shell's answer to `sql` on the file.
+std::string shell(const QString& file, const std::string& sql)
+{
+    QProcess process;
+    process.start("sqlite3", {file, QString::fromStdString(sql)});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return process.readAllStandardOutput().toStdString();
+}
+
+class Database : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath("baseline.sup");
+        log.open("-");
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    std::ostringstream out;
+    DriverLog log{out};
+};
+
+const std::vector<std::string> creationLines = {
+    "creating database",
+    "creating file table",
+    "creating file table index",
+    "creating suppression table",
+    "creating tag table index",
+    "creating suppression table index",
+    "Database creationg complete",
+    "",
+};
+
+TEST_F(Database, TheDriverNameGivesQtsSqliteDriverFromItsPlugin)
+{
+    registerOdlSqliteDriver();
+    EXPECT_TRUE(QSqlDatabase::isDriverAvailable("ODL_QSQLITE"));
+    std::unique_ptr<QSqlDriver> driver(createPluginSqliteDriver());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->dbmsType(), QSqlDriver::SQLite);
+}
+
+TEST_F(Database, AMissingFileIsCreatedWithTheSchemaAndItsLogLines)
+{
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        FileTable table;
+        EXPECT_TRUE(database.loadFileTable(table));
+        EXPECT_TRUE(table.empty());
+        EXPECT_TRUE(database.commitAndClose());
+    }
+    std::vector<std::string> expected = {"Loading driver", "Checking for database existance"};
+    expected.insert(expected.end(), creationLines.begin(), creationLines.end());
+    expected.insert(expected.end(), {"Opening database :  " + file.toStdString(), "retrieving file table",
+                                     "Closing database :  " + file.toStdString(), ""});
+    EXPECT_EQ(messages(out.str()), expected);
+    EXPECT_EQ(shell(file, "SELECT TG_Primary, TG_Name FROM DT_Tag;"), "1|BLSup\n");
+}
+
+TEST_F(Database, AnEmptyFileGetsTheSchemaAndAnExistingBaselineIsUsedAsItIs)
+{
+    { std::ofstream(file.toStdString()); }
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        EXPECT_TRUE(database.commitAndClose());
+    }
+    std::vector<std::string> lines = messages(out.str());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "db file exists - checking tables");
+    EXPECT_EQ(lines[3], "creating database");
+
+    out.str("");
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        EXPECT_TRUE(database.commitAndClose());
+    }
+    EXPECT_EQ(messages(out.str()),
+              (std::vector<std::string>{"Loading driver", "Checking for database existance",
+                                        "db file exists - checking tables", "successfully retrieved tables - using db",
+                                        "Opening database :  " + file.toStdString(),
+                                        "Closing database :  " + file.toStdString(), ""}));
+}
+
+TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
+{
+    qint64 first = 0, second = 0;
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.insertFile("/src/a.c", "id-a", false, first));
+        ASSERT_TRUE(database.insertFile("/src/b.h", "", true, second));
+        EXPECT_NE(first, second);
+        // Reused for many rows; a repeated key keeps the stored state.
+        for (int line = 1; line <= 1000; ++line) ASSERT_TRUE(database.insertRow(first, line == 7 ? 1 : 0, line, 2, 100));
+        EXPECT_TRUE(database.insertRow(first, 0, 7, 2, 100));
+        EXPECT_TRUE(database.insertRow(second, 0, 3, 0, -5));
+        std::vector<StoredRow> rows;
+        ASSERT_TRUE(database.selectActiveRows(first, rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].file, first);
+        EXPECT_EQ(rows[0].state, 1);
+        EXPECT_EQ(rows[0].line, 7);
+        EXPECT_EQ(rows[0].column, 2);
+        EXPECT_EQ(rows[0].message, 100);
+        EXPECT_EQ(rows[0].tag, 1);
+        EXPECT_TRUE(database.deleteRows(second, "/src/b.h"));
+        EXPECT_TRUE(database.updateIdent("id-b", second, "/src/b.h"));
+        EXPECT_TRUE(database.commitAndClose());
+    }
+    EXPECT_EQ(shell(file, "SELECT FR_Primary, FR_Name, FR_Ident, FR_CMAF FROM RF_FileReg ORDER BY FR_Primary;"),
+              std::to_string(first) + "|/src/a.c|id-a|0\n" + std::to_string(second) + "|/src/b.h|id-b|1\n");
+    EXPECT_EQ(shell(file, "SELECT count(*), sum(SP_State), min(SP_Tag), max(SP_Tag), typeof(SP_Message) FROM "
+                          "DT_Suppression;"),
+              "1000|1|1|1|integer\n");
+
+    BaselineDatabase database(log);
+    ASSERT_TRUE(database.open(file));
+    FileTable table;
+    ASSERT_TRUE(database.loadFileTable(table));
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table["/src/a.c"].number, first);
+    EXPECT_EQ(table["/src/a.c"].identifier, "id-a");
+    EXPECT_TRUE(table["/src/a.c"].registered);
+    EXPECT_EQ(table["/src/b.h"].identifier, "id-b");
+}
+
+TEST_F(Database, WithoutACommitTheRunsChangesAreLost)
+{
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        qint64 number = 0;
+        ASSERT_TRUE(database.insertFile("/src/a.c", "x", false, number));
+        ASSERT_TRUE(database.insertRow(number, 0, 1, 1, 1));
+    }
+    EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg; SELECT count(*) FROM DT_Suppression;"), "0\n0\n");
+}
+
+// The databases a run cannot work on: each gives a line naming the file and
+// SQLite's reason.
+TEST_F(Database, FilesThatCannotBeOpenedOrLockedFailWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        std::string contents;  // empty: in a missing directory
+        const char* reason;
+        const char* lastLog;
+    };
+    const Case cases[] = {
+        {"missing/dir/b.sup", "", "ERROR: Unable to open database '", "ERROR : Unable to open database"},
+        {"text.sup", "this is not a database, only some text that fills more than a page header",
+         "ERROR: Unable to start a transaction on database '", "WARNING : Unable to initialise a transaction"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        if (!c.contents.empty()) {
+            std::ofstream(path.toStdString()) << c.contents;
+        }
+        out.str("");
+        BaselineDatabase database(log);
+        EXPECT_FALSE(database.open(path));
+        const std::string text = database.failureText().toStdString();
+        EXPECT_EQ(text.rfind(c.reason + path.toStdString() + "': ", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string(c.reason).size() + path.size() + 3);
+        EXPECT_EQ(messages(out.str()).back(), c.lastLog);
+    }
+    EXPECT_TRUE(QFile(dir.filePath("text.sup")).exists());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Files that changed since the baseline: active rows carried to their new
+// lines through GNU diff's line patch, the rows that could not be kept
+// logged; a header changed under two source files of one run; a file that
+// cannot be identified; a delete that fails.
+
+#include "e2e_harness.h"
+
+#include <QDir>
+
+namespace e2e {
+namespace {
+
+class Change : public Sedimark {
+protected:
+    void SetUp() override
+    {
+        Sedimark::SetUp();
+        base = root + "/base";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base)));
+    }
+
+    // A run with the source path and GNU diff against the kept copies; the
+    // log on standard output.
+    RunResult baseline(const std::vector<std::string>& files, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"-op", out, "-sop", src, "-sdt", "diff " + base + "/%BB %BF",
+                                         "-po", "baseline::log=-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), files.begin(), files.end());
+        return sedimark(args);
+    }
+
+    // Keeps the current version of a source file as the baselined one.
+    void keep(const std::string& name) { writeFile(base + "/" + name, readFile(src + "/" + name)); }
+
+    std::string rows(const std::string& name)
+    {
+        return sql("SELECT SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression JOIN RF_FileReg ON "
+                   "SP_FileReg = FR_Primary WHERE FR_Name = '$ROOTPATH/" +
+                   name + "' ORDER BY SP_Line, SP_Column, SP_Message;");
+    }
+
+    void activate(const std::string& name, int line)
+    {
+        sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_Line = " + std::to_string(line) +
+            " AND SP_FileReg = (SELECT FR_Primary FROM RF_FileReg WHERE FR_Name = '$ROOTPATH/" + name + "');");
+    }
+
+    std::string base;
+};
+
+// a.c: lines 1-10; two new lines at the top, line 6 deleted.
+std::string editedA()
+{
+    std::string text = "new 1\nnew 2\n";
+    for (int i = 1; i <= 10; ++i)
+        if (i != 6)
+            text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+TEST_F(Change, ActiveRowsFollowTheirLinesAndTheLostOneIsLogged)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(10));
+    writeErr(errOf(a), {{a, 3, 4, 100}, {a, 6, 1, 200}, {a, 8, 2, 300}, {a, 9, 1, 400}});
+    ASSERT_EQ(baseline({a}).status, 0);
+    EXPECT_EQ(sql("SELECT FR_Name, FR_Ident FROM RF_FileReg;"), "$ROOTPATH/a.c|" + md5sum(a) + "\n");
+    keep("a.c");
+    activate("a.c", 3);
+    activate("a.c", 6);
+    activate("a.c", 8);
+
+    // The analysis of the edited file: the same findings on their new lines
+    // (3 -> 5, 8 -> 9, 9 -> 10), the one on the deleted line gone; a new one.
+    writeFile(a, editedA());
+    writeErr(errOf(a), {{a, 5, 4, 100}, {a, 9, 2, 300}, {a, 10, 1, 400}, {a, 1, 1, 500}, {a, 9, 7, 300},
+                        {a, 5, 4, 101}});
+    const RunResult run = baseline({a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Same message on a line an active row maps onto: active, whatever the
+    // column; a different message on that line is not.
+    EXPECT_EQ(rows("a.c"), "0|1|1|500\n"
+                           "1|5|4|100\n"
+                           "0|5|4|101\n"
+                           "1|9|2|300\n"
+                           "1|9|7|300\n"
+                           "0|10|1|400\n");
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), md5sum(a) + "\n");
+    EXPECT_EQ(countLogText(run.out, "Unable to retain active suppression : " + a + ", 6, 1, 200"), 1);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different :  " + md5sum(base + "/a.c") + " != " + md5sum(a)), 1);
+}
+
+// A header changed under two source files of one run: the first import
+// carries its active rows, and the states still apply to the lines the
+// second source file reports.
+TEST_F(Change, AHeaderCarriedByTheFirstImportKeepsItsStatesForTheNext)
+{
+    const std::string h = src + "/h.h", a = src + "/a.c", b = src + "/b.c";
+    writeFile(h, lines(12));
+    writeFile(a, "a\n");
+    writeFile(b, "b\n");
+    writeErr(errOf(a), {{h, 5, 1, 10}, {a, 1, 1, 1}});
+    writeErr(errOf(b), {{h, 8, 1, 20}, {b, 1, 1, 1}});
+    ASSERT_EQ(baseline({a, b}).status, 0);
+    keep("h.h");
+    activate("h.h", 5);
+    activate("h.h", 8);
+
+    writeFile(h, "top 1\ntop 2\n" + lines(12));
+    writeErr(errOf(a), {{h, 7, 1, 10}, {a, 1, 1, 1}});
+    writeErr(errOf(b), {{h, 10, 1, 20}, {b, 1, 1, 1}});
+    const RunResult run = baseline({a, b});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(rows("h.h"), "1|7|1|10\n1|10|1|20\n");
+    EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different :  " + md5sum(base + "/h.h") + " != " + md5sum(h)), 1);
+}
+
+// A file whose identifier cannot be worked out is no change: its stored
+// identifier and rows stay and the diff tool is not run.
+TEST_F(Change, AFileThatCannotBeIdentifiedKeepsItsIdentifierAndRows)
+{
+    const std::string a = src + "/a.c";
+    const std::string script = root + "/ident.sh";
+    // Prints the file's first line; fails when the file holds "unknown".
+    writeFile(script, "grep -q unknown \"$1\" && exit 1\nhead -n 1 \"$1\"\n");
+    const std::string ident = "sh " + script;
+    writeFile(a, "v1\n" + lines(5));
+    writeErr(errOf(a), {{a, 2, 1, 100}, {a, 4, 1, 200}});
+    ASSERT_EQ(baseline({a}, {"-ident", ident}).status, 0);
+    activate("a.c", 2);
+    const std::string before = sql(".dump");
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "v1\n");
+
+    const std::string marker = root + "/diff-ran";
+    writeFile(a, "unknown\n" + lines(5));
+    writeErr(errOf(a), {{a, 2, 1, 100}, {a, 4, 1, 200}});
+    std::vector<std::string> args = {"-op", out, "-sop", src, "-sdt", "touch " + marker, "-po", "baseline::log=-",
+                                     "-ident", ident, a};
+    const RunResult run = sedimark(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(".dump"), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file, keeping its stored identifier :  " + a), 1);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Removing replacing existing file with new and removing applicable "
+                                    "suppression records"),
+              0);
+}
+
+// A new file that cannot be identified is stored with the empty text.
+TEST_F(Change, ANewFileThatCannotBeIdentifiedIsStoredWithAnEmptyIdentifier)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, "x\n");
+    writeErr(errOf(a), {{a, 1, 1, 100}});
+    const RunResult run = baseline({a}, {"-ident", "false"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary;"),
+              "''|1\n");
+}
+
+// A delete that fails leaves the file as it was: old identifier, old rows.
+TEST_F(Change, AFailedDeleteLeavesTheOldIdentifierWithTheOldRows)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(4));
+    writeErr(errOf(a), {{a, 2, 1, 100}});
+    ASSERT_EQ(baseline({a}).status, 0);
+    keep("a.c");
+    sql("CREATE TRIGGER refuse BEFORE DELETE ON DT_Suppression BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::string before = sql(".dump");
+
+    writeFile(a, "new\n" + lines(4));
+    writeErr(errOf(a), {{a, 3, 1, 100}});
+    const RunResult run = baseline({a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(".dump"), before);
+    const std::vector<std::string> log = logTexts(run.out);
+    const auto at = std::find(log.begin(), log.end(), "ERROR: Unable to delete suppression records for :  " + a);
+    ASSERT_NE(at, log.end());
+    ASSERT_GE(log.end() - at, 4);
+    EXPECT_EQ(at[1], "refused");
+    EXPECT_EQ(at[3], "Skipping update for file :  " + a);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,196 @@
+#pragma once
+// Runs the built sedimark program as a user does: a temporary directory
+// with a bin directory (holding the product's configuration file), a home
+// and a working directory; the program started through `env -i` with only
+// PATH, HOME and KVCPPBIN; real source files and diagnostics files. The
+// sqlite3 shell and md5sum are the references for what is stored.
+
+#include "config/files/U_Filename.h"
+#include "diagnostics/M_Diagnostic.h"
+#include "diagnostics/M_Output.h"
+#include "diagnostics/U_LocationData.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// One diagnostic of a diagnostics file: the file it lies in (absolute),
+// line, column and message number.
+struct Diag {
+    std::string file;
+    std::uint32_t line;
+    std::uint32_t column;
+    std::int32_t message;
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The output of a program run to its end (no shell).
+inline std::string capture(const QString& program, const QStringList& arguments, int* status = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (status)
+        *status = process.exitCode();
+    const QByteArray err = process.readAllStandardError();
+    if (!err.isEmpty() && !status)
+        ADD_FAILURE() << program.toStdString() << ": " << err.toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+// The log texts of a standard-output log without their time stamps, in
+// order; progress-bar text (which ends in '\r') is dropped.
+inline std::vector<std::string> logTexts(const std::string& out)
+{
+    std::vector<std::string> texts;
+    std::istringstream in(out);
+    std::string line;
+    const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d \d\d/\d\d/\d\d\d\d\t : )");
+    while (std::getline(in, line)) {
+        const std::size_t cr = line.rfind('\r');
+        if (cr != std::string::npos)
+            line.erase(0, cr + 1);
+        std::smatch match;
+        if (std::regex_search(line, match, stamp))
+            texts.push_back(match.suffix());
+    }
+    return texts;
+}
+
+// How often `text` is one of the log texts.
+inline int countLogText(const std::string& out, const std::string& text)
+{
+    int count = 0;
+    for (const std::string& line : logTexts(out))
+        count += line == text;
+    return count;
+}
+
+class Sedimark : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        root = QDir(m_root.path()).canonicalPath().toStdString();
+        bin = root + "/bin";
+        home = root + "/home";
+        work = root + "/work";
+        src = root + "/src";
+        out = root + "/out";
+        for (const std::string& dir : {bin, home, work, src, out})
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+        // Sanitizer builds map far more address space than a data limit
+        // allows: their runs go without the memory limit.
+        std::string config = "#options\n";
+#if defined(__SANITIZE_ADDRESS__)
+        config += "-debug noVirtualMemoryLimit\n";
+#endif
+        writeFile(bin + "/kvcpp.cfg", config);
+        database = work + "/baseline.sup";
+    }
+
+    // sedimark KVCPP <args>, in the working directory, with a clean
+    // environment.
+    RunResult sedimark(const std::vector<std::string>& args)
+    {
+        QStringList arguments = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
+                                 QString::fromStdString("KVCPPBIN=" + bin), SEDIMARK_BIN, "KVCPP"};
+        for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(work));
+        process.start("/usr/bin/env", arguments);
+        RunResult result;
+        if (!process.waitForFinished(120000)) {
+            ADD_FAILURE() << "sedimark did not finish";
+            process.kill();
+            process.waitForFinished(5000);
+            return result;
+        }
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return result;
+    }
+
+    // The sqlite3 shell's output for `statements` on the baseline.
+    std::string sql(const std::string& statements, const std::string& file = std::string())
+    {
+        return capture("sqlite3", {QString::fromStdString(file.empty() ? database : file),
+                                   QString::fromStdString(statements)});
+    }
+
+    static std::string md5sum(const std::string& path)
+    {
+        return capture("md5sum", {QString::fromStdString(path)}).substr(0, 32);
+    }
+
+    // A diagnostics file written by the project's writer (a new file: the
+    // header, then one block).
+    static void writeErr(const std::string& path, const std::vector<Diag>& diags)
+    {
+        openErrorFile(path);
+        for (const Diag& diag : diags) {
+            U_RefPtr<M_Diagnostic> diagnostic(
+                new M_Diagnostic(diag.message, createLocation(makeFileIdentity(diag.file), diag.line, diag.column)));
+            sendDiagnosticUnfiltered(diagnostic);
+        }
+        closeOutput();
+    }
+
+    // The diagnostics file of a source file in the output directory.
+    std::string errOf(const std::string& source) const
+    {
+        return out + "/" + source.substr(source.rfind('/') + 1) + ".err";
+    }
+
+    // Numbered lines "line 1" ... "line n", each ending with '\n'.
+    static std::string lines(int count, const std::string& tag = "line")
+    {
+        std::string text;
+        for (int i = 1; i <= count; ++i) text += tag + " " + std::to_string(i) + "\n";
+        return text;
+    }
+
+    std::string root, bin, home, work, src, out, database;
+
+private:
+    QTemporaryDir m_root;
+};
+
+}  // namespace e2e
