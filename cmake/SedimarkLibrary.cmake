@@ -13,24 +13,27 @@ function(sedimark_refuse_main)
   endforeach()
 endfunction()
 
-# sedimark_library(<folder> DEPENDS <libs...>)
+# sedimark_library(<folder> DEPENDS PUBLIC <libs...> PRIVATE <libs...>)
 # One static library per source folder, made of every .cpp in it and in its
-# subfolders (a folder may group its concepts in subfolders).
+# subfolders (a folder may group its concepts in subfolders). DEPENDS names
+# only the libraries the folder's own files include: PUBLIC those its headers
+# include, PRIVATE those only its sources include. scripts/check-layers.sh
+# holds every include to this list.
 function(sedimark_library folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  if(ARG_DEPENDS)
+    list(GET ARG_DEPENDS 0 first)
+    if(NOT first MATCHES "^(PUBLIC|PRIVATE)$")
+      message(FATAL_ERROR "sedimark_library(${folder}): DEPENDS begins with PUBLIC or PRIVATE")
+    endif()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   sedimark_refuse_main(${sources})
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(sources)
-    add_library(sedimark_${folder} STATIC ${sources} ${headers})
-    target_include_directories(sedimark_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(sedimark_${folder} PUBLIC ${ARG_DEPENDS})
-  else()
-    # A folder that holds no code yet still gives its name to the folders above.
-    add_library(sedimark_${folder} INTERFACE)
-    target_include_directories(sedimark_${folder} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(sedimark_${folder} INTERFACE ${ARG_DEPENDS})
-  endif()
+  add_library(sedimark_${folder} STATIC ${sources} ${headers})
+  # Headers are included by their layer's folder name ("core/U_Ref.h").
+  target_include_directories(sedimark_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(sedimark_${folder} ${ARG_DEPENDS})
 endfunction()
 
 # sedimark_tests(<folder> LIBS <libs...>)

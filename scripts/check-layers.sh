@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Fails when a library includes a header of a layer above its own, or when
-# a library or the program (app/) includes an operating-system header
-# outside platform/. The layers, lowest first: core, platform, encoding,
+# Fails when a library includes a header of a layer above its own, a header
+# of a library it does not name in the DEPENDS of its CMakeLists.txt (a
+# header of it may include only its PUBLIC dependencies), or when a library
+# or the program (app/) includes an operating-system header outside
+# platform/. The layers, lowest first: core, platform, encoding,
 # config, diagnostics, driver. Tests may use the operating system directly
 # (to raise signals, to make unreadable files).
 set -uo pipefail
@@ -16,10 +18,39 @@ rank() {
   echo 99
 }
 
+failures=0
+
+# The sedimark_<layer> libraries that <layer>/CMakeLists.txt names after
+# PUBLIC (first argument "PUBLIC") or after PUBLIC or PRIVATE ("ANY").
+declared() {
+  tr '\n' ' ' <"$2/CMakeLists.txt" \
+    | grep -oE "sedimark_library\($2[^)]*\)" \
+    | tr ' ()' '\n\n\n' \
+    | awk -v want="$1" '
+        /^(PUBLIC|PRIVATE|INTERFACE)$/ { section = $0; next }
+        /^sedimark_/ && (want == "ANY" || section == "PUBLIC") { sub(/^sedimark_/, ""); print }'
+}
+
+for layer in "${layers[@]}"; do
+  public=" $layer $(declared PUBLIC "$layer" | tr '\n' ' ') "
+  any=" $layer $(declared ANY "$layer" | tr '\n' ' ') "
+  while IFS=: read -r file line text; do
+    included=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$text")
+    [ "$(rank "$included")" -eq 99 ] && continue
+    case "$file" in
+      *.h | *.def) allowed=$public kind="PUBLIC dependency" ;;
+      *) allowed=$any kind="dependency" ;;
+    esac
+    if [[ "$allowed" != *" $included "* ]]; then
+      echo "$file:$line: includes $included/, which $layer/CMakeLists.txt does not name as a $kind"
+      failures=$((failures + 1))
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.def' -E '^\s*#\s*include "[a-z]+/' "$layer")
+done
+
 # Operating-system headers: only platform/ may include them.
 os_headers='unistd\.h|fcntl\.h|sys/[a-z_/]+\.h|signal\.h|csignal|dirent\.h|dlfcn\.h|pwd\.h|grp\.h|poll\.h|spawn\.h|termios\.h|pthread\.h|sched\.h|clocale|locale\.h|windows\.h|io\.h|direct\.h'
 
-failures=0
 for layer in "${layers[@]}"; do
   own=$(rank "$layer")
   while IFS=: read -r file line text; do
@@ -42,4 +73,4 @@ if [ "$failures" -ne 0 ]; then
   echo "layering check: $failures violation(s)"
   exit 1
 fi
-echo "layering check: no include points up the layers; only platform/ includes OS headers"
+echo "layering check: no include points up the layers or outside a library's declared dependencies; only platform/ includes OS headers"
