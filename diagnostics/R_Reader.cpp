@@ -32,7 +32,7 @@ bool R_Reader::open()
     // The reader buffers by itself; the stream's own buffer would only copy twice.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_pos = m_end = 0;
-    m_sizeKnown = platformStreamFileSize(m_file, m_unfetched);
+    m_sizeKnown = streamFileSize(m_file, m_unfetched);
     return true;
 }
 

@@ -33,7 +33,7 @@ bool R_Writer::openWith(const char* mode)
     m_written = 0;
     m_failed = false;
     m_sizeAtOpen = 0;
-    m_sizeKnown = platformStreamFileSize(m_file, m_sizeAtOpen);
+    m_sizeKnown = streamFileSize(m_file, m_sizeAtOpen);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool R_Writer::flushPending()
 void R_Writer::abandon()
 {
     m_pending.clear();
-    if (m_file && m_sizeKnown && m_written > 0) platformTruncateStream(m_file, m_sizeAtOpen);
+    if (m_file && m_sizeKnown && m_written > 0) truncateStream(m_file, m_sizeAtOpen);
     m_written = 0;
     m_failed = true;
 }

@@ -23,7 +23,7 @@ QString localQString(const std::string& text)
 std::string absolutePath(const std::string& path)
 {
     std::string absolute;
-    if (!platformFullPath(toProductEncoding(path), absolute))
+    if (!lexicalFullPath(toProductEncoding(path), absolute))
         return path;
     return fromProductEncoding(absolute);
 }

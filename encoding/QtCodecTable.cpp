@@ -42,6 +42,6 @@ bool loadCodecPlugins(bool /*skipQtPluginsPath*/)
     check.recompute = getEnv("NO_LANG_CACHE") != nullptr;
     check.result = QTextCodec::codecForName("EUC-JP") != nullptr && QTextCodec::codecForName("Shift_JIS") != nullptr
         && QTextCodec::codecForName("UTF-8") != nullptr;
-    platformSetEnv("UNICODEMAP_JP", "open-ms");
+    setEnv("UNICODEMAP_JP", "open-ms");
     return check.result;
 }

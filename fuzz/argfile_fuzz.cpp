@@ -25,10 +25,10 @@ const EncodingKind kEncodings[] = {eceNone, eceEUC, eceSJIS, eceOldJIS, eceNewJI
 void setUp(const std::string& directory)
 {
     for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
-        platformSetEnv(variable, directory.c_str());
-    platformSetEnv("LANG", "C");
-    platformSetEnv("FUZZ_SHORT", "x y");
-    platformSetEnv("FUZZ_LONG", std::string(300, 'l').c_str());
+        setEnv(variable, directory.c_str());
+    setEnv("LANG", "C");
+    setEnv("FUZZ_SHORT", "x y");
+    setEnv("FUZZ_LONG", std::string(300, 'l').c_str());
 }
 
 void readDirectly(const std::string& text, bool substitute)

@@ -20,7 +20,7 @@ const std::string& workDirectory()
 {
     static const std::string directory = [] {
         std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("sedimark-diagfile-fuzz-" + std::to_string(platformProcessId()));
+                                     / ("sedimark-diagfile-fuzz-" + std::to_string(processId()));
         std::filesystem::create_directories(path);
         return path.string();
     }();

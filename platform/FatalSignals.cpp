@@ -38,16 +38,18 @@ const char* signalNameText(int signalNumber)
 
 } // namespace
 
-void installSignalHandlers(FatalSignalHandler handler)
+bool installSignalHandlers(FatalSignalHandler handler)
 {
     static const int signals[] = {SIGINT, SIGABRT, SIGILL, SIGFPE, SIGSEGV, SIGTERM};
+    bool all = true;
     for (int signalNumber : signals) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
-        ::sigaction(signalNumber, &action, nullptr);
+        if (::sigaction(signalNumber, &action, nullptr) != 0) all = false;
     }
+    return all;
 }
 
 void reportFatalSignal(int signalNumber)

@@ -8,8 +8,8 @@ using FatalSignalHandler = void (*)(int signalNumber);
 
 // Installs `handler` for SIGINT, SIGABRT, SIGILL, SIGFPE, SIGSEGV and SIGTERM,
 // in this order. A signal that cannot be given a handler keeps its old one;
-// nothing is reported.
-void installSignalHandlers(FatalSignalHandler handler);
+// false when any does.
+bool installSignalHandlers(FatalSignalHandler handler);
 
 // The run frame's handler: reportFatalSignal, then ends the process with
 // status 19 without flushing or closing anything. Never returns.

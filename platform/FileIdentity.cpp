@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-bool platformFileId(const std::string& path, PlatformFileId& id)
+bool fileIdOf(const std::string& path, FileId& id)
 {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return false;

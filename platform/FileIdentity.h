@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string>
 
-struct PlatformFileId {
+struct FileId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
-    friend bool operator==(const PlatformFileId& a, const PlatformFileId& b)
+    friend bool operator==(const FileId& a, const FileId& b)
     {
         return a.device == b.device && a.inode == b.inode;
     }
-    friend bool operator!=(const PlatformFileId& a, const PlatformFileId& b) { return !(a == b); }
+    friend bool operator!=(const FileId& a, const FileId& b) { return !(a == b); }
 };
 
 // Fills `id` for the file the path names (after following symbolic links);
 // false when the path names nothing that can be examined.
-bool platformFileId(const std::string& path, PlatformFileId& id);
+bool fileIdOf(const std::string& path, FileId& id);

@@ -51,7 +51,7 @@ std::string pathCurrentDirectory()
     return workingDirectory(result) ? result : std::string(".");
 }
 
-bool platformFullPath(const std::string& path, std::string& result)
+bool lexicalFullPath(const std::string& path, std::string& result)
 {
     std::string absolute;
     if (!path.empty() && path[0] == '/') {
@@ -85,7 +85,7 @@ bool platformFullPath(const std::string& path, std::string& result)
     return true;
 }
 
-std::string platformLongPathName(const std::string& path)
+std::string longPathName(const std::string& path)
 {
     return path;
 }
@@ -94,13 +94,13 @@ std::string canonicalPath(const std::string& path)
 {
     std::string full;
     if (pathIsDirectory(path)) {
-        if (pathExists(path) && platformFullPath(path, full)) return platformLongPathName(full);
+        if (pathExists(path) && lexicalFullPath(path, full)) return longPathName(full);
         return path;
     }
     const std::string directory = pathDirName(path);
     const std::string base = pathBaseName(path);
-    if (pathExists(directory) && platformFullPath(directory, full))
-        return platformLongPathName(pathJoin(full, base));
+    if (pathExists(directory) && lexicalFullPath(directory, full))
+        return longPathName(pathJoin(full, base));
     return path;
 }
 
@@ -119,21 +119,28 @@ std::string findInPathList(const char* list, const std::string& name)
     return std::string();
 }
 
-std::string executablePath()
+bool executablePath(std::string& path)
 {
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) return std::string();
-        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+        if (length < 0) {
+            path.clear();
+            return false;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            path.assign(buffer.data(), length);
+            return true;
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
 
-std::string executableDir()
+bool executableDir(std::string& directory)
 {
-    const std::string path = executablePath();
-    return path.empty() ? std::string() : pathDirName(path);
+    if (!executablePath(directory)) return false;
+    directory = pathDirName(directory);
+    return true;
 }
 
 const char* getEnv(const std::string& name)
@@ -141,13 +148,13 @@ const char* getEnv(const std::string& name)
     return std::getenv(name.c_str());
 }
 
-bool platformSetEnv(const std::string& name, const char* value)
+bool setEnv(const std::string& name, const char* value)
 {
     if (value == nullptr) return ::unsetenv(name.c_str()) == 0;
     return ::setenv(name.c_str(), value, 1) == 0;
 }
 
-int platformProcessId()
+int processId()
 {
     return static_cast<int>(::getpid());
 }

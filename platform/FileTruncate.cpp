@@ -4,7 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-bool platformStreamFileSize(std::FILE* stream, std::uint64_t& size)
+bool streamFileSize(std::FILE* stream, std::uint64_t& size)
 {
     if (!stream) return false;
     int fd = fileno(stream);
@@ -16,7 +16,7 @@ bool platformStreamFileSize(std::FILE* stream, std::uint64_t& size)
     return true;
 }
 
-bool platformTruncateStream(std::FILE* stream, std::uint64_t size)
+bool truncateStream(std::FILE* stream, std::uint64_t size)
 {
     if (!stream) return false;
     int fd = fileno(stream);

@@ -8,9 +8,9 @@
 
 // The size in bytes of the file open on `stream` (fstat of its descriptor).
 // False when it cannot be asked or the file is not a regular file (a pipe).
-bool platformStreamFileSize(std::FILE* stream, std::uint64_t& size);
+bool streamFileSize(std::FILE* stream, std::uint64_t& size);
 
 // Cuts the file open on `stream` back to `size` bytes (ftruncate of its
 // descriptor). Data still in the stream's own buffer is not touched: the
 // caller makes the stream unbuffered or flushes first. False on failure.
-bool platformTruncateStream(std::FILE* stream, std::uint64_t size);
+bool truncateStream(std::FILE* stream, std::uint64_t size);

@@ -3,12 +3,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-std::uint64_t physicalMemory()
+bool physicalMemory(std::uint64_t& bytes)
 {
     long pages = ::sysconf(_SC_PHYS_PAGES);
     long pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    if (pages <= 0 || pageSize <= 0) {
+        bytes = 0;
+        return false;
+    }
+    bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    return true;
 }
 
 std::uint64_t processMemoryLimitFor(unsigned percent, unsigned sizeKB, std::uint64_t physical)
@@ -24,13 +28,16 @@ std::uint64_t processMemoryLimitFor(unsigned percent, unsigned sizeKB, std::uint
     return share > fixed ? share : fixed;
 }
 
-void setProcessMemoryLimit(unsigned percent, unsigned sizeKB)
+bool setProcessMemoryLimit(unsigned percent, unsigned sizeKB)
 {
-    std::uint64_t limit = processMemoryLimitFor(percent, sizeKB, physicalMemory());
+    // Without the machine's size the fixed part alone sets the limit.
+    std::uint64_t physical = 0;
+    physicalMemory(physical);
+    std::uint64_t limit = processMemoryLimitFor(percent, sizeKB, physical);
     struct rlimit current;
-    if (::getrlimit(RLIMIT_DATA, &current) != 0) return;
+    if (::getrlimit(RLIMIT_DATA, &current) != 0) return false;
     rlim_t wanted = static_cast<rlim_t>(limit);
     if (current.rlim_max != RLIM_INFINITY && wanted > current.rlim_max) wanted = current.rlim_max;
     current.rlim_cur = wanted;
-    ::setrlimit(RLIMIT_DATA, &current);
+    return ::setrlimit(RLIMIT_DATA, &current) == 0;
 }

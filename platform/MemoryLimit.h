@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-// The machine's total physical memory in bytes; 0 when it cannot be queried.
-std::uint64_t physicalMemory();
+// The machine's total physical memory in bytes; false (and 0) when it cannot
+// be queried.
+bool physicalMemory(std::uint64_t& bytes);
 
 // The limit setProcessMemoryLimit sets: the larger of `percent` % of
 // `physical` bytes (64-bit, truncating) and `sizeKB` KB.
 std::uint64_t processMemoryLimitFor(unsigned percent, unsigned sizeKB, std::uint64_t physical);
 
 // Limits the process's data memory to processMemoryLimitFor(percent, sizeKB,
-// physicalMemory()) bytes (the soft data-segment limit, never above the hard
-// one). A later call changes the limit again. A failure leaves the process
-// without the limit and is not reported.
-void setProcessMemoryLimit(unsigned percent, unsigned sizeKB);
+// physical memory) bytes (the soft data-segment limit, never above the hard
+// one; physical memory 0 when it cannot be queried). A later call changes
+// the limit again. False when the limit could not be set (the process then
+// runs without it).
+bool setProcessMemoryLimit(unsigned percent, unsigned sizeKB);

@@ -7,7 +7,7 @@ bool setProcessLocale(const char* name)
     return std::setlocale(LC_ALL, name) != nullptr;
 }
 
-void resetNumericLocale()
+bool useCNumericLocale()
 {
-    std::setlocale(LC_NUMERIC, "C");
+    return std::setlocale(LC_NUMERIC, "C") != nullptr;
 }

@@ -28,29 +28,36 @@ int createExclusive(const std::string& directory, const std::string& prefix, std
 }
 } // namespace
 
-std::string platformCreateTempFile(const std::string& directory, const std::string& prefix)
+bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path)
 {
-    std::string path;
     const int fd = createExclusive(directory, prefix, path);
-    if (fd < 0) return std::string();
+    if (fd < 0) {
+        path.clear();
+        return false;
+    }
     ::close(fd);
-    return path;
+    return true;
 }
 
-std::FILE* platformOpenTempFile(const std::string& directory, const std::string& prefix, std::string& path)
+bool openNewTempFile(const std::string& directory, const std::string& prefix, std::FILE*& stream, std::string& path)
 {
+    stream = nullptr;
     const int fd = createExclusive(directory, prefix, path);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (file == nullptr) {
+    if (fd < 0) {
+        path.clear();
+        return false;
+    }
+    stream = ::fdopen(fd, "w+b");
+    if (stream == nullptr) {
         ::close(fd);
         ::unlink(path.c_str());
         path.clear();
+        return false;
     }
-    return file;
+    return true;
 }
 
-bool platformRemoveFile(const std::string& path)
+bool deleteFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
 }

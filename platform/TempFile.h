@@ -7,13 +7,14 @@
 #include <string>
 
 // Creates a new empty file named `prefix` + a unique suffix in `directory`
-// ("" or "." means the working directory) and returns its path; the file is
-// closed again and left for the caller. "" when no file can be created.
-std::string platformCreateTempFile(const std::string& directory, const std::string& prefix);
+// ("" or "." means the working directory) and puts its path in `path`; the
+// file is closed again and left for the caller. False (and `path` empty)
+// when no file can be created.
+bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path);
 
-// As platformCreateTempFile, but keeps the file open for writing and reading
-// ("w+b") and stores its path in `path`. Null (and `path` empty) on failure.
-std::FILE* platformOpenTempFile(const std::string& directory, const std::string& prefix, std::string& path);
+// As createTempFile, but keeps the file open for writing and reading
+// ("w+b") in `stream`. False (`stream` null, `path` empty) on failure.
+bool openNewTempFile(const std::string& directory, const std::string& prefix, std::FILE*& stream, std::string& path);
 
 // Removes a file; false when it could not be removed.
-bool platformRemoveFile(const std::string& path);
+bool deleteFile(const std::string& path);

@@ -40,17 +40,18 @@ int closeText(void* cookie)
 }
 } // namespace
 
-std::FILE* platformOpenTextFile(const std::string& path)
+bool openTextFile(const std::string& path, std::FILE*& stream)
 {
+    stream = nullptr;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
+    if (file == nullptr) return false;
     CrLfReader* reader = new (std::nothrow) CrLfReader{file};
     if (reader == nullptr) {
         std::fclose(file);
-        return nullptr;
+        return false;
     }
     cookie_io_functions_t functions = {readText, nullptr, nullptr, closeText};
-    std::FILE* text = ::fopencookie(reader, "r", functions);
-    if (text == nullptr) closeText(reader);
-    return text;
+    stream = ::fopencookie(reader, "r", functions);
+    if (stream == nullptr) closeText(reader);
+    return stream != nullptr;
 }

@@ -6,6 +6,6 @@
 #include <string>
 
 // Opens `path` for reading as a C stream that turns CR LF into LF (a CR not
-// followed by LF is kept). The stream cannot seek. Null when the file cannot
-// be opened.
-std::FILE* platformOpenTextFile(const std::string& path);
+// followed by LF is kept) and puts it in `stream`. The stream cannot seek.
+// False (and `stream` null) when the file cannot be opened.
+bool openTextFile(const std::string& path, std::FILE*& stream);

@@ -23,7 +23,7 @@ std::string fullPath(const std::string& path)
     }
 
     std::string absolute;
-    if (!fileExists(directory) || !platformFullPath(toProductEncoding(directory), absolute)) return path;
+    if (!fileExists(directory) || !lexicalFullPath(toProductEncoding(directory), absolute)) return path;
     std::string result = normalizeFilename(fromProductEncoding(absolute));
     if (!name.empty()) result = joinPath(result, name);
     // Linux has no short names: the long form of the result is the result.
@@ -78,21 +78,22 @@ bool isReadableFile(const std::string& path)
 
 std::string tempFilePrefix()
 {
-    return "odl" + std::to_string(platformProcessId());
+    return "odl" + std::to_string(processId());
 }
 
 std::string tempFileName(const std::string& directory)
 {
-    const std::string name = platformCreateTempFile(toProductEncoding(directory), tempFilePrefix());
-    if (name.empty()) return name;
+    std::string name;
+    if (!createTempFile(toProductEncoding(directory), tempFilePrefix(), name)) return std::string();
     return fromProductEncoding(name);
 }
 
 std::FILE* openTempFile(const std::string& directory, std::string& name)
 {
     std::string created;
-    std::FILE* file = platformOpenTempFile(toProductEncoding(directory), tempFilePrefix(), created);
-    name = file ? fromProductEncoding(created) : std::string();
+    std::FILE* file = nullptr;
+    name = openNewTempFile(toProductEncoding(directory), tempFilePrefix(), file, created) ? fromProductEncoding(created)
+                                                                                          : std::string();
     return file;
 }
 
@@ -106,6 +107,6 @@ bool isUsableTempDir(const std::string& directory)
     if (!fileExists(directory) || !isDirectory(directory)) return false;
     const std::string probe = tempFileName(directory);
     if (probe.empty()) return false;
-    platformRemoveFile(toProductEncoding(probe));
+    deleteFile(toProductEncoding(probe));
     return true;
 }

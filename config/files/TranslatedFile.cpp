@@ -45,7 +45,10 @@ private:
 
 std::FILE* openForReading(const std::string& path, bool raw)
 {
-    return raw ? std::fopen(path.c_str(), "rb") : platformOpenTextFile(path);
+    if (raw) return std::fopen(path.c_str(), "rb");
+    std::FILE* stream = nullptr;
+    openTextFile(path, stream);
+    return stream;
 }
 } // namespace
 
@@ -144,7 +147,7 @@ std::FILE* TranslatedFile::openUtf8Copy(const char* path, bool raw)
 
 void TranslatedFile::discardCopy()
 {
-    if (m_temporary && !m_path.empty()) platformRemoveFile(m_path);
+    if (m_temporary && !m_path.empty()) deleteFile(m_path);
     m_temporary = false;
     m_path.clear();
 }

@@ -15,8 +15,8 @@ C_CmdArgStreamBuffer::C_CmdArgStreamBuffer(const C_Product& product, C_ArgSource
 
 void C_CmdArgStreamBuffer::pushFile(const std::string& path)
 {
-    PlatformFileId id;
-    if (platformFileId(path, id)) {
+    FileId id;
+    if (fileIdOf(path, id)) {
         for (const U_RefPtr<C_ArgsSource>& source : m_stack->sources) {
             const C_FileSource* file = dynamic_cast<const C_FileSource*>(source.get());
             if (file && file->readsFile(id))

@@ -9,7 +9,7 @@ C_FileSource::C_FileSource(const C_Product& product, const std::string& path, En
     : C_ArgsSource(product)
 {
     if (path.empty() || !pathIsReadable(path) || !pathIsRegularFile(path)) return;
-    m_hasIdentity = platformFileId(path, m_identity);
+    m_hasIdentity = fileIdOf(path, m_identity);
     m_file = U_CountedPtr<TranslatedFile>(new TranslatedFile(encoding, temporaryDirectory));
     m_stream = m_file->open(path.c_str(), false);
 }

@@ -34,12 +34,12 @@ public:
 
     // This source reads the file with the identity `id` (known only for
     // sources opened from a path).
-    bool readsFile(const PlatformFileId& id) const { return m_hasIdentity && m_identity == id; }
+    bool readsFile(const FileId& id) const { return m_hasIdentity && m_identity == id; }
 
 private:
     U_CountedPtr<TranslatedFile> m_file;
     std::FILE* m_stream = nullptr;
     WordReader m_reader;
     bool m_hasIdentity = false;
-    PlatformFileId m_identity;
+    FileId m_identity;
 };

@@ -145,7 +145,7 @@ TEST_F(EncenvFilenameTest, PathWrappersGiveTheByteLevelResults)
 
 TEST_F(EncenvFilenameTest, TemporaryNamesAreFreshExclusiveFilesInTheDirectory)
 {
-    const std::string prefix = "odl" + std::to_string(platformProcessId());
+    const std::string prefix = "odl" + std::to_string(processId());
     std::set<std::string> names;
     for (int i = 0; i < 5; ++i) {
         const std::string name = tempFileName(m_root);

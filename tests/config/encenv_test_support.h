@@ -25,17 +25,17 @@ class ScopedEnv {
 public:
     ~ScopedEnv()
     {
-        for (const auto& [name, value] : m_saved) platformSetEnv(name, value ? value->c_str() : nullptr);
+        for (const auto& [name, value] : m_saved) setEnv(name, value ? value->c_str() : nullptr);
     }
     void set(const std::string& name, const std::string& value)
     {
         save(name);
-        platformSetEnv(name, value.c_str());
+        setEnv(name, value.c_str());
     }
     void unset(const std::string& name)
     {
         save(name);
-        platformSetEnv(name, nullptr);
+        setEnv(name, nullptr);
     }
 
 private:

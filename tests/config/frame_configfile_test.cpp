@@ -51,9 +51,9 @@ public:
         const char* old = getEnv(name);
         m_had = old != nullptr;
         if (old) m_old = old;
-        platformSetEnv(name, value);
+        setEnv(name, value);
     }
-    ~EnvGuard() { platformSetEnv(m_name, m_had ? m_old.c_str() : nullptr); }
+    ~EnvGuard() { setEnv(m_name, m_had ? m_old.c_str() : nullptr); }
 
 private:
     std::string m_name, m_old;

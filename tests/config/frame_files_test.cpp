@@ -30,16 +30,16 @@ protected:
         dir = m_dir.path().toStdString();
         m_oldCwd = pathCurrentDirectory();
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir)));
-        platformSetEnv("KVCPPBIN", dir.c_str());
-        platformSetEnv("KVCPPOUTPATH", nullptr);
-        platformSetEnv("NO_LANG_CACHE", "1");
-        platformSetEnv("LANG", nullptr);
+        setEnv("KVCPPBIN", dir.c_str());
+        setEnv("KVCPPOUTPATH", nullptr);
+        setEnv("NO_LANG_CACHE", "1");
+        setEnv("LANG", nullptr);
         resetInstallationLanguageCache();
     }
     void TearDown() override
     {
         QDir::setCurrent(QString::fromStdString(m_oldCwd));
-        platformSetEnv("LANG", nullptr);
+        setEnv("LANG", nullptr);
     }
 
     void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
@@ -74,10 +74,10 @@ TEST_F(FrameFilesTest, FilesAreKeptOnceInOrderWithTheirFirstOutputDirectory)
     handler.handle(&cmd, "sub\\b.c");
     handler.handle(&cmd, "./A.C");
     cmd.options()->outputpath().setValue(nullptr);
-    platformSetEnv("KVCPPOUTPATH", "env\\out");
+    setEnv("KVCPPOUTPATH", "env\\out");
     handler.handle(&cmd, dir + "/c.c");
     handler.handle(&cmd, "a.c");
-    platformSetEnv("KVCPPOUTPATH", nullptr);
+    setEnv("KVCPPOUTPATH", nullptr);
 
     EXPECT_FALSE(handler.empty());
     EXPECT_EQ(handler.count(), 3u);
@@ -107,7 +107,7 @@ TEST_F(FrameFilesTest, ImplicitHeaderVariantsNameTheirLinesAndAreKept)
     // Kept once computed (other tests of this process may have computed
     // variant 0 with their own bin directory).
     EXPECT_EQ(implicitHeader(&cmd, 3).file.fullPath(), dir + "/implicit.h");
-    platformSetEnv("KVCPPBIN", (dir + "/other").c_str());
+    setEnv("KVCPPBIN", (dir + "/other").c_str());
     EXPECT_EQ(implicitHeader(&cmd, 3).file.fullPath(), dir + "/implicit.h");
 }
 
@@ -118,7 +118,7 @@ TEST_F(FrameFilesTest, LanguageCandidatesFollowTheEncoding)
     EXPECT_EQ(languageCandidates(".", eceEUC), V{"jp.euc"});
     EXPECT_EQ(languageCandidates("_", eceSJIS), V{"jp_sj"});
     EXPECT_EQ(languageCandidates("_", eceNewJIS), V{"jp_"});
-    platformSetEnv("LANG", "de_DE.UTF-8");
+    setEnv("LANG", "de_DE.UTF-8");
     EXPECT_EQ(languageCandidates(".", eceUTF), (V{"de", "de_DE"}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(FrameFilesTest, LookupsPreferLanguageFormsThatExist)
     EXPECT_EQ(userFile(product, dir + "/u", "txt"), dir + "/u/kvcpp.usr.txt");
     EXPECT_EQ(helpDirectory(dir + "\\h", eceNone), dir + "/h");
 
-    platformSetEnv("LANG", "ja_JP.eucJP");
+    setEnv("LANG", "ja_JP.eucJP");
     EXPECT_EQ(messageFile(product), dir + "/kvcpp.msg");  // the language form does not exist
     touch("kvcpp.jp.euc.msg");
     EXPECT_EQ(messageFile(product), dir + "/kvcpp.jp.euc.msg");
@@ -141,8 +141,8 @@ TEST_F(FrameFilesTest, LookupsPreferLanguageFormsThatExist)
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir + "/l/jp_euc")));
     EXPECT_EQ(languageDirectory(product, dir + "\\l"), dir + "/l/jp_euc");
     EXPECT_EQ(languageDirectoryFromEnv(product, "FRAME_NO_SUCH_VARIABLE", "def"), "def");
-    platformSetEnv("KVCPPHELPFILES", (dir + "/h").c_str());
+    setEnv("KVCPPHELPFILES", (dir + "/h").c_str());
     EXPECT_EQ(helpDirectoryFromEnv(product), dir + "/h/help_jp_euc");
-    platformSetEnv("KVCPPHELPFILES", nullptr);
+    setEnv("KVCPPHELPFILES", nullptr);
     EXPECT_EQ(helpDirectoryFromEnv(product), "");
 }

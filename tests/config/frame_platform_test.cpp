@@ -45,5 +45,7 @@ TEST(FramePlatform, MemoryLimitIsTheLargerOfShareAndFixedSize)
     };
     for (const Case& c : cases)
         EXPECT_EQ(processMemoryLimitFor(c.percent, c.sizeKB, c.physical), c.limit) << c.percent << " " << c.physical;
-    EXPECT_GT(physicalMemory(), 0u);
+    std::uint64_t bytes = 0;
+    EXPECT_TRUE(physicalMemory(bytes));
+    EXPECT_GT(bytes, 0u);
 }

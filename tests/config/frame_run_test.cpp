@@ -8,6 +8,17 @@
 #include <fstream>
 #include <string>
 
+namespace {
+// The machine's physical memory as the memory limit reads it (0 when it
+// cannot be queried).
+std::uint64_t machineMemory()
+{
+    std::uint64_t bytes = 0;
+    physicalMemory(bytes);
+    return bytes;
+}
+} // namespace
+
 using FrameRunTest = FrameTest;
 
 TEST_F(FrameRunTest, ProductErrorsEndWithStatus10AndUsage)
@@ -161,7 +172,7 @@ TEST_F(FrameRunTest, MemoryLimitFollowsTheDebugKeywords)
     EXPECT_EQ(softLimit(run({"KVCPP", "-debug", "debugVirtualMemoryLimit"}).out), "100663296");
     // Keywords compare exactly: a capital N is another keyword.
     EXPECT_EQ(softLimit(run({"KVCPP", "-debug", "NoVirtualMemoryLimit"}).out),
-              std::to_string(processMemoryLimitFor(70, 4194304, physicalMemory())));
-    EXPECT_EQ(softLimit(run({"KVCPP"}).out), std::to_string(processMemoryLimitFor(70, 4194304, physicalMemory())));
+              std::to_string(processMemoryLimitFor(70, 4194304, machineMemory())));
+    EXPECT_EQ(softLimit(run({"KVCPP"}).out), std::to_string(processMemoryLimitFor(70, 4194304, machineMemory())));
 }
 #endif

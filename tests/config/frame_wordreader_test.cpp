@@ -32,7 +32,7 @@ std::vector<std::string> wordsOf(const std::string& bytes, bool substitute = tru
 
 TEST(FrameWordReader, SplitsQuotesCommentsAndContinuations)
 {
-    platformSetEnv("FRAME_WR_HOME", "/home/u");
+    setEnv("FRAME_WR_HOME", "/home/u");
     struct Case {
         const char* bytes;
         std::vector<std::string> words;
@@ -57,7 +57,7 @@ TEST(FrameWordReader, SplitsQuotesCommentsAndContinuations)
 TEST(FrameWordReader, ReadsVeryLongLinesWhole)
 {
     std::string big(20000, 'w');
-    platformSetEnv("FRAME_WR_BIG", big.c_str());
+    setEnv("FRAME_WR_BIG", big.c_str());
     EXPECT_EQ(wordsOf(big + " x\n$FRAME_WR_BIG$FRAME_WR_BIG\n"),
               (std::vector<std::string>{big, "x", big + big}));
 }

@@ -25,10 +25,10 @@ protected:
         }
         home = environment.dir() / "home";
         std::filesystem::create_directories(home);
-        platformSetEnv("HOME", home.string().c_str());
-        platformSetEnv("KVCPPRCPATH", nullptr);
-        platformSetEnv("KVCPPTEMPFILES", nullptr);
-        platformSetEnv("TMP", environment.dir().string().c_str());
+        setEnv("HOME", home.string().c_str());
+        setEnv("KVCPPRCPATH", nullptr);
+        setEnv("KVCPPTEMPFILES", nullptr);
+        setEnv("TMP", environment.dir().string().c_str());
         std::ofstream(environment.dir() / "kvcpp.cfg") << "#help\nsome help\n#options\n-echo cfg -nomsg 1 -tab 2\n";
         std::ofstream(home / ".kvcpprc") << "-echo rc -nomsg 2\n-tab 3 -i $HOME/inc\n";
     }
@@ -36,7 +36,7 @@ protected:
     {
         C_CmdArgs::resetCurrent();
         for (const auto& variable : saved)
-            platformSetEnv(variable.first, variable.second ? variable.second->c_str() : nullptr);
+            setEnv(variable.first, variable.second ? variable.second->c_str() : nullptr);
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;

@@ -33,8 +33,8 @@ public:
                 ("sedimark-options-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(m_dir);
         for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
-            platformSetEnv(variable, m_dir.string().c_str());
-        platformSetEnv("LANG", "C");
+            setEnv(variable, m_dir.string().c_str());
+        setEnv("LANG", "C");
         resetInstallationLanguageCache();
     }
     ~ProductEnvironment()

@@ -38,7 +38,7 @@ TEST(WriterOptionsTest, HideDecisionFiltersAndAliasForms)
 {
     TempDir dir;
     // The quiet-file test looks for the product's bin directory.
-    platformSetEnv(productBinVariable(C_Product("KVCPP")), dir.path().c_str());
+    setEnv(productBinVariable(C_Product("KVCPP")), dir.path().c_str());
     U_RefPtr<C_CmdArgs> cmd(new C_CmdArgs("KVCPP"));
     ASSERT_NE(cmd->options(), nullptr);
     C_Options& options = *cmd->options();

@@ -37,13 +37,13 @@ public:
     {
         static const std::string dir = [] {
             const fs::path p = fs::temp_directory_path() /
-                               ("sedimark-filter-" + std::to_string(platformProcessId()));
+                               ("sedimark-filter-" + std::to_string(processId()));
             fs::create_directories(p);
             return p.string();
         }();
         return dir;
     }
-    void SetUp() override { platformSetEnv(productBinVariable(C_Product("KVCPP")), path().c_str()); }
+    void SetUp() override { setEnv(productBinVariable(C_Product("KVCPP")), path().c_str()); }
     void TearDown() override
     {
         std::error_code ignored;

@@ -14,8 +14,8 @@ namespace {
 
 TEST(FilenameReplacements, Entries)
 {
-    platformSetEnv("SEDIMARK_TEST_SRC", "/home/me/src");
-    platformSetEnv("SEDIMARK_TEST_UNSET", nullptr);
+    setEnv("SEDIMARK_TEST_SRC", "/home/me/src");
+    setEnv("SEDIMARK_TEST_UNSET", nullptr);
     struct Case {
         std::vector<std::string> entries;
         FilenameReplacements table;

@@ -47,7 +47,7 @@ TEST_F(TempDir, FullPathIsLexical)
     };
     for (const auto& c : cases) {
         std::string result;
-        ASSERT_TRUE(platformFullPath(c.in, result));
+        ASSERT_TRUE(lexicalFullPath(c.in, result));
         EXPECT_EQ(result, c.out) << c.in;
     }
 }
@@ -58,7 +58,7 @@ TEST_F(TempDir, FullPathHasNoLengthLimit)
     for (int i = 0; i < 40; ++i) deep += "directory_name_of_some_length_" + std::to_string(i) + "/";
     fs::create_directories(deep);
     std::string result;
-    ASSERT_TRUE(platformFullPath(deep + "f.c", result));
+    ASSERT_TRUE(lexicalFullPath(deep + "f.c", result));
     EXPECT_EQ(result, root + "/" + deep + "f.c");
     fs::current_path(deep);
     EXPECT_EQ(pathCurrentDirectory(), root + "/" + deep.substr(0, deep.size() - 1));
@@ -87,9 +87,9 @@ TEST_F(TempDir, UnreadableWorkingDirectory)
     fs::remove(root + "/gone");
     EXPECT_EQ(pathCurrentDirectory(), ".");
     std::string result = "unchanged";
-    EXPECT_FALSE(platformFullPath("rel", result));
+    EXPECT_FALSE(lexicalFullPath("rel", result));
     std::string absolute;
-    EXPECT_TRUE(platformFullPath("/x/./y", absolute));
+    EXPECT_TRUE(lexicalFullPath("/x/./y", absolute));
     EXPECT_EQ(absolute, "/x/y");
     EXPECT_EQ(canonicalPath("rel/a.c"), "rel/a.c");
     EXPECT_EQ(canonicalPath("a.c"), "a.c");
@@ -135,13 +135,17 @@ TEST_F(TempDir, FindInPathList)
 
 TEST(Process, ExecutableAndEnvironment)
 {
-    EXPECT_EQ(executablePath().substr(0, 1), "/");
-    EXPECT_EQ(executableDir(), executablePath().substr(0, executablePath().rfind('/')));
-    ASSERT_TRUE(platformSetEnv("SEDIMARK_TEST_VAR", "v1"));
+    std::string path;
+    std::string directory;
+    ASSERT_TRUE(executablePath(path));
+    ASSERT_TRUE(executableDir(directory));
+    EXPECT_EQ(path.substr(0, 1), "/");
+    EXPECT_EQ(directory, path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(setEnv("SEDIMARK_TEST_VAR", "v1"));
     EXPECT_STREQ(getEnv("SEDIMARK_TEST_VAR"), "v1");
-    ASSERT_TRUE(platformSetEnv("SEDIMARK_TEST_VAR", nullptr));
+    ASSERT_TRUE(setEnv("SEDIMARK_TEST_VAR", nullptr));
     EXPECT_EQ(getEnv("SEDIMARK_TEST_VAR"), nullptr);
-    EXPECT_EQ(platformProcessId(), static_cast<int>(getpid()));
+    EXPECT_EQ(processId(), static_cast<int>(getpid()));
 }
 
 } // namespace
