@@ -17,7 +17,7 @@ each=$((seconds / count))
 [ "$each" -lt 5 ] && each=5
 
 cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSEDIMARK_FUZZ=ON -DSEDIMARK_TESTS=OFF >/dev/null
 names=""

@@ -48,7 +48,8 @@ TEST(ParamList, KeepsOrderAndSharesOnCopyForEverySize)
         assigned.push_back(textParam("old"));
         assigned = list;
         EXPECT_EQ(texts(assigned), expected);
-        assigned = assigned; // self-assignment keeps everything
+        const M_ParamList& itself = assigned;
+        assigned = itself; // self-assignment keeps everything
         EXPECT_EQ(texts(assigned), expected);
 
         list.clear();

@@ -21,8 +21,6 @@ using namespace enctest;
 
 namespace {
 
-const int ESC = 27;
-
 struct Case {
     const char* what;
     EncodingKind from;

@@ -26,7 +26,8 @@ TEST(CowString, CopiesShareUntilOneChanges)
     assigned = "xyz";  // a shared block is not written over
     EXPECT_STREQ(first.c_str(), "abc");
     EXPECT_STREQ(assigned.c_str(), "xyz");
-    assigned = assigned;  // self-assignment keeps the text
+    const CowString& itself = assigned;
+    assigned = itself;  // self-assignment keeps the text
     EXPECT_STREQ(assigned.c_str(), "xyz");
     assigned.release();
     EXPECT_EQ(assigned.length(), 0u);
