@@ -1,5 +1,9 @@
 #include "config/configfile/ConfigSectionTable.h"
 
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
 namespace {
 
 // Every settings variable of the configuration files; integers start at 0.
@@ -28,109 +32,123 @@ ConfigVariables& variables()
 ConfigSectionTable section(const char* name) { return {cekSection, name, nullptr, nullptr, 0}; }
 ConfigSectionTable optionsSection() { return {cekOptionsSection, "options", nullptr, nullptr, 0}; }
 ConfigSectionTable endOfTable() { return {cekEnd, nullptr, nullptr, nullptr, 0}; }
-ConfigSectionTable text(ConfigString* variable) { return {cekString, nullptr, variable, nullptr, 0}; }
-ConfigSectionTable number(int* variable) { return {cekInteger, nullptr, nullptr, variable, 0}; }
 ConfigSectionTable textArray(ConfigString* first, std::int64_t count)
 {
     return {cekStringArray, nullptr, first, nullptr, count};
 }
 
+// One single-text entry for each of the first `count` elements (all by
+// default).
+template <std::size_t N>
+std::vector<ConfigSectionTable> texts(ConfigString (&variables)[N], std::size_t count = N)
+{
+    std::vector<ConfigSectionTable> entries;
+    for (std::size_t i = 0; i < count && i < N; ++i) entries.push_back({cekString, nullptr, &variables[i], nullptr, 0});
+    return entries;
+}
+std::vector<ConfigSectionTable> texts(ConfigString& variable)
+{
+    return {{cekString, nullptr, &variable, nullptr, 0}};
+}
+
+// One single-number entry for each of the first `count` elements (all by
+// default).
+template <std::size_t N>
+std::vector<ConfigSectionTable> numbers(int (&variables)[N], std::size_t count = N)
+{
+    std::vector<ConfigSectionTable> entries;
+    for (std::size_t i = 0; i < count && i < N; ++i) entries.push_back({cekInteger, nullptr, nullptr, &variables[i], 0});
+    return entries;
+}
+std::vector<ConfigSectionTable> numbers(int& variable)
+{
+    return {{cekInteger, nullptr, nullptr, &variable, 0}};
+}
+
+// A section of a layout: its name and the entries its lines fill, in order.
+struct SectionLayout {
+    const char* name;
+    std::vector<ConfigSectionTable> values;
+};
+
+// The table of a layout: each section entry followed by its values, then
+// the options section and the end entry.
+std::vector<ConfigSectionTable> tableOf(std::initializer_list<SectionLayout> layout)
+{
+    std::vector<ConfigSectionTable> table;
+    for (const SectionLayout& part : layout) {
+        table.push_back(section(part.name));
+        table.insert(table.end(), part.values.begin(), part.values.end());
+    }
+    table.push_back(optionsSection());
+    table.push_back(endOfTable());
+    return table;
+}
+
 // Layout of KVCPP and KVJ.
-struct CppTable {
-    ConfigSectionTable entries[64] = {};
-    CppTable()
-    {
+const std::vector<ConfigSectionTable>& cppTable()
+{
+    static const std::vector<ConfigSectionTable> table = [] {
         ConfigVariables& v = variables();
-        int n = 0;
-        entries[n++] = section("help");
-        entries[n++] = textArray(v.help, configHelpLineCount);
-        entries[n++] = section("characters");
-        entries[n++] = text(&v.characters);
-        entries[n++] = section("internal");
-        entries[n++] = number(&v.internal);
-        entries[n++] = section("messages");
-        for (ConfigString& s : v.messages) entries[n++] = text(&s);
-        entries[n++] = section("levels");
-        entries[n++] = textArray(v.levels, 500);
-        entries[n++] = section("development");
-        for (int i = 0; i < 4; ++i) entries[n++] = number(&v.development[i]);
-        entries[n++] = section("cyclomatic");
-        for (int i = 0; i < 5; ++i) entries[n++] = number(&v.cyclomatic[i]);
-        entries[n++] = section("paths");
-        for (int i = 0; i < 3; ++i) entries[n++] = number(&v.paths[i]);
-        entries[n++] = section("debugging");
-        entries[n++] = text(&v.debugging);
-        entries[n++] = section("general");
-        for (int i = 0; i < 5; ++i) entries[n++] = number(&v.general[i]);
-        entries[n++] = section("comments");
-        for (int i = 0; i < 2; ++i) entries[n++] = number(&v.comments[i]);
-        entries[n++] = section("bathtub");
-        for (int i = 0; i < 2; ++i) entries[n++] = number(&v.bathtub[i]);
-        entries[n++] = optionsSection();
-        entries[n++] = endOfTable();
-    }
-};
+        return tableOf({
+            {"help", {textArray(v.help, configHelpLineCount)}},
+            {"characters", texts(v.characters)},
+            {"internal", numbers(v.internal)},
+            {"messages", texts(v.messages)},
+            {"levels", {textArray(v.levels, 500)}},
+            {"development", numbers(v.development)},
+            {"cyclomatic", numbers(v.cyclomatic)},
+            {"paths", numbers(v.paths)},
+            {"debugging", texts(v.debugging)},
+            {"general", numbers(v.general, 5)},
+            {"comments", numbers(v.comments)},
+            {"bathtub", numbers(v.bathtub)},
+        });
+    }();
+    return table;
+}
 
-struct CTable {
-    ConfigSectionTable entries[64] = {};
-    CTable()
-    {
+const std::vector<ConfigSectionTable>& cTable()
+{
+    static const std::vector<ConfigSectionTable> table = [] {
         ConfigVariables& v = variables();
-        int n = 0;
-        entries[n++] = section("help");
-        entries[n++] = textArray(v.help, configHelpLineCount);
-        entries[n++] = section("messages");
-        for (ConfigString& s : v.messages) entries[n++] = text(&s);
-        entries[n++] = section("levels");
-        entries[n++] = textArray(v.levels, 500);
-        entries[n++] = section("development");
-        for (int i = 0; i < 4; ++i) entries[n++] = number(&v.development[i]);
-        entries[n++] = section("cyclomatic");
-        for (int i = 0; i < 5; ++i) entries[n++] = number(&v.cyclomatic[i]);
-        entries[n++] = section("paths");
-        for (int i = 0; i < 3; ++i) entries[n++] = number(&v.paths[i]);
-        entries[n++] = section("general");
-        for (int i = 0; i < 8; ++i) entries[n++] = number(&v.general[i]);
-        entries[n++] = section("comments");
-        for (int i = 0; i < 2; ++i) entries[n++] = number(&v.comments[i]);
-        entries[n++] = section("format");
-        entries[n++] = textArray(&v.format[0], 1);
-        entries[n++] = textArray(&v.format[1], 1);
-        entries[n++] = optionsSection();
-        entries[n++] = endOfTable();
-    }
-};
+        return tableOf({
+            {"help", {textArray(v.help, configHelpLineCount)}},
+            {"messages", texts(v.messages)},
+            {"levels", {textArray(v.levels, 500)}},
+            {"development", numbers(v.development)},
+            {"cyclomatic", numbers(v.cyclomatic)},
+            {"paths", numbers(v.paths)},
+            {"general", numbers(v.general)},
+            {"comments", numbers(v.comments)},
+            {"format", {textArray(&v.format[0], 1), textArray(&v.format[1], 1)}},
+        });
+    }();
+    return table;
+}
 
-struct DTable {
-    ConfigSectionTable entries[8] = {};
-    DTable()
-    {
-        int n = 0;
-        entries[n++] = section("help");
-        entries[n++] = textArray(variables().help, configHelpLineCount);
-        entries[n++] = optionsSection();
-        entries[n++] = endOfTable();
-    }
-};
+const std::vector<ConfigSectionTable>& dTable()
+{
+    static const std::vector<ConfigSectionTable> table =
+        tableOf({{"help", {textArray(variables().help, configHelpLineCount)}}});
+    return table;
+}
 
 } // namespace
 
 const ConfigSectionTable* configSectionTableKVCPP()
 {
-    static CppTable table;
-    return table.entries;
+    return cppTable().data();
 }
 
 const ConfigSectionTable* configSectionTableKVC()
 {
-    static CTable table;
-    return table.entries;
+    return cTable().data();
 }
 
 const ConfigSectionTable* configSectionTableKVD()
 {
-    static DTable table;
-    return table.entries;
+    return dTable().data();
 }
 
 // KVJ reads the same sections as KVCPP, into the same variables.
