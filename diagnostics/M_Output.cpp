@@ -67,6 +67,31 @@ void dropOutput()
     s.output.reset();
 }
 
+// Makes a writer for `path` (converted to the product encoding) the current
+// output and opens it, for appending or anew; then `writeLead` and the block
+// start. An open failure raises M_BadFileOpenException; on any failure the
+// output is ended and the error propagates.
+template <class Lead>
+void startOutput(const std::string& path, bool append, Lead writeLead)
+{
+    resetSentCounters();
+    std::string converted = toProductEncoding(path);
+    OutputState& s = state();
+    s.writer.reset(new R_Writer(converted));
+    R_Writer& writer = *s.writer;
+    if (!(append ? writer.openForAppend() : writer.openForWrite())) {
+        dropOutput();
+        throw M_BadFileOpenException(converted);
+    }
+    try {
+        writeLead(writer);
+        writeBlockStart(writer);
+    } catch (...) {
+        dropOutput();
+        throw;
+    }
+}
+
 bool hideMacroWarningsOnce()
 {
     static const bool value = outputOptionHideMacroWarnings();
@@ -120,58 +145,29 @@ void M_OutputTarn2::writeSuppressionRecord(const U_RefPtr<M_SuppressionRecord>& 
 
 void M_OutputTarn2::openForAppend(const std::string& path)
 {
-    resetSentCounters();
-    std::string converted = toProductEncoding(path);
-    OutputState& s = state();
-    s.writer.reset(new R_Writer(converted));
-    R_Writer& writer = *s.writer;
-    if (!writer.openForAppend()) {
-        dropOutput();
-        throw M_BadFileOpenException(converted);
-    }
-    try {
+    startOutput(path, true, [](R_Writer& writer) {
         std::uint64_t size = 0;
-        if (writer.sizeAtOpen(size)) {
-            if (size == 0) {
-                // A file created (or found empty) here needs its header to be
-                // readable.
-                writeErrorFileHeader(writer);
-            } else {
-                std::string lead = writer.leadingBytes(4);
-                std::uint32_t versionId = 0;
-                for (std::size_t i = 0; i < lead.size(); ++i)
-                    versionId |= static_cast<std::uint32_t>(static_cast<unsigned char>(lead[i])) << (8 * i);
-                // A block appended to an old-format file (or to one too short
-                // to hold a version id) would make it unreadable.
-                if (lead.size() < 4 || errorFileFormatOf(versionId) == errorFileFormatOld)
-                    throw M_BadVersionForAppendException(versionId);
-            }
+        if (!writer.sizeAtOpen(size)) return;
+        if (size == 0) {
+            // A file created (or found empty) here needs its header to be
+            // readable.
+            writeErrorFileHeader(writer);
+            return;
         }
-        writeBlockStart(writer);
-    } catch (...) {
-        dropOutput();
-        throw;
-    }
+        std::string lead = writer.leadingBytes(4);
+        std::uint32_t versionId = 0;
+        for (std::size_t i = 0; i < lead.size(); ++i)
+            versionId |= static_cast<std::uint32_t>(static_cast<unsigned char>(lead[i])) << (8 * i);
+        // A block appended to an old-format file (or to one too short to
+        // hold a version id) would make it unreadable.
+        if (lead.size() < 4 || errorFileFormatOf(versionId) == errorFileFormatOld)
+            throw M_BadVersionForAppendException(versionId);
+    });
 }
 
 void M_OutputTarn2::open(const std::string& path)
 {
-    resetSentCounters();
-    std::string converted = toProductEncoding(path);
-    OutputState& s = state();
-    s.writer.reset(new R_Writer(converted));
-    R_Writer& writer = *s.writer;
-    if (!writer.openForWrite()) {
-        dropOutput();
-        throw M_BadFileOpenException(converted);
-    }
-    try {
-        writeErrorFileHeader(writer);
-        writeBlockStart(writer);
-    } catch (...) {
-        dropOutput();
-        throw;
-    }
+    startOutput(path, false, [](R_Writer& writer) { writeErrorFileHeader(writer); });
 }
 
 void M_OutputTarn2::openFor(const std::string& sourcePath)
