@@ -123,11 +123,51 @@ public:
     }
     int mode() const { return m_mode; }
 
+    // A two-byte character of `mode` (1 or 2), with its escape first when
+    // the mode changes.
+    void putPair(int mode, std::uint32_t first, std::uint32_t second)
+    {
+        switchTo(mode);
+        m_out.put(first, second);
+    }
+    // A one-byte character, back in one-byte mode first.
+    void putByte(std::uint32_t c)
+    {
+        switchTo(0);
+        m_out.put(c);
+    }
+
 private:
     DestinationWriter& m_out;
     const JisEscapeTable& m_table;
     int m_mode = 0;
 };
+
+// A Shift_JIS pair, turned into JIS bytes in place, in the mode of its plane.
+void putSjisPairAsJis(JisModeWriter& modes, std::uint32_t first, std::uint32_t second)
+{
+    const int mode = sjisPairToJis(first, second);
+    modes.putPair(mode, first, second);
+}
+
+// Writes `target`'s JIS variant: `step` handles every byte read until the
+// end of the source, writing through the mode writer; at the end the text
+// returns to one-byte mode. Nothing is written for a kind that is no JIS
+// variant.
+template <class Step>
+void writeJis(Source& source, Destination& destination, EncodingKind target, Step step)
+{
+    const JisEscapeTable* table = jisEscapeTableOf(target);
+    if (!table)
+        return;
+    SourceReader in(source);
+    DestinationWriter out(destination);
+    JisModeWriter modes(out, *table);
+    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get())
+        step(in, out, modes, c);
+    modes.switchTo(0);
+    out.flush();
+}
 
 }  // namespace
 
@@ -271,18 +311,11 @@ void convertJisToSjis(Source& source, Destination& destination)
 
 void convertJisToJis(Source& source, Destination& destination, EncodingKind target)
 {
-    const JisEscapeTable* table = jisEscapeTableOf(target);
-    if (!table)
-        return;
-    SourceReader in(source);
-    DestinationWriter out(destination);
-    JisModeWriter modes(out, *table);
-    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+    writeJis(source, destination, target, [](SourceReader& in, DestinationWriter& out, JisModeWriter& modes, std::uint32_t c) {
         if (c == esc) {
             modes.switchTo(jisinput::readEscape(in));
         } else if (isLineEnd(c)) {
-            modes.switchTo(0);
-            out.put(c);
+            modes.putByte(c);
         } else if (modes.mode() != 0 && isJisByte(c)) {
             const std::uint32_t t = in.get();
             if (isJisByte(t)) {
@@ -294,73 +327,49 @@ void convertJisToJis(Source& source, Destination& destination, EncodingKind targ
         } else {
             out.put(c);
         }
-    }
-    modes.switchTo(0);
-    out.flush();
+    });
 }
 
 void convertEucToJis(Source& source, Destination& destination, EncodingKind target)
 {
-    const JisEscapeTable* table = jisEscapeTableOf(target);
-    if (!table)
-        return;
-    SourceReader in(source);
-    DestinationWriter out(destination);
     // The mode is the plane written last (0 one-byte, 1, 2), so that plane 1
     // and plane 2 characters each get their own designation.
-    JisModeWriter modes(out, *table);
-    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+    writeJis(source, destination, target, [](SourceReader& in, DestinationWriter&, JisModeWriter& modes, std::uint32_t c) {
         EucUnit u = readEucUnit(in, c);
         switch (u.kind) {
         case EucUnit::Plane1:
         case EucUnit::Plane2:
-            modes.switchTo(u.kind == EucUnit::Plane1 ? 1 : 2);
-            out.put(u.first, u.second);
+            modes.putPair(u.kind == EucUnit::Plane1 ? 1 : 2, u.first, u.second);
             break;
         case EucUnit::Katakana:
             jisinput::halfWidthToFullWidth(in, u.first, u.second, halfWidthFromEuc);
-            modes.switchTo(sjisPairToJis(u.first, u.second));
-            out.put(u.first, u.second);
+            putSjisPairAsJis(modes, u.first, u.second);
             break;
         case EucUnit::Byte:
-            modes.switchTo(0);  // also a byte that is no character: one-byte
-            out.put(u.first);
+            modes.putByte(u.first);  // also a byte that is no character: one-byte
             break;
         }
-    }
-    modes.switchTo(0);
-    out.flush();
+    });
 }
 
 void convertSjisToJis(Source& source, Destination& destination, EncodingKind target)
 {
-    const JisEscapeTable* table = jisEscapeTableOf(target);
-    if (!table)
-        return;
-    SourceReader in(source);
-    DestinationWriter out(destination);
-    JisModeWriter modes(out, *table);
-    for (std::uint32_t c = in.get(); c != endOfSource; c = in.get()) {
+    writeJis(source, destination, target, [](SourceReader& in, DestinationWriter&, JisModeWriter& modes, std::uint32_t c) {
         SjisUnit u = readSjisUnit(in, c);
         switch (u.kind) {
         case SjisUnit::Pair:
-            modes.switchTo(sjisPairToJis(u.first, u.second));
-            out.put(u.first, u.second);
+            putSjisPairAsJis(modes, u.first, u.second);
             break;
         case SjisUnit::Katakana:
             jisinput::halfWidthToFullWidth(in, u.first, u.second, halfWidthFromSjis);
-            modes.switchTo(sjisPairToJis(u.first, u.second));
-            out.put(u.first, u.second);
+            putSjisPairAsJis(modes, u.first, u.second);
             break;
         case SjisUnit::Unmapped:
         case SjisUnit::Byte:
             // '?' is a one-byte character: in two-byte mode it would pair
             // with the byte after it.
-            modes.switchTo(0);
-            out.put(u.kind == SjisUnit::Unmapped ? '?' : u.first);
+            modes.putByte(u.kind == SjisUnit::Unmapped ? '?' : u.first);
             break;
         }
-    }
-    modes.switchTo(0);
-    out.flush();
+    });
 }
