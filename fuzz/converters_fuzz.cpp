@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 
 #include "config/product/EncodingConversions.h"
-#include "config/errors/QL_TranslateException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "encoding/StreamDestination.h"
 #include "encoding/StreamSource.h"
 #include "encoding/StringDestination.h"

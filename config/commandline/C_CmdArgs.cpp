@@ -4,7 +4,7 @@
 #include "config/commandline/CommandLineOperations.h"
 #include "config/configfile/ConfigFileReader.h"
 #include "config/configfile/ConfigSectionTable.h"
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/files/FileUtils.h"
 #include "config/files/TranslatedFile.h"
 #include "config/files/U_Filename.h"

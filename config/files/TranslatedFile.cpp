@@ -4,7 +4,7 @@
 #include "config/files/FileUtils.h"
 #include "config/product/InstallationLanguage.h"
 #include "config/product/ProductEnvironment.h"
-#include "config/errors/QL_TranslateException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "encoding/CowString.h"
 #include "encoding/FileDestination.h"
 #include "encoding/FileSource.h"

@@ -3,7 +3,7 @@
 #include "config/frame/Banner.h"
 #include "config/commandline/C_CmdArgs.h"
 #include "config/commandline/CommandLineOperations.h"
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/options/C_Options.h"
 #include "config/options/OptionListings.h"
 #include "config/product/ProductEnvironment.h"

@@ -1,6 +1,6 @@
 #include "config/options/ArgumentReader.h"
 
-#include "config/errors/C_ArgumentExceptions.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/options/C_OrphanHandler.h"
 #include "config/options/C_Options.h"
 #include "config/options/CompareNoCase.h"

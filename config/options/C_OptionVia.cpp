@@ -1,7 +1,7 @@
 #include "config/options/C_OptionVia.h"
 
 #include "config/options/ArgumentReader.h"
-#include "config/errors/C_ArgumentExceptions.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
 

@@ -1,7 +1,7 @@
 #include "config/product/EncodingConversions.h"
 
 #include "config/product/InstallationLanguage.h"
-#include "config/errors/QL_TranslateException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "encoding/CowString.h"
 #include "encoding/QtCodecInputBuffer.h"
 #include "encoding/QtCodecOutputBuffer.h"

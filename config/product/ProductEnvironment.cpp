@@ -1,6 +1,6 @@
 #include "config/product/ProductEnvironment.h"
 
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
 #include "core/PathUtils.h"

@@ -1,6 +1,6 @@
 #include "config/sources/C_CmdArgStreamBuffer.h"
 
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/sources/C_FileSource.h"
 #include "platform/FileIdentity.h"
 

@@ -3,7 +3,7 @@
 
 #include "config/product/C_Product.h"
 #include "config/product/EncodingConversions.h"
-#include "config/errors/QL_TranslateException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "encenv_test_support.h"
 
 #include <gtest/gtest.h>

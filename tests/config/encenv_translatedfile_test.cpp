@@ -2,7 +2,7 @@
 // the internal encoding, with iconv as the reference converter.
 
 #include "config/product/C_Product.h"
-#include "config/errors/QL_TranslateException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/files/TranslatedFile.h"
 #include "encenv_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include "config/sources/C_ArgvSource.h"
 #include "config/sources/C_CmdArgStreamBuffer.h"
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/sources/C_FileSource.h"
 #include "config/product/C_Product.h"
 #include "config/configfile/ConfigFileReader.h"

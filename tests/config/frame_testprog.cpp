@@ -8,7 +8,7 @@
 // unknown, config (throw that kind of error) or status=N (return N).
 
 #include "config/commandline/C_CmdArgs.h"
-#include "config/errors/C_ConfigurationException.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/commandline/C_OrphanFileHandler.h"
 #include "config/options/C_Options.h"
 #include "config/frame/QL_App.h"

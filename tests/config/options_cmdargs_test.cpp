@@ -3,7 +3,7 @@
 
 #include "options_support.h"
 
-#include "config/errors/C_ArgumentExceptions.h"
+#include "config/errors/ConfigurationErrors.h"
 #include "config/sources/C_ArgvSource.h"
 #include "config/options/CompareNoCase.h"
 #include "core/U_Exception.h"

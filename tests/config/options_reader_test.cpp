@@ -4,7 +4,7 @@
 
 #include "options_support.h"
 
-#include "config/errors/C_ArgumentExceptions.h"
+#include "config/errors/ConfigurationErrors.h"
 
 #include <gtest/gtest.h>
 

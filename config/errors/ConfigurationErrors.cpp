@@ -1,6 +1,18 @@
-#include "config/errors/C_ArgumentExceptions.h"
+#include "config/errors/ConfigurationErrors.h"
+
+#include "encoding/CowString.h"
 
 #include <sstream>
+
+C_ConfigurationException::C_ConfigurationException(const std::string& message)
+    : U_UserException(message), m_exitStatus(10), m_hasExitStatus(false)
+{
+}
+
+C_ConfigurationException::C_ConfigurationException(int status, const std::string& message)
+    : U_UserException(message), m_exitStatus(status), m_hasExitStatus(true)
+{
+}
 
 namespace {
 // Builds a text through a string stream and stores it; a failure while
@@ -72,4 +84,36 @@ std::string& C_InvalidViaException::text()
 {
     static std::string value;
     return value;
+}
+
+QL_TranslateFileOpenException::QL_TranslateFileOpenException(const std::string& name) : QL_TranslateException("")
+{
+    fileName() = name;
+}
+
+QL_TranslateFileOpenException::QL_TranslateFileOpenException(const CowString& name) : QL_TranslateException("")
+{
+    fileName() = name.c_str();
+}
+
+const char* QL_TranslateFileOpenException::what() const noexcept
+{
+    try {
+        text() = "Cannot open file: '" + fileName() + "'.";
+    } catch (...) {
+        return "Cannot open file";
+    }
+    return text().c_str();
+}
+
+std::string& QL_TranslateFileOpenException::fileName()
+{
+    static std::string name;
+    return name;
+}
+
+std::string& QL_TranslateFileOpenException::text()
+{
+    static std::string message;
+    return message;
 }

@@ -1,12 +1,36 @@
 #pragma once
+// The exceptions of config/: the configuration error and its kinds (the
+// argument errors, the translation errors).
+
+#include "core/U_Exception.h"
+
+#include <string>
+
+// The error of every command-line and configuration problem. The run frame
+// ends the run with the configuration-error status (10) for all of them.
+
+class C_ConfigurationException : public U_UserException {
+public:
+    // The message becomes the process-wide user-error text; status 10, not
+    // marked as carrying a status of its own.
+    explicit C_ConfigurationException(const std::string& message);
+    // Carries `status` and marks it as given.
+    C_ConfigurationException(int status, const std::string& message);
+    C_ConfigurationException(const C_ConfigurationException& other) = default;
+    ~C_ConfigurationException() override = default;
+
+    virtual int exitStatus() const { return m_exitStatus; }
+    virtual bool hasExitStatus() const { return m_hasExitStatus; }
+
+private:
+    int m_exitStatus;
+    bool m_hasExitStatus;
+};
+
 // The errors of the argument reader. Each class keeps its text in one
 // class-wide string that every construction (not a copy) of that class
 // replaces; what() returns it. The texts start with a newline, then
 // "ERROR: " and the message, and end with two newlines.
-
-#include "config/errors/C_ConfigurationException.h"
-
-#include <string>
 
 // An argument word that names no option of the product.
 class C_InvalidArgException : public C_ConfigurationException {
@@ -59,5 +83,36 @@ public:
     static const std::string& classText();
 
 private:
+    static std::string& text();
+};
+
+// Errors of the translation of text files into the internal encoding. They
+// are configuration errors: the run frame reports their text and ends the
+// run with the configuration-error status.
+
+class CowString;
+
+// A translation that cannot be done; reports the message it was made with.
+class QL_TranslateException : public C_ConfigurationException {
+public:
+    explicit QL_TranslateException(const std::string& message) : C_ConfigurationException(message) {}
+};
+
+// An encoding that no converter reads: "InvalidEncoding".
+class QL_InvalidEncodingException : public QL_TranslateException {
+public:
+    QL_InvalidEncodingException() : QL_TranslateException("InvalidEncoding") {}
+};
+
+// A file that cannot be created or opened: "Cannot open file: '<name>'.".
+// The name is one class-wide string that every construction replaces.
+class QL_TranslateFileOpenException : public QL_TranslateException {
+public:
+    explicit QL_TranslateFileOpenException(const std::string& fileName);
+    explicit QL_TranslateFileOpenException(const CowString& fileName);
+    const char* what() const noexcept override;
+
+private:
+    static std::string& fileName();
     static std::string& text();
 };
