@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "encoding/FileDestination.h"
-#include "encoding/FileSource.h"
+#include "encoding/Destinations.h"
+#include "encoding/Sources.h"
 #include "encoding/TranslateEncoding.h"
 
 int main(int argc, char** argv)

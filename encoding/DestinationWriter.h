@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "encoding/Destination.h"
+#include "encoding/Destinations.h"
 
 // A buffered byte writer over a Destination, for the converters: bytes
 // are collected and handed over in large blocks with Destination::write.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "encoding/EncodingKind.h"
-#include "encoding/Source.h"
+#include "encoding/Sources.h"
 
 // The escape sequences of one JIS kind, indexed by mode: 0 one-byte
 // (roman), 1 two-byte (JIS X 0208 / plane 1), 2 plane 2 of JIS X 0213.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "encoding/Destination.h"
+#include "encoding/Destinations.h"
 #include "encoding/EncodingKind.h"
 #include "encoding/JisArithmetic.h"
-#include "encoding/Source.h"
+#include "encoding/Sources.h"
 
 // The converters between EUC-JP, Shift_JIS and the 7-bit JIS kinds. Each
 // reads source up to its end marker and writes destination. None reports

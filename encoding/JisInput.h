@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "encoding/JisArithmetic.h"
-#include "encoding/Source.h"
+#include "encoding/Sources.h"
 
 // get/unget over a Source, with the end marker never pushed back.
 struct SourceInput {

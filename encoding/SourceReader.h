@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "encoding/Source.h"
+#include "encoding/Sources.h"
 
 // A buffered byte reader over a Source, for the converters: bytes are
 // fetched in large blocks with Source::read, and get/unget are inline

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "encoding/Destination.h"
+#include "encoding/Destinations.h"
 #include "encoding/EncodingKind.h"
-#include "encoding/Source.h"
+#include "encoding/Sources.h"
 
 // Converts everything that source yields, up to its end marker, from the
 // encoding from into the encoding to, writing it to destination. Pairs

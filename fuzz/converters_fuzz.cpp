@@ -12,10 +12,8 @@
 
 #include "config/product/EncodingConversions.h"
 #include "config/errors/ConfigurationErrors.h"
-#include "encoding/StreamDestination.h"
-#include "encoding/StreamSource.h"
-#include "encoding/StringDestination.h"
-#include "encoding/StringSource.h"
+#include "encoding/Destinations.h"
+#include "encoding/Sources.h"
 #include "encoding/TranslateEncoding.h"
 
 #include <QString>

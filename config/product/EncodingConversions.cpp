@@ -6,10 +6,8 @@
 #include "encoding/QtCodecInputBuffer.h"
 #include "encoding/QtCodecOutputBuffer.h"
 #include "encoding/QtCodecTable.h"
-#include "encoding/StreamDestination.h"
-#include "encoding/StreamSource.h"
-#include "encoding/StringDestination.h"
-#include "encoding/StringSource.h"
+#include "encoding/Destinations.h"
+#include "encoding/Sources.h"
 #include "encoding/TranslateEncoding.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "encoding/StringDestination.h"
-#include "encoding/StringSource.h"
+#include "encoding/Destinations.h"
+#include "encoding/Sources.h"
 #include "encoding/TranslateEncoding.h"
 
 namespace enctest {

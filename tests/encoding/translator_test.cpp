@@ -10,10 +10,8 @@
 #include <string>
 
 #include "ConversionHelpers.h"
-#include "encoding/FileDestination.h"
-#include "encoding/FileSource.h"
-#include "encoding/StreamDestination.h"
-#include "encoding/StreamSource.h"
+#include "encoding/Destinations.h"
+#include "encoding/Sources.h"
 
 using namespace enctest;
 
