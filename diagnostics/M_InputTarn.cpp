@@ -5,8 +5,7 @@
 #include "config/files/FileUtils.h"
 #include "config/product/ProductEnvironment.h"
 #include "diagnostics/ErrorFileName.h"
-#include "diagnostics/M_ErrorFileException.h"
-#include "diagnostics/R_Exceptions.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/R_ReaderReferences.h"
 
 #include <cerrno>

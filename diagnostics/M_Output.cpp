@@ -5,12 +5,11 @@
 #include "config/product/ProductEnvironment.h"
 #include "diagnostics/ErrorFileFormat.h"
 #include "diagnostics/ErrorFileName.h"
-#include "diagnostics/M_ErrorFileException.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/M_MessageFilter.h"
 #include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/M_QuietFiles.h"
 #include "diagnostics/PragmaRegionTable.h"
-#include "diagnostics/R_Exceptions.h"
 #include "diagnostics/R_Writer.h"
 
 #include <iostream>

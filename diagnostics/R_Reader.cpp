@@ -1,6 +1,6 @@
 #include "diagnostics/R_Reader.h"
 
-#include "diagnostics/R_Exceptions.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "platform/FileTruncate.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "diagnostics/R_ReaderReferences.h"
 
-#include "diagnostics/R_Exceptions.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/StringPool.h"
 #include "diagnostics/U_EntityDisplayName.h"
 

@@ -1,7 +1,7 @@
 #include "diagnostics/R_WriterReferences.h"
 
 #include "diagnostics/ErrorFileFormat.h"
-#include "diagnostics/R_Exceptions.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/U_EntityDisplayName.h"
 
 namespace {

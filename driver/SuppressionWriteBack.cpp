@@ -1,7 +1,7 @@
 #include "driver/SuppressionWriteBack.h"
 
 #include "config/product/EncodingConversions.h"
-#include "diagnostics/M_ErrorFileException.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/M_Output.h"
 #include "driver/DriverLog.h"
 

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 
-#include "config/sources/C_FileSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/product/C_Product.h"
 #include "config/sources/WordReader.h"
 #include "core/U_Exception.h"

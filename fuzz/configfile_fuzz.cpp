@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "config/sources/C_FileSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/product/C_Product.h"
 #include "config/configfile/ConfigFileReader.h"
 #include "config/configfile/ConfigSectionTable.h"

@@ -15,9 +15,8 @@
 #include "config/product/InstallationLanguage.h"
 #include "config/product/ProductEnvironment.h"
 #include "config/product/SelectedProductRow.h"
-#include "config/sources/C_ArgvSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/sources/C_CmdArgStreamBuffer.h"
-#include "config/sources/C_FileSource.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>

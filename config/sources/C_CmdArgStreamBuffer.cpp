@@ -1,7 +1,7 @@
 #include "config/sources/C_CmdArgStreamBuffer.h"
 
 #include "config/errors/ConfigurationErrors.h"
-#include "config/sources/C_FileSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "platform/FileIdentity.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // Words are taken one at a time, only when the reader needs more characters,
 // so a via or list file pushed while a word is read comes next.
 
-#include "config/sources/C_ArgsSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/options/C_OptionVia.h"
 #include "config/product/C_Product.h"
 #include "encoding/EncodingKind.h"

@@ -1,10 +1,9 @@
 // The argument stream over a stack of sources: every word one line, file
 // sources read lazily, pushed files read next, recursion refused.
 
-#include "config/sources/C_ArgvSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/sources/C_CmdArgStreamBuffer.h"
 #include "config/errors/ConfigurationErrors.h"
-#include "config/sources/C_FileSource.h"
 #include "config/product/C_Product.h"
 #include "config/configfile/ConfigFileReader.h"
 #include "config/files/TranslatedFile.h"

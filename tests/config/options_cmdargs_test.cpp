@@ -4,7 +4,7 @@
 #include "options_support.h"
 
 #include "config/errors/ConfigurationErrors.h"
-#include "config/sources/C_ArgvSource.h"
+#include "config/sources/ArgumentSources.h"
 #include "config/options/CompareNoCase.h"
 #include "core/U_Exception.h"
 

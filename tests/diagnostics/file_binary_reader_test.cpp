@@ -3,8 +3,7 @@
 
 #include "diagnostics/R_Reader.h"
 
-#include "diagnostics/M_ErrorFileException.h"
-#include "diagnostics/R_Exceptions.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/R_ReaderReferences.h"
 #include "file_test_support.h"
 

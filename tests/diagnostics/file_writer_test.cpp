@@ -3,9 +3,8 @@
 
 #include "diagnostics/M_Output.h"
 
-#include "diagnostics/M_ErrorFileException.h"
+#include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/M_InputTarn.h"
-#include "diagnostics/R_Exceptions.h"
 #include "diagnostics/R_Writer.h"
 #include "diagnostics/R_WriterReferences.h"
 #include "diagnostics/StringPool.h"

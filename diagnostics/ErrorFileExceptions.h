@@ -1,12 +1,16 @@
 #pragma once
-// Errors of the diagnostics file. All are user errors reported by their text
-// alone. The reader of a diagnostics file turns every one of them into an
-// empty result; on the writing side they travel up to the run frame.
+// The exceptions of the diagnostics file: the errors of reading and writing
+// it (R_ReadingException, R_WritingException and their kinds) and the
+// rejections of its contents (the M_ErrorFileException family).
 
 #include "core/U_Exception.h"
 
 #include <cstdint>
 #include <string>
+
+// Errors of the diagnostics file. All are user errors reported by their text
+// alone. The reader of a diagnostics file turns every one of them into an
+// empty result; on the writing side they travel up to the run frame.
 
 // Base of the diagnostics-file errors; reports the process-wide user text.
 class M_ErrorFileException : public U_UserException {
@@ -87,5 +91,38 @@ private:
 
 class M_EOFException : public M_ErrorFileException {
 public:
+    const char* what() const noexcept override;
+};
+
+// Errors of the byte-level reader and writer of the diagnostics file.
+
+// A write that the C library did not complete.
+class R_WritingException : public U_UserException {
+public:
+    const char* what() const noexcept override;
+};
+
+// Base of the reading errors; callers catch this one.
+class R_ReadingException : public U_UserException {
+public:
+    const char* what() const noexcept override;
+};
+
+// A read that could not be completed (the file ended inside a value, a
+// length runs past the end, or the C library reported an error). Reports
+// "Problems reading binary file. errno (<n>): <strerror(n)>". The text is
+// kept once per class: an exception reports the latest construction's text.
+class R_ReadingReadException : public R_ReadingException {
+public:
+    explicit R_ReadingReadException(int errorNumber);
+    const char* what() const noexcept override;
+};
+
+// The end-of-file test could not read its look-ahead byte although the file
+// was not at its end. Reports "Problems reading binary file at eof. errno
+// (<n>): <strerror(n)>", kept once per class like the above.
+class R_ReadingEOFException : public R_ReadingException {
+public:
+    explicit R_ReadingEOFException(int errorNumber);
     const char* what() const noexcept override;
 };
