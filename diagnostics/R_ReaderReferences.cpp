@@ -52,23 +52,26 @@ U_LocationHandle readLocationWithDepth(R_Reader& reader, std::uint32_t& depth)
     std::int32_t at = static_cast<std::int32_t>(index);
     if (table.has(at)) {
         U_LocationHandle known = table.get(at);
-        // Still being defined: no sound meaning.
+        // A skipped slot, or one still being defined: no sound meaning.
         if (!known.isSet()) rejectMalformed();
         depth = table.depthAt(at);
         return known;
     }
-    // A new location is stored at the index it carries. Writers number in
-    // first-use order, so the index is normally the next one, but a gap is
-    // legal; it only has to stay small enough that a file cannot make the
-    // table huge: each skipped slot must be paid for by a byte still to come,
-    // and the skipped slots of a block add up to at most maxLocationIndexGap
-    // (else every definition could add that many). The slot is taken at once
-    // (empty until the definition is complete), so that a reference to it
-    // from inside its own definition is refused.
-    const std::uint64_t gap = index - table.size();
+    // A location that refers to itself through its own parts.
+    if (table.inProgress(at)) rejectMalformed();
+    // A new location is stored at the index it carries, once its nested
+    // parts are read; they may define lower or higher indices first. Writers
+    // number in first-use order, so the index is normally the next one, but
+    // a gap is legal; it only has to stay small enough that a file cannot
+    // make the table huge: each skipped slot must be paid for by a byte
+    // still to come, and the skipped slots of a block add up to at most
+    // maxLocationIndexGap (else every definition could add that many). The
+    // index is marked while its definition is read, so that a reference to
+    // it from inside its own definition is refused.
+    const std::uint64_t gap = table.gapBefore(at);
     if (gap > reader.remaining() || gap > maxLocationIndexGap - table.gapSlots()) rejectMalformed();
     DefinitionInProgress inProgress(reader);
-    table.set(at, U_LocationHandle(), 0);
+    table.begin(at);
 
     U_Filename file = readFilename(reader);
     std::uint32_t line = reader.readInt();

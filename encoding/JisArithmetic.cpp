@@ -67,6 +67,16 @@ void jisPairToSjis(int plane, std::uint32_t& first, std::uint32_t& second)
         second = j2 - 0x20 + 158;
 }
 
+bool jisRowHasSjisForm(int plane, std::uint32_t first)
+{
+    if (first < 0x21 || first > 0x7E)
+        return false;
+    if (plane < 2)
+        return true;
+    const std::uint32_t row = first - 0x20;
+    return row == 1 || (row >= 3 && row <= 5) || row == 8 || (row >= 12 && row <= 15) || row >= 78;
+}
+
 int sjisPairToJis(std::uint32_t& first, std::uint32_t& second)
 {
     const std::uint32_t s1 = first;

@@ -23,6 +23,13 @@ void jisEscapeTable(EncodingKind kind, JisEscapeTable& table);
 // in place (Shift_JIS-2004 arithmetic).
 void jisPairToSjis(int plane, std::uint32_t& first, std::uint32_t& second);
 
+// Whether the JIS row byte (0x21-0x7E) of plane (1, or 2) has a Shift_JIS
+// form. Every plane-1 row has one; of plane 2 only the rows of JIS X 0213
+// plane 2 (1, 3-5, 8, 12-15, 78-94) do. The other plane-2 rows (those of
+// JIS X 0212, which EUC-JP writes behind 0x8F too) would give lead bytes
+// beyond 0xFC or past a byte, or collide with other characters.
+bool jisRowHasSjisForm(int plane, std::uint32_t first);
+
 // A Shift_JIS pair to JIS row/cell bytes, in place; returns the plane
 // (1 or 2). Exact inverse of jisPairToSjis on valid pairs.
 int sjisPairToJis(std::uint32_t& first, std::uint32_t& second);

@@ -96,6 +96,18 @@ SjisUnit readSjisUnit(SourceReader& in, std::uint32_t c)
     return {SjisUnit::Byte, c, 0};
 }
 
+// Writes the Shift_JIS pair of a JIS row/cell pair, or '?' for a character
+// that Shift_JIS cannot hold (the arithmetic would give bytes out of range).
+void putSjisPair(DestinationWriter& out, int plane, std::uint32_t first, std::uint32_t second)
+{
+    if (!jisRowHasSjisForm(plane, first) || !isJisByte(second)) {
+        out.put('?');
+        return;
+    }
+    jisPairToSjis(plane, first, second);
+    out.put(first, second);
+}
+
 // The mode of a JIS writer and the escape sequences that switch it.
 class JisModeWriter {
 public:
@@ -160,8 +172,7 @@ void convertEucToSjis(Source& source, Destination& destination)
         switch (u.kind) {
         case EucUnit::Plane1:
         case EucUnit::Plane2:
-            jisPairToSjis(u.kind == EucUnit::Plane1 ? 1 : 2, u.first, u.second);
-            out.put(u.first, u.second);
+            putSjisPair(out, u.kind == EucUnit::Plane1 ? 1 : 2, u.first, u.second);
             break;
         case EucUnit::Katakana:
         case EucUnit::Byte:
@@ -245,8 +256,7 @@ void convertJisToSjis(Source& source, Destination& destination)
         if (mode != 0 && isJisByte(c)) {
             std::uint32_t t = in.get();
             if (isJisByte(t)) {
-                jisPairToSjis(mode, c, t);
-                out.put(c, t);
+                putSjisPair(out, mode, c, t);
             } else {
                 out.put(c);
                 in.unget(t);

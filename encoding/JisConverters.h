@@ -8,7 +8,9 @@
 // The converters between EUC-JP, Shift_JIS and the 7-bit JIS kinds. Each
 // reads source up to its end marker and writes destination. None reports
 // an error: bytes that form no known character pass through unchanged,
-// except that a Shift_JIS character with lead byte 0xF0-0xFC becomes '?'.
+// except that a Shift_JIS character with lead byte 0xF0-0xFC becomes '?' on
+// the way to EUC or JIS, and a plane-2 character without a Shift_JIS form
+// (see jisRowHasSjisForm) becomes '?' on the way to Shift_JIS.
 // Input that ends inside a character ends the conversion; every character
 // completed before it is written, a lone lead byte is passed through.
 

@@ -72,6 +72,12 @@ std::size_t QL_IUTF8Streambuf::fill(std::size_t kept)
                 if (m_detectMark && atStart)
                     m_codec = codecFromByteOrderMark(m_codec, std::vector<char>(m_raw.data(), m_raw.data() + n));
                 const QString text = m_codec->toUnicode(m_raw.data(), static_cast<int>(n), &m_state);
+                // Once a character came out (or more bytes than any mark has
+                // were read), the header is over: a U+FEFF later on is text.
+                // Qt's UTF-8 decoder does not always note that itself (not
+                // after a piece of plain ASCII).
+                m_bytesRead += n;
+                if (!text.isEmpty() || m_bytesRead >= 4) m_state.flags |= QTextCodec::IgnoreHeader;
                 if (m_state.invalidChars != 0) {
                     m_invalid = true;
                     m_state.invalidChars = 0;

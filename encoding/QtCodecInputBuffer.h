@@ -48,6 +48,7 @@ private:
     std::size_t m_readSize;
     std::vector<char> m_buffer;
     std::vector<char> m_raw;
+    std::size_t m_bytesRead = 0;
     bool m_started = false;
     bool m_ended = false;
     bool m_invalid = false;

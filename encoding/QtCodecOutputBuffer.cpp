@@ -17,6 +17,18 @@ int announcedLength(unsigned char lead)
     while (ones < 8 && (lead & (0x80 >> ones))) ++ones;
     return (ones >= 2 && ones <= 6) ? ones : 0;
 }
+// The text of UTF-8 bytes, as QString::fromUtf8 gives it (each byte of a
+// sequence cut at the end becomes U+FFFD), except that a U+FEFF at the
+// start stays: the buffer is handed text, and a byte-order mark at the
+// start of a file is the business of the side that reads the file.
+QString decodeUtf8(const char* data, int size)
+{
+    static QTextCodec* const utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = utf8->toUnicode(data, size, &state);
+    if (state.remainingChars > 0) text += QString(state.remainingChars, QChar::ReplacementCharacter);
+    return text;
+}
 } // namespace
 
 const char* utf8CompletePrefixEnd(const char* begin, const char* end)
@@ -77,7 +89,7 @@ bool QL_OUTF8Streambuf::convertAndWrite()
     // Nothing complete: the buffer holds only an incomplete sequence, and
     // it is converted whole so that the writer can go on.
     if (cut == begin) cut = end;
-    const QString text = QString::fromUtf8(begin, static_cast<int>(cut - begin));
+    const QString text = decodeUtf8(begin, static_cast<int>(cut - begin));
     if (text.contains(QChar::ReplacementCharacter)) m_invalid = true;
     const QByteArray bytes = m_codec->fromUnicode(text.constData(), text.size(), &m_state);
     if (m_target) m_target->write(bytes.constData(), bytes.size());

@@ -62,6 +62,19 @@ TEST_F(EncenvConversionTest, OwnConvertersForShiftJis)
     EXPECT_EQ(translateString(nullptr, std::string("\x88\x9F\0\x88\x9F", 5), eceSJIS, eceEUC), "\xB0\xA1");
 }
 
+TEST_F(EncenvConversionTest, PlaneTwoWithoutShiftJisFormKeepsTheTail)
+{
+    // A JIS X 0212 kanji (U+6CDC in EUC-JP) has no Shift_JIS form: '?', and
+    // the text after it arrives.
+    EXPECT_EQ(translateString(nullptr, "\x41\x8F\xC7\xA2\x62\x63", eceEUC, eceSJIS), "A?bc");
+    EXPECT_EQ(translateString(nullptr, "\x1B\x24\x28\x50\x47\x4F\x1B\x28\x42\x41\x42", eceNewJIS, eceSJIS),
+              "?AB");
+    // Qt's EUC-JP writes that kanji behind 0x8F; the same text reaches Shift_JIS.
+    const std::string euc = translateString(nullptr, "x\xE6\xB3\x9Cy", eceUTF, eceEUC);
+    EXPECT_EQ(euc, "x\x8F\xC7\xA2y");
+    EXPECT_EQ(translateString(nullptr, euc, eceEUC, eceSJIS), "x?y");
+}
+
 TEST_F(EncenvConversionTest, InvalidPairIsReportedAndCopied)
 {
     testing::internal::CaptureStdout();
@@ -138,6 +151,21 @@ TEST_F(EncenvConversionTest, StreamsOfEveryRoad)
         EXPECT_TRUE(translateStream(nullptr, {&output, c.to}, {&input, c.from}, false)) << c.name;
         EXPECT_EQ(output.str(), c.expected) << c.name;
     }
+}
+
+TEST_F(EncenvConversionTest, OnlyAMarkAtTheVeryStartIsDropped)
+{
+    // A U+FEFF on a 1,024-byte piece boundary is text on every road through
+    // UTF-8, as string and as stream. (Compared without printing 1 KiB.)
+    const std::string marked = std::string(1024, 'a') + "\xEF\xBB\xBF" "b";
+    EXPECT_TRUE(translateString(nullptr, marked, eceUTF, eceUTF) == marked);
+    EXPECT_TRUE(translateString(nullptr, "\xEF\xBB\xBF" + marked, eceUTF, eceUTF) == marked);
+    // A second mark at the start is text.
+    EXPECT_EQ(translateString(nullptr, "\xEF\xBB\xBF\xEF\xBB\xBF" "b", eceUTF, eceUTF), "\xEF\xBB\xBF" "b");
+    std::istringstream input(marked);
+    std::ostringstream output;
+    EXPECT_TRUE(translateStream(nullptr, {&output, eceUTF}, {&input, eceUTF}, true));
+    EXPECT_TRUE(output.str() == marked);
 }
 
 TEST_F(EncenvConversionTest, ByteOrderMarkChoosesTheCodecWhenAsked)

@@ -372,6 +372,26 @@ INSTANTIATE_TEST_SUITE_P(
                   tagged("04 02 00 00 00 00 00 00 00 00 01 00 00 00 2f 01 00 00 00 2f 01 00 00 00 00 00 00 00 01"
                          "00 00 00 00"),
                   kMalformed},
+        Rejection{"LocationThatHoldsItselfThroughALowerIndex",
+                  tagged("04 02 01 00 00 00 00 00 00 00 01 00 00 00 2f 01 00 00 00 2f 01 00 00 00 00 00 00 00 01"
+                         "00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 01"  // included from new location 0 ...
+                         "01 00 00 00"),                                         // ... included from location 1
+                  kMalformed},
+        Rejection{"LocationThatHoldsItselfAfterAHigherIndex",
+                  tagged("04 02 00 00 00 00 00 00 00 00 01 00 00 00 2f 01 00 00 00 2f 01 00 00 00 00 00 00 00 11"
+                         "02 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00"  // included from new location 2
+                         "00 00 00 00"),                                         // called from location 0
+                  kMalformed},
+        Rejection{"IdentifierIndexOfExactly2To31",
+                  tagged("02 00 00 00 00 00 00 00 00 01 00 00 00 2f 01 00 00 00 2f 01 00 00 00 00 00 00 00 04"
+                         "01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00"  // macro history: location 1, new
+                         "00 00 00 80 01 00 00 00 4d 00"                         // identifier 0x80000000, "M"
+                         "05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"),     // message 5, no parameters
+                  kMalformed},
+        Rejection{"FileIndexOfExactly2To31",
+                  tagged("04 02 00 00 00 00 00 00 00 80 01 00 00 00 2f 01 00 00 00 2f"  // file 0x80000000
+                         "01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 00 00 00 00 00"),
+                  kMalformed},
         Rejection{"IncludesNestedTooDeep", nestedIncludes(static_cast<int>(maxLocationContextDepth) + 1),
                   kMalformed},
         Rejection{"MessageListsNestedTooDeep", nestedMessageLists(maxMessageListNesting + 1), kMalformed}),
@@ -502,4 +522,96 @@ TEST(FileReaderTest, FileNameIndexReusedByALaterDiagnostic)
     EXPECT_EQ(locationLine(second), 7u);
     EXPECT_EQ(locationColumn(second), 3u);
     EXPECT_EQ(result.diagnostics[1]->message, 2);
+}
+
+TEST(FileReaderTest, NestedDefinitionWithALowerIndex)
+{
+    // One diagnostic at /m.c line 1, included from /m.c line 2: the outer
+    // location carries index 1, its included-from part is a new definition
+    // of index 0.
+    TempDir dir;
+    ReadResult result = readBytes(dir, hexBytes(R"(
+        00 93 00 00 00 00 00 00 02 01 00 00 00 00 00 00 00 04 00 00 00 2f 6d 2e 63 03 00 00 00 6d 2e 63
+        01 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00 00 05 00 00 00 00 00
+        00 00 00 00 00 00 00 00 00 00
+    )"));
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    const U_LocationHandle& location = result.diagnostics[0]->location;
+    EXPECT_EQ(locationFilename(location).fullPath(), "/m.c");
+    EXPECT_EQ(locationLine(location), 1u);
+    ASSERT_TRUE(locationHasInclLoc(location));
+    EXPECT_EQ(locationLine(locationInclLoc(location)), 2u);
+    EXPECT_EQ(result.diagnostics[0]->message, 5);
+}
+
+// A location of index 1 whose one nested location is a new definition of
+// index 0, for each context part that holds a location; a second diagnostic
+// then refers to both indices.
+struct LowerIndexPart {
+    const char* name;
+    std::string bits;
+    std::string part;  // the bytes of the context part after the bits
+    U_LocationHandle (*nested)(const U_LocationHandle&);
+};
+
+void PrintTo(const LowerIndexPart& part, std::ostream* out)
+{
+    *out << part.name;
+}
+
+class LowerIndexPartTest : public testing::TestWithParam<LowerIndexPart> {};
+
+TEST_P(LowerIndexPartTest, IsReadAndStoredAtItsIndex)
+{
+    const std::string innerDefinition = u32(0) + u32(0) + u32(2) + u32(0) + hexBytes("00");  // loc 0, file 0, line 2
+    std::string bytes = header(0x9300) + hexBytes("02") + u32(1) + u32(0) + text("/m.c") + text("m.c") + u32(1)
+                        + u32(0) + hexBytes(GetParam().bits) + innerDefinition + GetParam().part
+                        + u32(5) + u32(0) + u32(0) + u32(0)
+                        + hexBytes("02") + u32(0) + u32(6) + u32(0) + u32(0) + u32(0)   // location 0, known
+                        + hexBytes("02") + u32(1) + u32(7) + u32(0) + u32(0) + u32(0);  // location 1, known
+    TempDir dir;
+    ReadResult result = readBytes(dir, bytes);
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    ASSERT_EQ(result.diagnostics.size(), 3u);
+    const U_LocationHandle& outer = result.diagnostics[0]->location;
+    EXPECT_EQ(locationLine(outer), 1u);
+    U_LocationHandle nested = GetParam().nested(outer);
+    ASSERT_TRUE(nested.isSet());
+    EXPECT_EQ(locationLine(nested), 2u);
+    EXPECT_EQ(result.diagnostics[1]->location.get(), nested.get());
+    EXPECT_EQ(result.diagnostics[2]->location.get(), outer.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, LowerIndexPartTest,
+    testing::Values(
+        LowerIndexPart{"IncludedFrom", "01", "",
+                       [](const U_LocationHandle& l) { return locationInclLoc(l); }},
+        LowerIndexPart{"MacroHistory", "04", u32(0) + text("M") + hexBytes("00"),
+                       [](const U_LocationHandle& l) { return locationMacroHist(l)->location(); }},
+        LowerIndexPart{"InstantiatedFrom", "02", text("T<int>"),
+                       [](const U_LocationHandle& l) { return locationInstFromLoc(l); }},
+        LowerIndexPart{"CalledFrom", "10", "",
+                       [](const U_LocationHandle& l) { return locationCalledFromLoc(l); }}),
+    [](const testing::TestParamInfo<LowerIndexPart>& info) { return std::string(info.param.name); });
+
+TEST(FileReaderTest, DescendingChainOfIncludes)
+{
+    // Location 2 included from new location 1, included from new location 0.
+    TempDir dir;
+    ReadResult result = readBytes(dir, header(0x9300) + hexBytes("02") + u32(2) + u32(0) + text("/f") + text("f")
+                                           + u32(3) + u32(0) + hexBytes("01") + u32(1) + u32(0) + u32(2) + u32(0)
+                                           + hexBytes("01") + u32(0) + u32(0) + u32(1) + u32(0) + hexBytes("00")
+                                           + u32(9) + u32(0) + u32(0) + u32(0));
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    U_LocationHandle at = result.diagnostics[0]->location;
+    for (std::uint32_t line = 3; line >= 1; --line) {
+        ASSERT_TRUE(at.isSet());
+        EXPECT_EQ(locationLine(at), line);
+        at = locationHasInclLoc(at) ? locationInclLoc(at) : U_LocationHandle();
+    }
+    EXPECT_FALSE(at.isSet());
 }

@@ -184,6 +184,12 @@ TEST(PatchTest, RangeOperations)
     filePatch.addRange(3, 4, 7); // same from and to: the first one stays
     filePatch.addRange(3, 5, 9);
     EXPECT_EQ(rangesOf(filePatch), (Ranges{{3, 4, -1}, {3, 5, 9}}));
+    // Line 3 lies in the first range; 4 and 5 (the last range's own `to`)
+    // lie in the last one, which precedes them; 6 is shifted by it.
+    EXPECT_EQ(filePatch.mapLine(3), -1);
+    EXPECT_EQ(filePatch.mapLine(4), 10);
+    EXPECT_EQ(filePatch.mapLine(5), 11);
+    EXPECT_EQ(filePatch.mapLine(6), 10);
 
     // The single-number forms record what the range forms record.
     FilePatch a("a"), b("b");

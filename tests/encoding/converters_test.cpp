@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -63,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(EucToSjis, ConversionTable, ::testing::Values(
     Case{"lead before ascii", eceEUC, eceSJIS, bytes({0xB0, 'A'}), bytes({0xB0, 'A'})},
     Case{"lead before a katakana", eceEUC, eceSJIS, bytes({0xB0, 0x8E, 0xB1}), bytes({0xB0, 0xB1})},
     Case{"cut plane 2 character", eceEUC, eceSJIS, bytes({0x8F, 0xA1, '\n'}), bytes({0x8F, 0xA1, '\n'})},
+    Case{"JIS X 0212 kanji has no form", eceEUC, eceSJIS, bytes({0x41, 0x8F, 0xC7, 0xA2, 0x62, 0x63}), "A?bc"},
+    Case{"plane 2 rows 2, 33 and 94", eceEUC, eceSJIS,
+         bytes({0x8F, 0xA2, 0xAF, 0x8F, 0xC1, 0xA1, 0x8F, 0xFE, 0xFE}), bytes({'?', '?', 0xFC, 0xFC})},
     Case{"lead at the end", eceEUC, eceSJIS, bytes({0xB0}), bytes({0xB0})}));
 
 INSTANTIATE_TEST_SUITE_P(JisToEuc, ConversionTable, ::testing::Values(
@@ -86,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(JisToSjis, ConversionTable, ::testing::Values(
     Case{"new JIS", eceNewJIS, eceSJIS, "\x1b$B" + A + "\x1b(Ja", bytes({0x88, 0x9F, 'a'})},
     Case{"old JIS", eceOldJIS, eceSJIS, "\x1b$@" + A + "\x1b(J", bytes({0x88, 0x9F})},
     Case{"plane 2", eceNewJIS, eceSJIS, "\x1b$(P!!", bytes({0xF0, 0x40})},
+    Case{"plane 2 row without a form", eceNewJIS, eceSJIS, "\x1b$(PGO\x1b(BAB", "?AB"},
     Case{"shift bytes pass in one-byte mode", eceNewJIS, eceSJIS, "\x0e" "1\x0f" "1", bytes({0x0E, 0xB1, 0x0F, '1'})},
     Case{"katakana in two-byte mode", eceNewJIS, eceSJIS, "\x1b$B\x0e" "1\x0f" + A, bytes({0x0E, 0xB1, 0x0F, 0x88, 0x9F})},
     Case{"line end returns to one-byte", eceNewJIS, eceSJIS, "\x1b$B" + A + "\r" + A, bytes({0x88, 0x9F, '\r', 0x30, 0x21})}));
@@ -127,6 +132,40 @@ INSTANTIATE_TEST_SUITE_P(Copies, ConversionTable, ::testing::Values(
     Case{"none to JIS", eceNone, eceNewJIS, bytes({0xB0, 0xA1}), bytes({0xB0, 0xA1})},
     Case{"EUC to EUC", eceEUC, eceEUC, bytes({0x8E, 0xFF}), bytes({0x8E, 0xFF})},
     Case{"Shift_JIS to Shift_JIS", eceSJIS, eceSJIS, bytes({0xF0, 0x40}), bytes({0xF0, 0x40})}));
+
+TEST(JisArithmetic, PlaneTwoToShiftJisStaysInByteRange)
+{
+    // Every plane-2 cell through EUC -> Shift_JIS: a pair with lead byte
+    // 0xF0-0xFC and a trail byte, or '?'; the pairs of distinct cells
+    // differ, and the rows of JIS X 0213 plane 2 (26 of them) have pairs.
+    std::set<std::string> pairs;
+    int rowsWithPairs = 0;
+    for (int row = 1; row <= 94; ++row) {
+        int cellsWithPairs = 0;
+        for (int cell = 1; cell <= 94; ++cell) {
+            const std::string sjis = translate(bytes({0x8F, 0xA0 + row, 0xA0 + cell, 'z'}), eceEUC, eceSJIS);
+            SCOPED_TRACE(std::to_string(row) + "-" + std::to_string(cell) + ": " + hex(sjis));
+            if (sjis == "?z")
+                continue;
+            ASSERT_EQ(sjis.size(), 3u);
+            EXPECT_GE(static_cast<unsigned char>(sjis[0]), 0xF0);
+            EXPECT_LE(static_cast<unsigned char>(sjis[0]), 0xFC);
+            EXPECT_GE(static_cast<unsigned char>(sjis[1]), 0x40);
+            EXPECT_EQ(sjis[2], 'z');
+            EXPECT_TRUE(pairs.insert(sjis).second);
+            ++cellsWithPairs;
+        }
+        EXPECT_TRUE(cellsWithPairs == 0 || cellsWithPairs == 94) << row;
+        rowsWithPairs += cellsWithPairs == 94;
+    }
+    EXPECT_EQ(rowsWithPairs, 26);
+    // The same through JIS.
+    for (int row = 1; row <= 94; ++row) {
+        const std::string jis = "\x1b$(P" + bytes({0x20 + row, 0x21}) + "\x1b(Bz";
+        const std::string fromEuc = translate(bytes({0x8F, 0xA0 + row, 0xA1, 'z'}), eceEUC, eceSJIS);
+        EXPECT_EQ(hex(translate(jis, eceNewJIS, eceSJIS)), hex(fromEuc)) << row;
+    }
+}
 
 TEST(JisArithmetic, EscapeTablesOfTheThreeKinds)
 {

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "encoding/CowString.h"
 
@@ -77,6 +78,41 @@ TEST(CowString, GrowsAndAppendsToItself)
     CowString withNul("a\0b", 3);
     EXPECT_EQ(withNul.length(), 3u);
     EXPECT_EQ(withNul[2], 'b');
+}
+
+TEST(CowString, GrowsBeforeTheTerminatorWouldLeaveTheBlock)
+{
+    // Byte by byte: the block holds the text and its NUL after every
+    // append, keeps its capacity while there is room, and grows exactly when
+    // the length reaches capacity - 1 (at 15, then at each later boundary).
+    CowString s;
+    std::vector<std::uint64_t> grewAt;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint64_t before = s.capacity();
+        s.append('x');
+        ASSERT_GT(s.capacity(), s.length()) << s.length();
+        EXPECT_EQ(s.capacity() % 16, 0u);
+        if (s.capacity() != before) {
+            EXPECT_EQ(s.length(), before) << "grew early or late";
+            grewAt.push_back(s.length());
+        }
+        ASSERT_EQ(s.c_str()[s.length()], '\0');
+    }
+    ASSERT_FALSE(grewAt.empty());
+    EXPECT_EQ(grewAt.front(), 16u);
+    EXPECT_EQ(s.c_str(), std::string(300, 'x'));
+
+    // Whole pieces that end exactly at the boundary, or one short of it.
+    const struct {
+        std::size_t start, piece;
+        std::uint64_t capacity;
+    } cases[] = {{0, 15, 16}, {0, 16, 48}, {10, 5, 16}, {10, 6, 32}, {15, 1, 32}, {14, 1, 16}};
+    for (const auto& c : cases) {
+        CowString t(std::string(c.start, 'a').c_str());
+        t.append(std::string(c.piece, 'b').c_str());
+        EXPECT_EQ(t.length(), c.start + c.piece);
+        EXPECT_EQ(t.capacity(), c.capacity) << c.start << " + " << c.piece;
+    }
 }
 
 TEST(CowString, Comparisons)

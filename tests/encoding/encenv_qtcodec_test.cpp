@@ -217,3 +217,44 @@ TEST(EncenvQtCodec, InputEndingInsideAnEucOrShiftJisCharacterLeavesAMark)
         EXPECT_EQ(buffer.hadInvalidInput(), c.invalid) << c.codec;
     }
 }
+
+TEST(EncenvQtCodec, MarkAfterAFillBoundaryIsText)
+{
+    // A U+FEFF that begins the second 1,024-byte piece, or a later put area,
+    // is a character like any other; only a mark at the very start of the
+    // input is dropped. (Compared by tail, not printed whole.)
+    auto tail = [](const std::string& s) { return s.size() < 8 ? s : s.substr(s.size() - 8); };
+    for (std::size_t before : {1000u, 1021u, 1023u, 1024u, 1025u, 2048u}) {
+        const std::string text = std::string(before, 'a') + "\xEF\xBB\xBF" "b";
+        SCOPED_TRACE(before);
+        std::istringstream in(text);
+        QL_IUTF8Streambuf input(&in, QTextCodec::codecForName("UTF-8"), false);
+        const std::string served = readThrough(input);
+        EXPECT_EQ(served.size(), text.size());
+        EXPECT_EQ(tail(served), tail(text));
+
+        std::ostringstream target;
+        {
+            QL_OUTF8Streambuf output(&target, QTextCodec::codecForName("UTF-8"), QTextCodec::IgnoreHeader);
+            std::ostream out(&output);
+            out << text;
+        }
+        EXPECT_EQ(target.str().size(), text.size());
+        EXPECT_EQ(tail(target.str()), tail(text));
+    }
+    // The output buffer is handed text: a U+FEFF at its start is text too.
+    std::ostringstream target;
+    {
+        QL_OUTF8Streambuf output(&target, QTextCodec::codecForName("UTF-8"), QTextCodec::IgnoreHeader);
+        std::ostream out(&output);
+        out << "\xEF\xBB\xBF" "b";
+    }
+    EXPECT_EQ(target.str(), "\xEF\xBB\xBF" "b");
+    // In UTF-16 too, with the mark at the start chosen by detectMark.
+    std::string utf16("\xFF\xFE", 2);
+    for (int i = 0; i < 511; ++i) utf16 += std::string("a\0", 2);
+    utf16 += std::string("\xFF\xFE" "b\0", 4);  // U+FEFF at byte 1,024
+    std::istringstream in(utf16);
+    QL_IUTF8Streambuf input(&in, euc(), true);
+    EXPECT_EQ(readThrough(input), std::string(511, 'a') + "\xEF\xBB\xBF" "b");
+}

@@ -169,6 +169,32 @@ TEST(Translator, ConvertsFileToFileAcrossBlockBoundaries)
     }
 }
 
+TEST(Translator, PlaneTwoWithoutShiftJisFormKeepsTheRestOfTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string in = dir.filePath("in").toStdString();
+    const std::string out = dir.filePath("out.sjis").toStdString();
+    const struct {
+        EncodingKind from;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {eceEUC, bytes({0x41, 0x8F, 0xC7, 0xA2, 0x62, 0x63}), "A?bc"},
+        {eceNewJIS, bytes({0x1B, 0x24, 0x28, 0x50, 0x47, 0x4F, 0x1B, 0x28, 0x42, 0x41, 0x42}), "?AB"},
+    };
+    for (const auto& c : cases) {
+        writeFile(in, c.input);
+        FileSource source;
+        FileDestination destination;
+        ASSERT_TRUE(source.open(CowString(in.c_str())));
+        ASSERT_TRUE(destination.open(CowString(out.c_str())));
+        translateEncoding(source, destination, c.from, eceSJIS);
+        destination.close();
+        EXPECT_EQ(hex(readFile(out)), hex(c.expected)) << hex(c.input);
+    }
+}
+
 TEST(Translator, StreamsInAndOut)
 {
     std::istringstream input(bytes({0x88, 0x9F, 'x', 0xB1}));
