@@ -119,7 +119,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     if (!identifier) {
         // Unknown is no change: the stored identifier and rows stay and the
         // diff tool does not run.
-        m_log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", file.path);
+        m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
     } else if (*identifier != entry.identifier) {
         if (!carryAcrossChange(file, *identifier))
             return;
