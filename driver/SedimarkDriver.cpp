@@ -104,13 +104,6 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     readDriverSettings(options, m_log, m_settings);
     m_identifiers.setIdentifierOption(m_settings.identCommand, m_settings.identTag);
     m_diffTool.setCommand(m_settings.rootPath, m_settings.diffCommand);
-    if (m_settings.hocMode) {
-        // The merge of ".hoc" baselines is not part of this program yet: say
-        // so, before the baseline is touched, rather than end as if it had
-        // been brought up to date.
-        log("ERROR : merging .hoc baselines (baseline::GenFromHoc) is not supported");
-        return endWithError(QStringLiteral("ERROR: merging .hoc baselines (baseline::GenFromHoc) is not supported"));
-    }
 
     BaselineDatabase database(m_log);
     if (!database.open(m_settings.databaseFile))
@@ -118,6 +111,14 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     FileTable fileTable;
     database.loadFileTable(fileTable);
     for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
+
+    if (m_settings.hocMode) {
+        // The merge of ".hoc" baselines is not part of this program yet: say
+        // so rather than end as if the baseline had been brought up to date.
+        log("ERROR : merging .hoc baselines (baseline::GenFromHoc) is not supported");
+        return endWithError(
+            QStringLiteral("ERROR: merging .hoc baselines (baseline::GenFromHoc) is not supported"));
+    }
 
     BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
                           filenameReplacements);

@@ -45,7 +45,7 @@ public:
     // `version` and `help`, 1 without source files (after the usage text),
     // 18 when the database cannot be opened, its transaction cannot be
     // started or the commit fails (one line on standard error; nothing of the
-    // run is kept), and in the merge mode, which this program does not offer. Errors of the write-back other than an old-format
+    // run is kept). Errors of the write-back other than an old-format
     // diagnostics file leave as exceptions, uncommitted.
     int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
     // Prints the usage text (banner first) to standard error.

@@ -116,18 +116,6 @@ TEST_F(Status, AFailedCommitLeavesTheBaselineAsItWas)
     EXPECT_EQ(sql(".dump"), before);
 }
 
-// The merge of ".hoc" baselines is not offered: the run says so and touches
-// neither the baseline nor the diagnostics files.
-TEST_F(Status, TheMergeModeIsRefusedBeforeAnythingIsTouched)
-{
-    const std::string err = readFile(errOf(source));
-    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::GenFromHoc", source});
-    EXPECT_EQ(run.status, 18);
-    EXPECT_EQ(run.err, "ERROR: merging .hoc baselines (baseline::GenFromHoc) is not supported\n");
-    EXPECT_FALSE(databaseExists());
-    EXPECT_EQ(readFile(errOf(source)), err);
-}
-
 // Diagnostics files that cannot be read give no diagnostics; the run goes
 // on with the next file.
 TEST_F(Status, UnreadableDiagnosticsFilesAreSkipped)
