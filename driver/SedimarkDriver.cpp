@@ -8,7 +8,7 @@
 #include "driver/HocMerge.h"
 #include "driver/SuppressionWriteBack.h"
 #include "driver/Usage.h"
-#include "platform/NumericLocale.h"
+#include "platform/ProcessLocale.h"
 
 #include <QCoreApplication>
 
@@ -182,7 +182,7 @@ int runSedimark(SedimarkDriver& driver, int argc, char** argv)
         QCoreApplication application(argc, argv);
         // The application object takes the whole locale from the
         // environment; printed numbers keep '.' as decimal point.
-        platformUseCNumericLocale();
+        resetNumericLocale();
         driver.coreApplication = &application;
         driver.frame = U_RefPtr<QL_App>(new QL_AppMbrCall<SedimarkDriver, C_OrphanFileHandler>(
             sedimarkBanner(), &driver, &SedimarkDriver::run, nullptr, &SedimarkDriver::usage));

@@ -1,8 +1,0 @@
-#include "platform/NumericLocale.h"
-
-#include <clocale>
-
-bool platformUseCNumericLocale()
-{
-    return std::setlocale(LC_NUMERIC, "C") != nullptr;
-}
