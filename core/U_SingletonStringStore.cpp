@@ -1,5 +1,8 @@
 #include "core/U_SingletonStringStore.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 unsigned char lowerAscii(unsigned char c)
 {
@@ -10,12 +13,27 @@ unsigned char lowerAscii(unsigned char c)
 int compareFilenames(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char ca = lowerAscii(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = lowerAscii(static_cast<unsigned char>(b[i]));
+    const char* pa = a.data();
+    const char* pb = b.data();
+    const std::size_t size = a.size();
+    std::size_t i = 0;
+    for (;;) {
+        // Names in one store share long directory prefixes: identical bytes
+        // are skipped eight at a time and folded only where they differ.
+        while (i + 8 <= size) {
+            std::uint64_t wa, wb;
+            std::memcpy(&wa, pa + i, 8);
+            std::memcpy(&wb, pb + i, 8);
+            if (wa != wb) break;
+            i += 8;
+        }
+        while (i < size && pa[i] == pb[i]) ++i;
+        if (i == size) return 0;
+        const unsigned char ca = lowerAscii(static_cast<unsigned char>(pa[i]));
+        const unsigned char cb = lowerAscii(static_cast<unsigned char>(pb[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
     }
-    return 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const U_FilenameString& name)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <iostream>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -18,6 +18,14 @@ constexpr std::size_t kReadPiece = 128 * 1024;
 constexpr std::size_t kMisusePiece = 1024;
 
 const unsigned char kPadding[64] = {0x80};
+
+// A read piece left uninitialised: a typical source file fills a small part
+// of it, and clearing all of it for every file cost more than the digest.
+template <class Byte>
+std::unique_ptr<Byte[]> readBuffer()
+{
+    return std::unique_ptr<Byte[]>(new Byte[kReadPiece]);
+}
 
 inline std::uint32_t rotl(std::uint32_t x, int s)
 {
@@ -171,12 +179,12 @@ void MD5::update(QIODevice* device)
         while (device->read(piece, kMisusePiece) > 0)
             reportFinalized();
     } else {
-        std::vector<char> piece(kReadPiece);
+        const std::unique_ptr<char[]> piece = readBuffer<char>();
         for (;;) {
-            const qint64 got = device->read(piece.data(), qint64(piece.size()));
+            const qint64 got = device->read(piece.get(), qint64(kReadPiece));
             if (got <= 0)
                 break;
-            addBytes(reinterpret_cast<const unsigned char*>(piece.data()), std::size_t(got));
+            addBytes(reinterpret_cast<const unsigned char*>(piece.get()), std::size_t(got));
         }
     }
     device->close();
@@ -191,12 +199,12 @@ void MD5::update(FILE* file)
         while (std::fread(piece, 1, kMisusePiece, file) > 0)
             reportFinalized();
     } else {
-        std::vector<unsigned char> piece(kReadPiece);
+        const std::unique_ptr<unsigned char[]> piece = readBuffer<unsigned char>();
         for (;;) {
-            const std::size_t got = std::fread(piece.data(), 1, piece.size(), file);
+            const std::size_t got = std::fread(piece.get(), 1, kReadPiece, file);
             if (got == 0)
                 break;
-            addBytes(piece.data(), got);
+            addBytes(piece.get(), got);
         }
     }
     std::fclose(file);
@@ -214,12 +222,12 @@ void MD5::update(std::istream& stream)
         }
         return;
     }
-    std::vector<char> piece(kReadPiece);
+    const std::unique_ptr<char[]> piece = readBuffer<char>();
     while (stream.good()) {
-        stream.read(piece.data(), std::streamsize(piece.size()));
+        stream.read(piece.get(), std::streamsize(kReadPiece));
         const std::streamsize got = stream.gcount();
         if (got > 0)
-            addBytes(reinterpret_cast<const unsigned char*>(piece.data()), std::size_t(got));
+            addBytes(reinterpret_cast<const unsigned char*>(piece.get()), std::size_t(got));
     }
 }
 

@@ -2,29 +2,20 @@
 // diagnostics file; whatever is accepted is formatted, written back through
 // the writer and read again, which must give as many diagnostics and records.
 
+#include "FuzzSupport.h"
+
 #include "diagnostics/M_InputTarn.h"
 #include "diagnostics/M_Output.h"
-#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 const std::string& workDirectory()
 {
-    static const std::string directory = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path()
-                                     / ("sedimark-diagfile-fuzz-" + std::to_string(processId()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return directory;
+    return fuzzsupport::workDirectory("diagfile");
 }
 
 } // namespace

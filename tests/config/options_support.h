@@ -30,7 +30,8 @@ public:
     ProductEnvironment()
     {
         m_dir = std::filesystem::temp_directory_path() /
-                ("sedimark-options-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                ("sedimark-options-" + std::to_string(processId()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(m_dir);
         for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
             setEnv(variable, m_dir.string().c_str());

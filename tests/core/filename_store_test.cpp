@@ -32,6 +32,41 @@ TEST(FilenameOrder, CompareTable)
     }
 }
 
+// Long names sharing prefixes of every length, differing in one byte (by
+// case only, or not) at every position: the order is the byte-by-byte one
+// with A-Z read as a-z.
+TEST(FilenameOrder, LongNamesAgainstByteModel)
+{
+    const auto model = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+            if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+            if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+            if (ca != cb) return ca < cb ? -1 : 1;
+        }
+        return 0;
+    };
+    const std::string base = "/home/user/project/src/module/File_0123.c";
+    const char replacements[] = {'A', 'z', '[', '`', '\x80', '\xff', '0', '_'};
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        for (char replacement : replacements) {
+            std::string other = base;
+            other[at] = replacement;
+            std::string upper = other;
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            for (const std::string* b : {&other, &upper}) {
+                const int expected = model(base, *b);
+                const int r = compareFilenames(base, *b);
+                EXPECT_EQ((r > 0) - (r < 0), expected) << base << " vs " << *b;
+                const int back = compareFilenames(*b, base);
+                EXPECT_EQ((back > 0) - (back < 0), -expected) << *b << " vs " << base;
+            }
+        }
+    }
+}
+
 TEST(FilenameString, NamesEqualButForCaseShareTheFirstText)
 {
     U_FilenameString first("Src/Main.C");
