@@ -39,6 +39,11 @@ BaselineImport::BaselineImport(DriverLog& log, BaselineDatabase& database, FileT
 {
 }
 
+bool BaselineImport::databaseFailed() const
+{
+    return m_database.broken();
+}
+
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
     if (!rootPath.isEmpty() && path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0)

@@ -49,6 +49,10 @@ public:
     void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
                        bool crossModule);
 
+    // True once the database lost the run's transaction: the run stops
+    // importing, and nothing of it is stored.
+    bool databaseFailed() const;
+
     // The stored name of a path: "$ROOTPATH" in place of a leading source
     // path (compared ignoring case), else the path.
     static QString storedName(const QString& path, const QString& rootPath);
