@@ -4,7 +4,8 @@
 // error are collected up to a cap each. Every wait is bounded. A child that
 // is still running after its end wait, or that writes more than the cap, is
 // killed and reaped, counts as failed, and its output is dropped, so that a
-// partial output is never taken for a whole one.
+// partial output is never taken for a whole one. The kill reaches the
+// child's whole process group: a script's own children end with it.
 
 #include <QByteArray>
 #include <QObject>
@@ -65,13 +66,20 @@ public:
     QByteArray readStandardError();
 
 private:
+    // The child leads a process group of its own, so that a kill reaches
+    // whatever it started too.
+    class GroupProcess : public QProcess {
+    protected:
+        void setupChildProcess() override;
+    };
+
     void collect(QProcess::ProcessChannel channel);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void killAndReap();
 
     int m_wait;
     std::int64_t m_limit;
-    QProcess m_process;
+    GroupProcess m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;
     std::int64_t m_stdoutTotal = 0;
