@@ -92,7 +92,9 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
         return found->second;
     }
     KnownFile known;
-    known.path = toQString(fromProductEncoding(collectorName));
+    const std::string internal = fromProductEncoding(collectorName);
+    known.path = toQString(internal);
+    known.undecodable = fromQString(known.path) != internal;
     known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QByteArray local = known.path.toLocal8Bit();
     known.localPath.assign(local.constData(), static_cast<std::size_t>(local.size()));
@@ -104,6 +106,13 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
 
 void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
 {
+    if (file.undecodable) {
+        // Stored, it would mix its rows with another file's under a name
+        // that is neither; it is left out of the baseline.
+        if (file.added)
+            m_log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+        return;
+    }
     const std::optional<QString> identifier = m_identifiers.identify(file.path);
     FileRegEntry& entry = file.entry->second;
 

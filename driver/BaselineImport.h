@@ -64,6 +64,9 @@ private:
         std::string localPath;   // P in the local 8-bit encoding, for the diff tool
         FileTable::iterator entry;
         bool added = false;      // the entry was created by this meeting
+        // The name holds bytes its text encoding cannot carry: as text it
+        // would name another file (or the same as another such name).
+        bool undecodable = false;
     };
     // (new line, message number) -> state carried from an active row.
     using RetainedStates = std::map<std::pair<int, int>, int>;

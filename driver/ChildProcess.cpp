@@ -124,6 +124,7 @@ void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_killed || m_tooLarge)
         return;
     m_finished = true;
+    m_endedBySignal = status == QProcess::CrashExit;
     m_exitCode = exitCode;
     if (status == QProcess::CrashExit && m_exitCode == 0)
         m_exitCode = -1;

@@ -58,6 +58,9 @@ public:
     bool timedOut() const { return m_timedOut; }
     // The child was killed because it wrote more than the cap.
     bool outputTooLarge() const { return m_tooLarge; }
+    // The child was ended by a signal (it finished, but its output may stop
+    // anywhere).
+    bool endedBySignal() const { return m_endedBySignal; }
     // The exit code of a finished child; never 0 for one ended by a signal.
     int exitCode() const { return m_exitCode; }
 
@@ -89,5 +92,6 @@ private:
     bool m_timedOut = false;
     bool m_tooLarge = false;
     bool m_killed = false;
+    bool m_endedBySignal = false;
     int m_exitCode = 0;
 };

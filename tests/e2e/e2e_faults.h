@@ -24,7 +24,7 @@ protected:
         QStringList words = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
                              QString::fromStdString("KVCPPBIN=" + bin)};
         for (const std::string& word : prefix) words << QString::fromStdString(word);
-        words << SEDIMARK_BIN << "KVCPP";
+        words << QString::fromStdString(program) << "KVCPP";
         for (const std::string& arg : args) words << QString::fromStdString(arg);
         return words;
     }
@@ -76,6 +76,10 @@ protected:
             QFile::setPermissions(QString::fromStdString(dir), QFile::Permissions(0x7777));
         return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
     }
+
+    // The program the helpers run: the shipped one, or its twin with short
+    // child waits.
+    std::string program = SEDIMARK_BIN;
 
     // The database's bytes, or "<missing>".
     std::string bytesOf(const std::string& path) const
