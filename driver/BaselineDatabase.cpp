@@ -113,12 +113,7 @@ BaselineDatabase::BaselineDatabase(DriverLog& log) : m_log(log) {}
 
 BaselineDatabase::~BaselineDatabase()
 {
-    finishStatements();
-    m_fileInsert.query = QSqlQuery();
-    m_identUpdate.query = QSqlQuery();
-    m_activeRowSelect.query = QSqlQuery();
-    m_rowDelete.query = QSqlQuery();
-    m_rowInsert.query = QSqlQuery();
+    releaseStatements();
     if (m_database.isOpen())
         m_database.close();
     m_database = QSqlDatabase();
@@ -273,9 +268,19 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
 
 void BaselineDatabase::finishStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete, &m_rowInsert})
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete})
         if (statement->prepared)
             statement->query.finish();
+    m_rowInsert.finish();
+}
+
+void BaselineDatabase::releaseStatements()
+{
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete}) {
+        statement->query = QSqlQuery();
+        statement->prepared = false;
+    }
+    m_rowInsert.release();
 }
 
 bool BaselineDatabase::commitAndClose()
@@ -294,6 +299,7 @@ bool BaselineDatabase::commitAndClose()
         m_database.rollback();
     }
     m_log.logPairQString("Closing database : ", m_fileName);
+    releaseStatements();
     m_database.close();
     m_log.log("");
     return committed;
@@ -386,15 +392,14 @@ bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, i
 {
     if (m_broken)
         return false;
-    QSqlQuery& query = prepared(m_rowInsert, rowInsert);
-    query.bindValue(0, file);
-    query.bindValue(1, state);
-    query.bindValue(2, line);
-    query.bindValue(3, column);
-    query.bindValue(4, message);
-    query.bindValue(5, 1);
-    if (!query.exec()) {
-        logFailure("ERROR : unable to add suppression record", query);
+    // A statement that does not prepare is tried again on its next use.
+    if (!m_rowInsert.prepared())
+        m_rowInsert.prepare(m_database, rowInsert);
+    const std::int64_t values[] = {file, state, line, column, message, 1};
+    if (!m_rowInsert.run(values, 6)) {
+        m_log.log("ERROR : unable to add suppression record");
+        logErrorTexts(m_rowInsert.error());
+        noteFailure(m_rowInsert.error());
         return false;
     }
     return true;

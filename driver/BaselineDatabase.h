@@ -9,8 +9,11 @@
 // database's and the driver's error texts) and reported to the caller, which
 // goes on. Opening, starting the transaction and committing report their
 // failure with a one-line text for standard error (failureText()).
+// The row insert, run once per diagnostic, goes straight to SQLite on the
+// connection's own handle; every other statement through Qt.
 
 #include "driver/FileTable.h"
+#include "driver/SqliteStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -99,6 +102,8 @@ private:
     // `format` holds %1 for the file name and %2 for SQLite's reason.
     void fail(const char* format, const QSqlError& error);
     void finishStatements();
+    // Lets every statement go, so that the connection can close.
+    void releaseStatements();
 
     DriverLog& m_log;
     QString m_fileName;
@@ -110,5 +115,6 @@ private:
     Statement m_identUpdate;
     Statement m_activeRowSelect;
     Statement m_rowDelete;
-    Statement m_rowInsert;
+    // Runs once per diagnostic: straight on SQLite (see SqliteStatement).
+    SqliteStatement m_rowInsert;
 };

@@ -96,8 +96,6 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
     known.path = toQString(internal);
     known.undecodable = fromQString(known.path) != internal;
     known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QByteArray local = known.path.toLocal8Bit();
-    known.localPath.assign(local.constData(), static_cast<std::size_t>(local.size()));
     const auto inserted = m_fileTable.try_emplace(storedName(known.path, m_rootPath));
     known.entry = inserted.first;
     known.added = inserted.second;
@@ -135,12 +133,47 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     if (!identifier) {
         // Unknown is no change: the stored identifier and rows stay and the
         // diff tool does not run.
-        m_log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", file.path);
+        m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
     } else if (*identifier != entry.identifier) {
         if (!carryAcrossChange(file, *identifier))
             return;
     }
-    insertRows(entry, messages);
+
+    // A file's old rows can only go at its first meeting in a run (its
+    // identifier is worked out once), so rows stored at a later meeting are
+    // still there: the same rows again would all be ignored.
+    ++file.meetings;
+    if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
+        return;
+    const bool stored = insertRows(entry, messages);
+    // Source files are met once; only files met again (headers) keep theirs.
+    if (file.meetings >= 2) {
+        file.storedRows.clear();
+        if (stored)
+            copyRows(messages, file.storedRows);
+    }
+}
+
+bool BaselineImport::sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages)
+{
+    auto row = rows.begin();
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) {
+            if (row == rows.end() || !(*row == RowKey{message, location.line, location.column}))
+                return false;
+            ++row;
+        }
+    }
+    return row == rows.end();
+}
+
+void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows)
+{
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) rows.push_back(RowKey{message, location.line, location.column});
+    }
 }
 
 bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifier)
@@ -153,7 +186,9 @@ bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifie
     std::vector<StoredRow> rows;
     if (m_database.selectActiveRows(entry.number, rows)) {
         // The tool runs once per file, also when no row is active.
-        const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(file.localPath);
+        const QByteArray local = file.path.toLocal8Bit();
+        const U_RefPtr<FilePatch> patch =
+            m_diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
         if (patch) {
             RetainedStates& retained = m_retained[entry.number];
             for (const StoredRow& row : rows) {
@@ -179,8 +214,9 @@ bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifie
     return true;
 }
 
-void BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages)
+bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages)
 {
+    bool stored = true;
     const auto retainedFound = m_retained.find(entry.number);
     const RetainedStates* retained = retainedFound == m_retained.end() ? nullptr : &retainedFound->second;
     for (const auto& [id, locations] : messages) {
@@ -194,7 +230,8 @@ void BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::Mes
                 if (carried != retained->end())
                     state = carried->second;
             }
-            m_database.insertRow(entry.number, state, location.line, location.column, message);
+            stored = m_database.insertRow(entry.number, state, location.line, location.column, message) && stored;
         }
     }
+    return stored;
 }

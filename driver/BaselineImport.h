@@ -58,15 +58,29 @@ public:
     static QString storedName(const QString& path, const QString& rootPath);
 
 private:
+    // One row of a file as the collector gives it.
+    struct RowKey {
+        int message;
+        int line;
+        int column;
+        bool operator==(const RowKey& other) const
+        {
+            return message == other.message && line == other.line && column == other.column;
+        }
+    };
     // What a collector name stands for, worked out when the run first meets it.
     struct KnownFile {
         QString path;            // P: '/' separators
-        std::string localPath;   // P in the local 8-bit encoding, for the diff tool
         FileTable::iterator entry;
         bool added = false;      // the entry was created by this meeting
         // The name holds bytes its text encoding cannot carry: as text it
         // would name another file (or the same as another such name).
         bool undecodable = false;
+        int meetings = 0;
+        // The rows a later meeting stored whole: a header reports the same
+        // rows in every source file that includes it, and rows stored in this
+        // run stay stored, so the same rows again need no statement.
+        std::vector<RowKey> storedRows;
     };
     // (new line, message number) -> state carried from an active row.
     using RetainedStates = std::map<std::pair<int, int>, int>;
@@ -74,7 +88,10 @@ private:
     KnownFile& knownFile(const std::string& collectorName);
     void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
     bool carryAcrossChange(KnownFile& file, const QString& identifier);
-    void insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages);
+    // True when every row was stored.
+    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages);
+    static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
+    static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
 
     DriverLog& m_log;
     BaselineDatabase& m_database;

@@ -142,7 +142,7 @@ TEST_F(Change, AFileThatCannotBeIdentifiedKeepsItsIdentifierAndRows)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sql(".dump"), before);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(marker)));
-    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file, keeping its stored identifier :  " + a), 1);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
     EXPECT_EQ(countLogText(run.out, "WARNING: Removing replacing existing file with new and removing applicable "
                                     "suppression records"),
               0);
@@ -158,6 +158,7 @@ TEST_F(Change, ANewFileThatCannotBeIdentifiedIsStoredWithAnEmptyIdentifier)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sql("SELECT quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary;"),
               "''|1\n");
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
 }
 
 // A delete that fails leaves the file as it was: old identifier, old rows.

@@ -101,7 +101,7 @@ TEST_F(MisbehavingTools, AnIdentifierCommandThatMisbehavesChangesNothing)
         // Each of the three waits is 2 s: the run ends well within 10 s.
         const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 10000);
         EXPECT_EQ(dump(), before);
-        EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file, keeping its stored identifier :  " + a), 1);
+        EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
     }
 }
 

@@ -75,6 +75,38 @@ TEST_F(FirstRun, TheSameAnalysisTwiceChangesNothing)
     EXPECT_EQ(countLogText(again.out, "Hash :  " + md5sum(source) + " " + source), 0);
 }
 
+// A header reported by several source files: every row any of them reports
+// is stored once, whatever rows the others repeat.
+TEST_F(FirstRun, AHeaderSharedBySourcesGetsTheUnionOfTheirRows)
+{
+    const std::string h = src + "/shared.h";
+    writeFile(h, lines(20));
+    std::vector<std::string> sources;
+    const std::vector<std::vector<Diag>> headerRows = {
+        {{h, 5, 1, 10}, {h, 6, 2, 20}},
+        {{h, 5, 1, 10}, {h, 6, 2, 20}},
+        {{h, 5, 1, 10}, {h, 6, 2, 20}, {h, 9, 1, 30}},
+        {{h, 5, 1, 10}, {h, 6, 2, 20}},
+        {{h, 6, 2, 20}, {h, 7, 1, 10}},
+        {{h, 6, 2, 20}, {h, 7, 1, 10}},
+    };
+    for (std::size_t i = 0; i < headerRows.size(); ++i) {
+        const std::string s = src + "/s" + std::to_string(i) + ".c";
+        writeFile(s, "s\n");
+        std::vector<Diag> diags = headerRows[i];
+        diags.push_back({s, 1, 1, 1});
+        writeErr(errOf(s), diags);
+        sources.push_back(s);
+    }
+    std::vector<std::string> args = {"-op", out};
+    args.insert(args.end(), sources.begin(), sources.end());
+    ASSERT_EQ(sedimark(args).status, 0);
+    EXPECT_EQ(sql("SELECT SP_Line, SP_Column, SP_Message FROM DT_Suppression JOIN RF_FileReg ON SP_FileReg = "
+                  "FR_Primary WHERE FR_Name = '" + h + "' ORDER BY SP_Line;"),
+              "5|1|10\n6|2|20\n7|1|10\n9|1|30\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression;"), "10\n");
+}
+
 // The log of a first run with a standard-output log and one source file
 // whose diagnostics lie in that file only; the diagnostics file in the
 // default output directory, the working directory.

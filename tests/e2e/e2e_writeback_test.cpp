@@ -1,0 +1,164 @@
+// The write-back of suppressions into the diagnostics files (-updateerr)
+// and the cross-module file (-cmaf).
+
+#include "e2e_harness.h"
+#include "err_scan.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <tuple>
+
+namespace e2e {
+namespace {
+
+using WriteBack = Sedimark;
+
+std::string u32(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+TEST_F(WriteBack, EachDiagnosticGainsOneKindTwoRecordAfterTheOriginalBytes)
+{
+    const std::string a = src + "/a.c", h = src + "/h.h";
+    writeFile(a, "a\n");
+    writeFile(h, "h\n");
+    const std::vector<Diag> diags = {{a, 3, 4, 100}, {h, 7, 0, 2000}, {a, 3, 4, 100}, {a, 9, 1, -5}};
+    writeErr(errOf(a), diags);
+    const std::string original = readFile(errOf(a));
+
+    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::log=-", a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "Will be updating err files with suppressions"), 1);
+    const std::string bytes = readFile(errOf(a));
+    ASSERT_GT(bytes.size(), original.size());
+    EXPECT_EQ(bytes.substr(0, original.size()), original);
+    // The appended block starts right after the original bytes.
+    EXPECT_EQ(bytes.substr(original.size(), 5), std::string("\x01\0\0\0\0", 5));
+
+    const ScannedFile scanned = scanErrFile(bytes);
+    EXPECT_EQ(scanned.version, 0x9300u);
+    EXPECT_EQ(scanned.blocks, 2);
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>> written, expected;
+    int diagnostics = 0;
+    for (const ScannedRecord& record : scanned.records) {
+        if (record.tag == 8) {
+            EXPECT_EQ(record.block, 1);
+            ++diagnostics;
+            continue;
+        }
+        ASSERT_EQ(record.tag, 4);
+        EXPECT_EQ(record.block, 2);
+        EXPECT_EQ(record.kind, 2u);
+        EXPECT_EQ(record.supTag, "BLSup");
+        ASSERT_EQ(record.messages.size(), 1u);
+        EXPECT_EQ(record.messages[0].first, record.messages[0].second);
+        EXPECT_EQ(record.covered.fullPath, record.location.fullPath);
+        EXPECT_EQ(record.covered.line, record.location.line);
+        EXPECT_EQ(record.covered.column, record.location.column);
+        EXPECT_FALSE(record.hasEnd);
+        written.emplace_back(record.location.fullPath, record.location.line, record.location.column,
+                             record.messages[0].first);
+    }
+    for (const Diag& diag : diags)
+        expected.emplace_back(diag.file, diag.line, diag.column, std::to_string(diag.message));
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(diagnostics, 4);
+    EXPECT_EQ(written, expected);
+
+    // The project's own reader takes the file back: a second run reads it
+    // and the baseline stays as it is.
+    const std::string dump = sql(".dump");
+    const RunResult again = sedimark({"-op", out, "-po", "baseline::log=-", a});
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(countLogText(again.out, "Parsing complete"), 1);
+    EXPECT_EQ(sql(".dump"), dump);
+}
+
+TEST_F(WriteBack, AMissingDiagnosticsFileIsCreatedWithAHeaderAndAnEmptyBlock)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, "a\n");
+    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::log=-", a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : Unable to read in error file"), 1);
+    EXPECT_EQ(readFile(errOf(a)), u32(0x9300) + u32(0) + std::string("\x01\0\0\0\0", 5));
+}
+
+// An old-format file cannot take a block: it stays as it is, and the run
+// goes on with the next file.
+TEST_F(WriteBack, AnOldFormatFileIsLeftUntouched)
+{
+    const std::string a = src + "/a.c", b = src + "/b.c";
+    writeFile(a, "a\n");
+    writeFile(b, "b\n");
+    // Version 0x7900, one type-0 record: line 2, no include line, column 3
+    // (stored as 2), message 77, text "x".
+    const std::string old = u32(0x7900) + u32(0) + u32(0) + u32(2) + u32(0xFFFFFFFF) + u32(2) + u32(77) + u32(1) + "x";
+    writeFile(errOf(a), old);
+    writeErr(errOf(b), {{b, 1, 1, 5}});
+
+    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::log=-", a, b});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(errOf(a)), old);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Error file in an old format, not updated :  " + errOf(a)), 1);
+    EXPECT_EQ(scanErrFile(readFile(errOf(b))).blocks, 2);
+    EXPECT_EQ(sql("SELECT FR_Name, SP_Line, SP_Column, SP_Message FROM RF_FileReg JOIN DT_Suppression ON "
+                  "SP_FileReg = FR_Primary ORDER BY FR_Primary;"),
+              a + "|2|3|77\n" + b + "|1|1|5\n");
+}
+
+// A diagnostics file that cannot be opened for appending ends the run with
+// the writer's error; nothing of the run is committed.
+TEST_F(WriteBack, AFileThatCannotBeWrittenEndsTheRunUncommitted)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, "a\n");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(errOf(a))));
+    const RunResult run = sedimark({"-op", out, "-updateerr", a});
+    EXPECT_EQ(run.status, 18);
+    EXPECT_NE(run.err.find("Cannot write error file '" + errOf(a) + "'."), std::string::npos) << run.err;
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg;"), "0\n");
+}
+
+TEST_F(WriteBack, TheCrossModuleFileIsImportedLastFromItsOwnDirectory)
+{
+    const std::string a = src + "/a.c", cm = root + "/cm/all.cma";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/cm")));
+    writeFile(a, "a\n");
+    writeFile(cm, "cm\n");
+    writeErr(errOf(a), {{a, 1, 1, 1}});
+    writeErr(cm + ".err", {{cm, 2, 2, 2}});
+    const RunResult run = sedimark({"-op", out, "-cmaf", cm, "-updateerr", a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Name, FR_CMAF FROM RF_FileReg ORDER BY FR_Primary;"), a + "|0\n" + cm + "|1\n");
+    EXPECT_EQ(scanErrFile(readFile(cm + ".err")).blocks, 2);
+    // Two steps of a total of two: 50 % and then 100 %.
+    const std::string half = std::string(36, '=') + ">" + std::string(35, ' ') + " 50.00%\r";
+    const std::string full = std::string(70, '=') + ">  100.00%\r\n";
+    EXPECT_NE(run.out.find(half), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.size() - full.size(), run.out.rfind(full));
+}
+
+// "-cmaf=" names no file: nothing more is imported and no diagnostics file
+// is made after the working directory.
+TEST_F(WriteBack, AnEmptyCrossModuleNameCountsAsNotGiven)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, "a\n");
+    writeErr(errOf(a), {{a, 1, 1, 1}});
+    const RunResult run = sedimark({"-op", out, "-cmaf=", "-updateerr", "-po", "baseline::log=-", a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "Reading in errfile"), 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(root + "/work.err")));
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg;"), "1\n");
+    EXPECT_NE(run.out.find(std::string(70, '=') + ">  100.00%\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
