@@ -107,6 +107,24 @@ TEST_F(Limits, AWriteLimitOnTheDatabaseEndsTheRunWithTheBaselineAsBefore)
     EXPECT_NE(dump(), before);
 }
 
+// A run larger than SQLite's page cache writes to the file before the
+// commit: the limit is met in the middle of the run, where SQLite may roll
+// the transaction back by itself. The run must not go on storing statement
+// by statement: it stops, stores nothing and ends with status 18.
+TEST_F(Limits, AWriteLimitInTheMiddleOfTheRunStopsItWithNothingStored)
+{
+    sources = makeSources(500, 400, "u");
+    const long kib = long(beforeBytes.size() / 1024) + 64;
+    const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(sources, {"-po", "baseline::log=-"}));
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1);
+    // Stopped at once: most files were never read.
+    EXPECT_LT(countLogText(run.out, "Reading in errfile"), 450);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
 // The limit met while the write-back appends to a diagnostics file: the
 // writer cuts its partial block back, so the file keeps its bytes; the run
 // ends with the writer's message and stores nothing.
