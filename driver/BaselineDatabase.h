@@ -117,4 +117,8 @@ private:
     Statement m_rowDelete;
     // Runs once per diagnostic: straight on SQLite (see SqliteStatement).
     SqliteStatement m_rowInsert;
+
+public:
+    // The open connection, for the statements of the merge mode.
+    QSqlDatabase& connection() { return m_database; }
 };

@@ -5,6 +5,7 @@
 #include "config/FileUtils.h"
 #include "diagnostics/ErrorFileName.h"
 #include "driver/BaselineDatabase.h"
+#include "driver/HocMerge.h"
 #include "driver/SuppressionWriteBack.h"
 #include "driver/Usage.h"
 #include "platform/NumericLocale.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <iostream>
+#include <set>
 
 namespace {
 
@@ -113,16 +115,12 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
 
     if (m_settings.hocMode) {
-        // The merge of ".hoc" baselines is not part of this program yet: say
-        // so rather than end as if the baseline had been brought up to date.
-        log("ERROR : merging .hoc baselines (baseline::GenFromHoc) is not supported");
-        return endWithError(
-            QStringLiteral("ERROR: merging .hoc baselines (baseline::GenFromHoc) is not supported"));
+        mergeHocBaselines(database, fileTable, files);
+    } else {
+        BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
+                              filenameReplacements);
+        importFiles(import, files);
     }
-
-    BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
-                          filenameReplacements);
-    importFiles(import, files);
 
     if (!database.commitAndClose())
         return endWithError(database.failureText());
@@ -164,6 +162,22 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
             writeSuppressedDiagnostics(errorFileNameFor(directory, m_crossModuleFile.fullPathInternal()), recordSet);
         showProgress(total, done + 1);
     }
+}
+
+void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable,
+                                       const C_OrphanFileHandler& files)
+{
+    // No diagnostics file is read or written: the files only name the
+    // directories searched for ".hoc" files.
+    const C_Options& options = *cmdArgs->options();
+    std::set<QString> directories;
+    for (const C_OrphanFileHandler::Entry& entry : files) directories.insert(HocMerge::directoryText(entry.second));
+    if (crossModuleGiven(options)) {
+        m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
+        directories.insert(HocMerge::directoryText(dirName(m_crossModuleFile.fullPathInternal())));
+    }
+    HocMerge merge(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath);
+    merge.merge(directories);
 }
 
 int runSedimark(SedimarkDriver& driver, int argc, char** argv)

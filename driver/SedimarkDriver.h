@@ -25,6 +25,7 @@
 #include <map>
 #include <string>
 
+class BaselineDatabase;
 class C_CmdArgs;
 class QCoreApplication;
 
@@ -75,6 +76,10 @@ private:
     // The files of a run after the settings: import each (and write back),
     // then the cross-module file.
     void importFiles(BaselineImport& import, const C_OrphanFileHandler& files);
+    // The merge mode after the database step: the output directories of
+    // the files (and of the cross-module file) searched for ".hoc" files,
+    // the stored files re-identified and the ".hoc" files merged.
+    void mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable, const C_OrphanFileHandler& files);
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
 

@@ -1,0 +1,301 @@
+#include "driver/HocMerge.h"
+
+#include "config/LocaleText.h"
+#include "driver/BaselineDatabase.h"
+#include "driver/BaselineImport.h"
+#include "driver/DiffTool.h"
+#include "driver/DriverLog.h"
+#include "driver/FileIdentifiers.h"
+#include "driver/FilePatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+const char* const hocConnectionName = "hocdb";
+const char* const hocDriverName = "QSQLITE";
+const char* const password = "wicks";
+const QString rootPathVariable = QStringLiteral("$ROOTPATH");
+
+const char* const rowSelect =
+    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression WHERE SP_FileReg = ?;";
+const char* const movedRowInsert =
+    "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(:file, :stat, :line, :colm, :mess, :stag);";
+const char* const mergeInsert =
+    "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(:file, :stat, :line, :colm, :mess, :stag);";
+const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
+
+// A stored row carried to its new line. Rows equal in file, line, column,
+// message and tag are one row: the first one kept.
+struct SuppressionRow {
+    std::int32_t line;
+    std::int32_t column;
+    std::int32_t message;
+    qint64 tag;
+    std::int32_t state;
+    qint64 file;
+
+    bool operator<(const SuppressionRow& other) const
+    {
+        return std::tie(file, line, column, message, tag) <
+               std::tie(other.file, other.line, other.column, other.message, other.tag);
+    }
+};
+
+// A file of a ".hoc" file's table.
+struct HocFile {
+    std::int32_t number = 0;
+    QString identifier;
+};
+
+std::string localBytes(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// The "hocdb" connection, added on first use and kept for the process. It
+// opens its files read-only: a ".hoc" file is never written, nor created.
+QSqlDatabase hocConnection()
+{
+    const QString name = QString::fromLatin1(hocConnectionName);
+    QSqlDatabase connection = QSqlDatabase::contains(name)
+                                  ? QSqlDatabase::database(name, false)
+                                  : QSqlDatabase::addDatabase(QString::fromLatin1(hocDriverName), name);
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return connection;
+}
+
+}  // namespace
+
+HocMerge::HocMerge(DriverLog& log, BaselineDatabase& database, FileTable& fileTable, FileIdentifiers& identifiers,
+                   DiffTool& diffTool, const QString& rootPath)
+    : m_log(log),
+      m_database(database),
+      m_fileTable(fileTable),
+      m_identifiers(identifiers),
+      m_diffTool(diffTool),
+      m_rootPath(rootPath)
+{
+}
+
+HocMerge::~HocMerge() = default;
+
+QString HocMerge::directoryText(const std::string& directory)
+{
+    QString text = toQString(directory);
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return text;
+}
+
+std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories)
+{
+    std::set<QString> files;
+    std::set<QString> lowered;
+    for (const QString& directory : directories) {
+        const QFileInfoList entries = QDir(directory).entryInfoList(QStringList{QStringLiteral("*.hoc")});
+        for (const QFileInfo& entry : entries) {
+            const QString path = entry.absoluteFilePath();
+            if (lowered.insert(path.toLower()).second)
+                files.insert(path);
+        }
+    }
+    return std::vector<QString>(files.begin(), files.end());
+}
+
+QString HocMerge::expandedName(const QString& storedName, const QString& rootPath)
+{
+    if (storedName.startsWith(rootPathVariable, Qt::CaseSensitive))
+        return rootPath + storedName.midRef(rootPathVariable.size());
+    return storedName;
+}
+
+QSqlQuery& HocMerge::mainStatement(QSqlQuery& query, bool& prepared, const char* text)
+{
+    if (!prepared) {
+        query = QSqlQuery(m_database.connection());
+        query.setForwardOnly(true);
+        // A statement that does not prepare is tried again on its next use;
+        // its exec reports the failure meanwhile.
+        prepared = query.prepare(QString::fromLatin1(text));
+    }
+    return query;
+}
+
+void HocMerge::progress()
+{
+    m_log.showProgress(m_total, ++m_done);
+}
+
+void HocMerge::merge(const std::set<QString>& directories)
+{
+    const std::vector<QString> hocFiles = findHocFiles(directories);
+    m_total = static_cast<std::int32_t>(m_fileTable.size() + hocFiles.size());
+    m_done = 0;
+
+    // The files stored before the merge; those a ".hoc" file brings in are
+    // identified when they are registered.
+    for (auto& [storedName, entry] : m_fileTable) {
+        progress();
+        reidentify(storedName, entry);
+    }
+
+    QSqlDatabase hoc = hocConnection();
+    for (const QString& path : hocFiles) {
+        progress();
+        hoc.setDatabaseName(path);
+        // A file that does not open is passed over.
+        if (!hoc.isOpen() && !hoc.open(QString(), QString::fromLatin1(password)))
+            continue;
+        mergeHocFile(hoc, path);
+        hoc.close();
+    }
+
+    for (QSqlQuery* query : {&m_rowSelect, &m_movedRowInsert, &m_mergeInsert}) *query = QSqlQuery();
+    m_rowSelectPrepared = m_movedRowInsertPrepared = m_mergeInsertPrepared = false;
+}
+
+void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
+{
+    const QString name = expandedName(storedName, m_rootPath);
+    const std::optional<QString> identifier = m_identifiers.identify(name);
+    if (!identifier) {
+        // Unknown is no change: the stored identifier and rows stay.
+        m_log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
+        return;
+    }
+    if (*identifier == entry.identifier)
+        return;
+
+    m_log.logPairQString("WARNING: Idents are different : ",
+                         QStringLiteral("%1 != %2").arg(entry.identifier, *identifier));
+    m_log.log("WARNING: Patching suppression records to new location");
+    if (!m_database.updateIdent(*identifier, entry.number, name))
+        return;
+
+    QSqlQuery& select = mainStatement(m_rowSelect, m_rowSelectPrepared, rowSelect);
+    select.bindValue(0, entry.number);
+    if (!select.exec())
+        return;
+
+    const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(localBytes(name));
+    std::set<SuppressionRow> moved;
+    while (select.next()) {
+        if (!patch)
+            continue;
+        SuppressionRow row;
+        row.file = select.value(0).toLongLong();
+        row.state = select.value(1).toInt();
+        const std::int32_t oldLine = select.value(2).toInt();
+        row.column = select.value(3).toInt();
+        row.message = select.value(4).toInt();
+        row.line = patch->mapLine(oldLine);
+        if (row.line == -1) {
+            if (row.state == 1)
+                m_log.logPairQString("Unable to retain active suppression :",
+                                     QStringLiteral("%1, %2, %3, %4")
+                                         .arg(QString::number(row.file), QString::number(oldLine),
+                                              QString::number(row.column), QString::number(row.message)));
+            continue;
+        }
+        row.tag = select.value(5).toLongLong();
+        moved.insert(row);
+    }
+    select.finish();
+
+    entry.identifier = *identifier;
+    if (!m_database.deleteRows(entry.number, name))
+        return;
+
+    QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
+    for (const SuppressionRow& row : moved) {
+        insert.bindValue(QStringLiteral(":file"), row.file);
+        insert.bindValue(QStringLiteral(":stat"), row.state);
+        insert.bindValue(QStringLiteral(":line"), row.line);
+        insert.bindValue(QStringLiteral(":colm"), row.column);
+        insert.bindValue(QStringLiteral(":mess"), row.message);
+        insert.bindValue(QStringLiteral(":stag"), row.tag);
+        if (!insert.exec())
+            m_log.log("Unable to insert suppression");
+    }
+}
+
+void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
+{
+    QSqlQuery query(hoc);
+    query.setForwardOnly(true);
+    std::map<QString, HocFile> files;
+    if (query.exec(QString::fromLatin1(hocFileTableSelect))) {
+        while (query.next()) {
+            HocFile& file = files[query.value(1).toString()];
+            file.number = query.value(0).toInt();
+            file.identifier = query.value(2).toString();
+        }
+    } else {
+        m_log.logPairQString("ERROR : unable to retrieve files from hoc", path);
+        m_log.logQString(query.lastError().databaseText());
+        m_log.logQString(query.lastError().driverText());
+    }
+    query.finish();
+
+    QSqlQuery& insert = mainStatement(m_mergeInsert, m_mergeInsertPrepared, mergeInsert);
+    for (const auto& [hocName, hocFile] : files) {
+        const FileRegEntry& entry = baselineEntry(hocName);
+        // Rows under a number that names no file would be lost to every
+        // later run: a file whose registration failed gets none.
+        if (!entry.registered)
+            continue;
+        if (!query.prepare(QString::fromLatin1(rowSelect))) {
+            m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+            continue;
+        }
+        query.bindValue(0, hocFile.number);
+        if (!query.exec()) {
+            m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+            continue;
+        }
+        while (query.next()) {
+            insert.bindValue(QStringLiteral(":file"), entry.number);
+            insert.bindValue(QStringLiteral(":stat"), query.value(1).toInt());
+            insert.bindValue(QStringLiteral(":line"), query.value(2).toInt());
+            insert.bindValue(QStringLiteral(":colm"), query.value(3).toInt());
+            insert.bindValue(QStringLiteral(":mess"), query.value(4).toInt());
+            insert.bindValue(QStringLiteral(":stag"), 1);
+            if (!insert.exec())
+                m_log.log("ERROR: unable to add suppression from hoc");
+        }
+        query.finish();
+    }
+}
+
+FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
+{
+    const QString storedName = BaselineImport::storedName(hocName, m_rootPath);
+    const auto [it, added] = m_fileTable.try_emplace(storedName);
+    FileRegEntry& entry = it->second;
+    if (!added)
+        return entry;
+
+    m_log.logPairQString("adding file to filetable : ", hocName);
+    // Identified by the path it stands for, as the next run re-identifies
+    // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
+    const std::optional<QString> identifier = m_identifiers.identify(expandedName(storedName, m_rootPath));
+    const QString value = identifier ? *identifier : QStringLiteral("");
+    qint64 number = 0;
+    if (m_database.insertFile(storedName, value, false, number)) {
+        entry.number = number;
+        entry.identifier = value;
+        entry.registered = true;
+    }
+    return entry;
+}

@@ -1,0 +1,370 @@
+// The merge mode (-po baseline::GenFromHoc): stored files re-identified and
+// their rows moved through the diff tool's line patch, ".hoc" baselines of
+// the output directories merged. The baselines and ".hoc" files are made by
+// the sqlite3 shell from the schema; the shell reads back what is stored.
+
+#include "e2e_harness.h"
+
+#include <QFile>
+
+namespace e2e {
+namespace {
+
+const std::string schema =
+    "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN NULL, "
+    "PRIMARY KEY(FR_Primary));"
+    "CREATE INDEX IDX_RF_FileReg ON RF_FileReg(FR_Name);"
+    "CREATE TABLE DT_Tag (TG_Primary, TG_Name TEXT, PRIMARY KEY(TG_Primary));"
+    "CREATE INDEX IDX_DT_Tag ON DT_Tag(TG_Name);"
+    "CREATE TABLE DT_Suppression (SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, "
+    "SP_Message INTEGER, SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag), "
+    "FOREIGN KEY(SP_FileReg) REFERENCES RF_FileReg(FR_Primary), FOREIGN KEY(SP_Tag) REFERENCES "
+    "DT_Tag(TG_Primary));"
+    "CREATE INDEX IDX_DT_Suppression ON DT_Suppression(SP_FileReg);"
+    "INSERT INTO DT_Tag(TG_Primary, TG_Name) VALUES(1, 'BLSup');";
+
+const std::string rowsQuery =
+    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression "
+    "ORDER BY SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag;";
+const std::string filesQuery =
+    "SELECT FR_Primary, FR_Name, FR_Ident, quote(FR_CMAF) FROM RF_FileReg ORDER BY FR_Primary;";
+
+// One progress bar as the program draws it: `equals` '=' signs, '>',
+// `blanks` blanks, a blank, the percentage and '%', a carriage return.
+std::string bar(int equals, int blanks, const std::string& percent)
+{
+    return std::string(equals, '=') + ">" + std::string(blanks, ' ') + " " + percent + "%\r";
+}
+const std::string barAtZero = bar(1, 70, "0.00");
+const std::string barAtFull = bar(70, 1, "100.00") + "\n";
+
+class HocMerge : public Sedimark {
+protected:
+    void SetUp() override
+    {
+        Sedimark::SetUp();
+        source = src + "/a.c";
+        writeFile(source, lines(20));
+    }
+
+    // A database of the schema holding `inserts`, made by the sqlite3 shell.
+    void makeDatabase(const std::string& path, const std::string& inserts)
+    {
+        int status = 0;
+        capture("sqlite3", {QString::fromStdString(path), QString::fromStdString(schema + inserts)}, &status);
+        ASSERT_EQ(status, 0) << path;
+    }
+
+    // sedimark in the merge mode over `source` (output directory `out`),
+    // with `options` before the file and a standard-output log unless
+    // `withLog` is false.
+    RunResult merge(std::vector<std::string> options = {}, bool withLog = true)
+    {
+        std::vector<std::string> args = {"-po", "baseline::GenFromHoc"};
+        if (withLog)
+            args.insert(args.end(), {"-po", "baseline::log=-"});
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-op", out, source});
+        return sedimark(args);
+    }
+
+    // Log texts that begin with `prefix`.
+    static std::vector<std::string> logTextsStartingWith(const std::string& output, const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& text : logTexts(output))
+            if (text.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(text);
+        return found;
+    }
+
+    static void writeScript(const std::string& path, const std::string& body)
+    {
+        writeFile(path, "#!/bin/sh\n" + body);
+        QFile::setPermissions(QString::fromStdString(path),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    std::string source;
+};
+
+TEST_F(HocMerge, AHocRowReplacesTheBaselineRowWithItsStateAndTag1)
+{
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 0, 5, 1, 7, 1);"
+                           "INSERT INTO DT_Suppression VALUES(1, 0, 9, 2, 8, 1);");
+    // The .hoc numbers the file 4; its row at 5:1 carries tag 7, and the
+    // rows of file 9, which its own file table does not hold, stay out.
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'other', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(4, 1, 5, 1, 7, 7);"
+                                    "INSERT INTO DT_Suppression VALUES(4, 1, 30, 4, 9, 1);"
+                                    "INSERT INTO DT_Suppression VALUES(9, 1, 40, 1, 1, 1);"
+                                    "INSERT INTO DT_Suppression VALUES(9, 0, 9, 2, 8, 1);");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(sql(rowsQuery), "1|1|5|1|7|1\n"
+                              "1|0|9|2|8|1\n"
+                              "1|1|30|4|9|1\n");
+    // The file exists already: used as it is, identifiers not compared.
+    EXPECT_EQ(sql(filesQuery), "1|" + source + "|" + md5sum(source) + "|0\n");
+    EXPECT_EQ(countLogText(run.out, "Reading in errfile"), 0);
+}
+
+TEST_F(HocMerge, ANewFileGetsCmafZeroAndTheMd5OfItsExpandedPath)
+{
+    const std::string rooted = src + "/new.c";
+    const std::string absolute = src + "/sub/abs.c";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/sub")));
+    writeFile(rooted, lines(12, "new"));
+    writeFile(absolute, lines(7, "abs"));
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/new.c', 'theirs', 1);"
+                                    "INSERT INTO RF_FileReg VALUES(2, '" + absolute + "', 'theirs', 1);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 1, 3, 2, 50, 1);"
+                                    "INSERT INTO DT_Suppression VALUES(2, 0, 6, 1, 51, 1);");
+
+    const RunResult first = merge({"-sop", src});
+    ASSERT_EQ(first.status, 0) << first.err;
+    // Names in the .hoc's name order; a name under the source path stored
+    // with "$ROOTPATH".
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/new.c|" + md5sum(rooted) + "|0\n"
+                               "2|$ROOTPATH/sub/abs.c|" + md5sum(absolute) + "|0\n");
+    EXPECT_EQ(sql("SELECT typeof(FR_CMAF) FROM RF_FileReg;"), "integer\ninteger\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|3|2|50|1\n2|0|6|1|51|1\n");
+    EXPECT_EQ(countLogText(first.out, "adding file to filetable :  $ROOTPATH/new.c"), 1);
+    EXPECT_EQ(countLogText(first.out, "adding file to filetable :  " + absolute), 1);
+
+    // The next merge finds the files unchanged: nothing is dropped.
+    const std::string before = sql(".dump");
+    const RunResult second = merge({"-sop", src});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(sql(".dump"), before);
+    EXPECT_TRUE(logTextsStartingWith(second.out, "WARNING: Idents are different").empty()) << second.out;
+}
+
+TEST_F(HocMerge, TheBarCountsTheStoredFilesAndTheHocFiles)
+{
+    const std::string other = src + "/b.c";
+    writeFile(other, lines(3));
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);"
+                           "INSERT INTO RF_FileReg VALUES(2, '" + other + "', '" + md5sum(other) + "', 0);");
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + src + "/c.c', 'x', 0);");
+
+    // Without a log standard output holds the bars alone: 0 % at the start,
+    // then one bar before each of the two stored files and the .hoc file.
+    const RunResult run = merge({}, false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, barAtZero + bar(24, 47, "33.33") + bar(48, 23, "66.67") + barAtFull);
+}
+
+TEST_F(HocMerge, WithNoHocFoundTheStoredFilesAreStillReidentified)
+{
+    writeScript(root + "/same.sh", "exit 0\n");
+    const std::string other = src + "/b.c";
+    writeFile(other, lines(3));
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.c', 'old', 0);"
+                           "INSERT INTO RF_FileReg VALUES(2, '" + other + "', 'kept', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 1, 4, 0, 9, 1);");
+
+    const RunResult run = merge({"-sop", src, "-sdt", root + "/same.sh"}, false);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, barAtZero + bar(36, 35, "50.00") + barAtFull);
+    // A name outside the source path keeps its stored identifier.
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + md5sum(source) + "|0\n2|" + other + "|kept|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|4|0|9|1\n");
+}
+
+TEST_F(HocMerge, DiagnosticsFilesAndHocFilesStayByteIdentical)
+{
+    writeErr(errOf(source), {{source, 4, 1, 77}, {source, 8, 2, 78}});
+    const std::string lone = src + "/lone.c";
+    writeFile(lone, lines(2));
+    writeErr(errOf(lone), {{lone, 1, 1, 79}});
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 1, 4, 1, 77, 1);");
+    // A ".hoc" that is no database: its failure is logged and the run goes on.
+    writeFile(out + "/broken.hoc", "not a database\n");
+    const QStringList listingBefore = QDir(QString::fromStdString(out)).entryList(QDir::AllEntries | QDir::Hidden);
+    const std::string errBefore = readFile(errOf(source));
+    const std::string loneBefore = readFile(errOf(lone));
+    const std::string hocBefore = readFile(out + "/team.hoc");
+
+    const RunResult run = sedimark({"-po", "baseline::GenFromHoc", "-po", "baseline::log=-", "-updateerr", "-op",
+                                    out, source, lone});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(errOf(source)), errBefore);
+    EXPECT_EQ(readFile(errOf(lone)), loneBefore);
+    EXPECT_EQ(readFile(out + "/team.hoc"), hocBefore);
+    EXPECT_EQ(readFile(out + "/broken.hoc"), "not a database\n");
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::AllEntries | QDir::Hidden), listingBefore);
+    EXPECT_EQ(countLogText(run.out, "Reading in errfile"), 0);
+    EXPECT_EQ(countLogText(run.out, "Will be updating err files with suppressions"), 1);
+    EXPECT_EQ(countLogText(run.out, "ERROR : unable to retrieve files from hoc " + out + "/broken.hoc"), 1);
+    // Only the .hoc's row: the diagnostics were not imported.
+    EXPECT_EQ(sql(rowsQuery), "1|1|4|1|77|1\n");
+}
+
+TEST_F(HocMerge, TheCrossModuleFilesDirectoryIsSearchedAndAHocThatDoesNotOpenIsPassedOver)
+{
+    const std::string elsewhere = root + "/xm";
+    const std::string crossModule = elsewhere + "/cm.c";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(elsewhere)));
+    writeFile(crossModule, lines(2));
+    makeDatabase(elsewhere + "/cm.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + crossModule + "', 'x', 0);"
+                                        "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 60, 1);");
+    // A directory whose name matches counts in the bar and opens as no database.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(out + "/dir.hoc")));
+
+    const RunResult run = merge({"-cmaf", crossModule});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(filesQuery), "1|" + crossModule + "|" + md5sum(crossModule) + "|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|0|1|1|60|1\n");
+    EXPECT_TRUE(logTextsStartingWith(run.out, "ERROR").empty()) << run.out;
+    EXPECT_NE(run.out.find(bar(36, 35, "50.00") + barAtFull), std::string::npos) << run.out;
+}
+
+TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
+{
+    makeDatabase(database, "CREATE TRIGGER refuse BEFORE INSERT ON RF_FileReg BEGIN SELECT RAISE(ABORT, 'refused'); "
+                           "END;");
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 1, 2, 2, 5, 1);");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : unable to add file"), 1) << run.out;
+    // No row under a number that names no file.
+    EXPECT_EQ(sql(filesQuery), "");
+    EXPECT_EQ(sql(rowsQuery), "");
+}
+
+// A stored file whose identifier changed, under three diff tools. The old
+// file had 20 lines; lines 5 and 6 are gone from the new one.
+struct MoveCase {
+    const char* name;
+    const char* tool;  // the -sdt value; %OLD stands for the old copy's directory
+    const char* rows;  // the stored rows afterwards
+    int lostLogged;    // "Unable to retain active suppression" lines
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HocMergeMoves : public HocMerge, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(HocMergeMoves, RowsFollowTheToolsLinePatch)
+{
+    const MoveCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/old")));
+    writeFile(root + "/old/a.c", lines(20));
+    std::string edited;
+    for (int i = 1; i <= 20; ++i)
+        if (i != 5 && i != 6)
+            edited += "line " + std::to_string(i) + "\n";
+    writeFile(source, edited);
+    writeScript(root + "/nodiff.sh", "exit 0\n");
+    writeScript(root + "/fails.sh", "echo broken >&2\nexit 3\n");
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.c', '" + md5sum(root + "/old/a.c") +
+                               "', 0);"
+                               "INSERT INTO DT_Suppression VALUES(1, 1, 5, 3, 100, 1);"
+                               "INSERT INTO DT_Suppression VALUES(1, 0, 6, 1, 101, 1);"
+                               "INSERT INTO DT_Suppression VALUES(1, 1, 10, 2, 102, 1);"
+                               "INSERT INTO DT_Suppression VALUES(1, 0, 12, 0, 103, 1);");
+    std::string tool = c.tool;
+    tool.replace(tool.find("%OLD"), 4, root);
+
+    const RunResult run = merge({"-sop", src, "-sdt", tool});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(rowsQuery), c.rows) << run.out;
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + md5sum(source) + "|0\n");
+    EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different :  " + md5sum(root + "/old/a.c") +
+                                        " != " + md5sum(source)),
+              1);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Patching suppression records to new location"), 1);
+    const std::vector<std::string> lost = logTextsStartingWith(run.out, "Unable to retain active suppression");
+    ASSERT_EQ(int(lost.size()), c.lostLogged) << run.out;
+    if (c.lostLogged) {
+        EXPECT_EQ(lost[0], "Unable to retain active suppression : 1, 5, 3, 100");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, HocMergeMoves,
+    ::testing::Values(
+        // GNU diff reports "5,6d4": the active row on line 5 is lost and
+        // logged, the inactive one on line 6 dropped silently, the others
+        // moved up by two.
+        MoveCase{"GnuDiff", "diff %OLD/old/%Bf %BF", "1|1|8|2|102|1\n1|0|10|0|103|1\n", 1},
+        // No differences: every line maps to itself.
+        MoveCase{"NoDifferences", "%OLD/nodiff.sh",
+                 "1|1|5|3|100|1\n1|0|6|1|101|1\n1|1|10|2|102|1\n1|0|12|0|103|1\n", 0},
+        // A failing tool gives no patch: the file's rows are dropped.
+        MoveCase{"FailingTool", "%OLD/fails.sh", "", 0}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// A stored file that cannot be identified is no change.
+struct UnknownCase {
+    const char* name;
+    bool withSourcePath;
+};
+
+void PrintTo(const UnknownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HocMergeUnknown : public HocMerge, public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(HocMergeUnknown, KeepsItsIdentifierAndRows)
+{
+    writeScript(root + "/fails.sh", "exit 3\n");
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/gone.c', 'stored', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 1, 5, 3, 100, 1);"
+                           "INSERT INTO DT_Suppression VALUES(1, 0, 6, 1, 101, 1);");
+    std::vector<std::string> options = {"-sdt", root + "/fails.sh"};
+    if (GetParam().withSourcePath)
+        options.insert(options.end(), {"-sop", src});
+
+    const RunResult run = merge(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/gone.c|stored|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|5|3|100|1\n1|0|6|1|101|1\n");
+    const std::string expanded = (GetParam().withSourcePath ? src : std::string()) + "/gone.c";
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file, keeping its stored identifier :  " + expanded),
+              1)
+        << run.out;
+    EXPECT_TRUE(logTextsStartingWith(run.out, "WARNING: Idents are different").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HocMergeUnknown,
+                         ::testing::Values(UnknownCase{"MissingUnderTheSourcePath", true},
+                                           UnknownCase{"RootPathNameWithoutSourcePath", false}),
+                         [](const ::testing::TestParamInfo<UnknownCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HocMerge, OneHocReachedThroughTwoSpellingsIsMergedOnce)
+{
+    // OUT is the output directory under another letter case (a link: this
+    // file system tells case apart).
+    ASSERT_TRUE(QFile::link(QString::fromStdString(out), QString::fromStdString(root + "/OUT")));
+    const std::string second = src + "/b.c";
+    const std::string third = src + "/c.c";
+    for (const std::string& file : {second, third}) writeFile(file, lines(2));
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(3, '" + source + "', 'x', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(3, 1, 2, 2, 5, 1);");
+
+    const RunResult run = sedimark({"-po", "baseline::GenFromHoc", "-op", out, source, second, "-op",
+                                    root + "/OUT", third});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // One .hoc file and no stored file: a single bar after the first.
+    EXPECT_EQ(run.out, barAtZero + barAtFull);
+    EXPECT_EQ(sql(filesQuery), "1|" + source + "|" + md5sum(source) + "|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|2|2|5|1\n");
+}
+
+}  // namespace
+}  // namespace e2e
