@@ -113,6 +113,8 @@ BaselineDatabase::BaselineDatabase(DriverLog& log) : m_log(log) {}
 
 BaselineDatabase::~BaselineDatabase()
 {
+    // Unhooked while the SQLite connection still exists.
+    m_guard.detach();
     releaseStatements();
     if (m_database.isOpen())
         m_database.close();
@@ -203,6 +205,8 @@ bool BaselineDatabase::open(const QString& fileName)
             return false;
         }
     }
+    // From here on only the run's own commit stores anything.
+    m_guard.attach(m_database);
     return true;
 }
 
@@ -288,16 +292,24 @@ bool BaselineDatabase::commitAndClose()
     finishStatements();
     // After a failure that lost the transaction nothing is committed: what
     // SQLite still holds of the run is only part of it.
-    bool committed = !m_broken && m_database.commit();
+    if (!m_broken && (m_guard.lost() || !m_guard.inTransaction())) {
+        m_broken = true;
+        m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
+        m_failureText = QStringLiteral("ERROR: Database '%1' failed during the run, nothing of the run was stored: "
+                                       "its transaction was rolled back")
+                            .arg(m_fileName);
+    }
+    bool committed = !m_broken && m_guard.commit(m_database);
     if (m_broken) {
         m_log.log("WARNING : Unable to commit open transaction");
-        m_database.rollback();
+        m_guard.rollback(m_database);
     } else if (!committed) {
         m_log.log("WARNING : Unable to commit open transaction");
         fail("ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
              m_database.lastError());
-        m_database.rollback();
+        m_guard.rollback(m_database);
     }
+    m_guard.detach();
     m_log.logPairQString("Closing database : ", m_fileName);
     releaseStatements();
     m_database.close();
@@ -319,7 +331,7 @@ QSqlQuery& BaselineDatabase::prepared(Statement& statement, const char* text)
 
 bool BaselineDatabase::insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number)
 {
-    if (m_broken)
+    if (broken())
         return false;
     QSqlQuery& query = prepared(m_fileInsert, fileInsert);
     query.bindValue(0, name);
@@ -335,7 +347,7 @@ bool BaselineDatabase::insertFile(const QString& name, const QString& identifier
 
 bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, const QString& nameForLog)
 {
-    if (m_broken)
+    if (broken())
         return false;
     QSqlQuery& query = prepared(m_identUpdate, identUpdate);
     query.bindValue(0, identifier);
@@ -350,7 +362,7 @@ bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, con
 
 bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& rows)
 {
-    if (m_broken)
+    if (broken())
         return false;
     QSqlQuery& query = prepared(m_activeRowSelect, activeRowSelect);
     query.bindValue(0, number);
@@ -374,7 +386,7 @@ bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& r
 
 bool BaselineDatabase::deleteRows(qint64 number, const QString& nameForLog)
 {
-    if (m_broken)
+    if (broken())
         return false;
     QSqlQuery& query = prepared(m_rowDelete, rowDelete);
     query.bindValue(0, number);
@@ -390,7 +402,7 @@ bool BaselineDatabase::deleteRows(qint64 number, const QString& nameForLog)
 
 bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, int message)
 {
-    if (m_broken)
+    if (broken())
         return false;
     // A statement that does not prepare is tried again on its next use.
     if (!m_rowInsert.prepared())

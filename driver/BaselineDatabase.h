@@ -13,6 +13,7 @@
 // connection's own handle; every other statement through Qt.
 
 #include "driver/FileTable.h"
+#include "driver/TransactionGuard.h"
 #include "driver/SqliteStatement.h"
 
 #include <QSqlDatabase>
@@ -79,7 +80,7 @@ public:
     // True after a statement failed in a way that loses the transaction
     // (full disk, I/O error, lock, read-only file, damaged file): every later
     // statement then fails without running, and commitAndClose rolls back.
-    bool broken() const { return m_broken; }
+    bool broken() const { return m_broken || m_guard.lost(); }
 
     // The line for standard error after a failed open, start or commit, or
     // after the transaction was lost:
@@ -111,6 +112,7 @@ private:
     QSqlDatabase m_database;
     bool m_added = false;
     bool m_broken = false;
+    TransactionGuard m_guard;
     Statement m_fileInsert;
     Statement m_identUpdate;
     Statement m_activeRowSelect;
