@@ -139,9 +139,9 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             return;
     }
 
-    // A file's old rows can only go at its first meeting in a run (its
-    // identifier is worked out once), so rows stored at a later meeting are
-    // still there: the same rows again would all be ignored.
+    // A file's rows are deleted only on its way to a new identifier, before
+    // any row of it is stored in this run; rows stored here stay, so the same
+    // rows again would all be ignored.
     ++file.meetings;
     if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
         return;

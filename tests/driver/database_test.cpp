@@ -24,15 +24,23 @@
 
 namespace {
 
-// SQL plug-ins are found through the core application object.
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "database_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+// SQL plug-ins are found through the core application object, which lives
+// for the whole test program and goes before the program's exit, as in
+// sedimark itself.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_application = std::make_unique<QCoreApplication>(m_argc, m_argv); }
+    void TearDown() override { m_application.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[14] = "database_test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_application;
+};
+
+::testing::Environment* const applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 std::vector<std::string> messages(const std::string& text)
 {
@@ -61,7 +69,6 @@ class Database : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath("baseline.sup");
         log.open("-");
