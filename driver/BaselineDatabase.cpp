@@ -57,6 +57,47 @@ const char* const rowInsert =
 // read-only file or one another process is writing shows at the start.
 const char* const transactionStart = "BEGIN IMMEDIATE;";
 
+// How long a statement waits for a lock another process holds on the file
+// before it fails with "database is locked".
+const char* const connectOptions = "QSQLITE_BUSY_TIMEOUT=5000";
+
+// The columns every statement of the run reads or writes: a file in which
+// one of them does not prepare is not a baseline.
+const char* const schemaProbes[] = {
+    "SELECT FR_Primary, FR_Name, FR_Ident, FR_CMAF FROM RF_FileReg LIMIT 0;",
+    "SELECT TG_Primary, TG_Name FROM DT_Tag LIMIT 0;",
+    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression LIMIT 0;",
+};
+
+// SQLite's result codes after which the run's transaction cannot be
+// trusted: SQLite may have rolled it back by itself (full disk, I/O error,
+// out of memory), the file is damaged, or a write could not be made (a lock
+// held elsewhere, a read-only file or directory). Statements after such a
+// failure would take effect one by one, outside any transaction.
+bool endsTheTransaction(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (!numeric)
+        return false;
+    switch (code) {
+    case 5:   // SQLITE_BUSY
+    case 6:   // SQLITE_LOCKED
+    case 7:   // SQLITE_NOMEM
+    case 8:   // SQLITE_READONLY
+    case 9:   // SQLITE_INTERRUPT
+    case 10:  // SQLITE_IOERR
+    case 11:  // SQLITE_CORRUPT
+    case 13:  // SQLITE_FULL
+    case 14:  // SQLITE_CANTOPEN
+    case 15:  // SQLITE_PROTOCOL
+    case 26:  // SQLITE_NOTADB
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString reasonOf(const QSqlError& error)
 {
     if (!error.databaseText().isEmpty())
@@ -72,6 +113,8 @@ BaselineDatabase::BaselineDatabase(DriverLog& log) : m_log(log) {}
 
 BaselineDatabase::~BaselineDatabase()
 {
+    // Unhooked while the SQLite connection still exists.
+    m_guard.detach();
     releaseStatements();
     if (m_database.isOpen())
         m_database.close();
@@ -90,6 +133,16 @@ void BaselineDatabase::logFailure(const char* message, const QSqlQuery& query)
 {
     m_log.log(message);
     logErrorTexts(query.lastError());
+    noteFailure(query.lastError());
+}
+
+void BaselineDatabase::noteFailure(const QSqlError& error)
+{
+    if (m_broken || !endsTheTransaction(error))
+        return;
+    m_broken = true;
+    m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
+    fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", error);
 }
 
 void BaselineDatabase::fail(const char* format, const QSqlError& error)
@@ -110,6 +163,7 @@ bool BaselineDatabase::open(const QString& fileName)
 
     m_log.log("Checking for database existance");
     m_database.setDatabaseName(fileName);
+    m_database.setConnectOptions(QString::fromLatin1(connectOptions));
     bool create = true;
     if (QFileInfo::exists(fileName)) {
         m_log.log("db file exists - checking tables");
@@ -139,6 +193,20 @@ bool BaselineDatabase::open(const QString& fileName)
         m_database.close();
         return false;
     }
+    // Only a baseline is ever written to: a database of other tables (or a
+    // file that only looks like one) is left as it is.
+    for (const char* probe : schemaProbes) {
+        if (!start.prepare(QString::fromLatin1(probe))) {
+            m_log.log("ERROR : Unable to open database");
+            fail("ERROR: Database '%1' is not a baseline, it was left untouched: %2", start.lastError());
+            start = QSqlQuery();
+            m_database.rollback();
+            m_database.close();
+            return false;
+        }
+    }
+    // From here on only the run's own commit stores anything.
+    m_guard.attach(m_database);
     return true;
 }
 
@@ -150,14 +218,35 @@ void BaselineDatabase::createDatabase()
         return;
     }
     {
+        // The schema is made whole or not at all (a killed run leaves no
+        // half schema), and only in a database that holds nothing yet: a
+        // file of someone else's is never given our tables.
         QSqlQuery query(m_database);
-        for (const SchemaStep& step : schemaSteps) {
-            if (step.before)
-                m_log.log(step.before);
-            if (!query.prepare(QString::fromLatin1(step.statement)) || !query.exec())
-                logFailure(step.failure, query);
+        if (!query.exec(QString::fromLatin1(transactionStart))) {
+            logFailure("Error: unable to open db", query);
+        } else if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master;")) || !query.next() ||
+                   query.value(0).toLongLong() != 0) {
+            m_log.log("Error: the database is not empty, its schema is not created");
+            logErrorTexts(query.lastError());
+            query.finish();
+            m_database.rollback();
+        } else {
+            query.finish();
+            for (const SchemaStep& step : schemaSteps) {
+                if (step.before)
+                    m_log.log(step.before);
+                if (!query.prepare(QString::fromLatin1(step.statement)) || !query.exec())
+                    logFailure(step.failure, query);
+            }
+            query.finish();
+            if (!m_database.commit()) {
+                m_log.log("Error: unable to open db");
+                logErrorTexts(m_database.lastError());
+                m_database.rollback();
+            }
         }
     }
+    m_broken = false;
     m_log.log("Database creationg complete");
     m_database.close();
     m_log.log("");
@@ -201,13 +290,26 @@ void BaselineDatabase::releaseStatements()
 bool BaselineDatabase::commitAndClose()
 {
     finishStatements();
-    bool committed = m_database.commit();
-    if (!committed) {
+    // After a failure that lost the transaction nothing is committed: what
+    // SQLite still holds of the run is only part of it.
+    if (!m_broken && (m_guard.lost() || !m_guard.inTransaction())) {
+        m_broken = true;
+        m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
+        m_failureText = QStringLiteral("ERROR: Database '%1' failed during the run, nothing of the run was stored: "
+                                       "its transaction was rolled back")
+                            .arg(m_fileName);
+    }
+    bool committed = !m_broken && m_guard.commit(m_database);
+    if (m_broken) {
+        m_log.log("WARNING : Unable to commit open transaction");
+        m_guard.rollback(m_database);
+    } else if (!committed) {
         m_log.log("WARNING : Unable to commit open transaction");
         fail("ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
              m_database.lastError());
-        m_database.rollback();
+        m_guard.rollback(m_database);
     }
+    m_guard.detach();
     m_log.logPairQString("Closing database : ", m_fileName);
     releaseStatements();
     m_database.close();
@@ -229,6 +331,8 @@ QSqlQuery& BaselineDatabase::prepared(Statement& statement, const char* text)
 
 bool BaselineDatabase::insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number)
 {
+    if (broken())
+        return false;
     QSqlQuery& query = prepared(m_fileInsert, fileInsert);
     query.bindValue(0, name);
     query.bindValue(1, identifier);
@@ -243,6 +347,8 @@ bool BaselineDatabase::insertFile(const QString& name, const QString& identifier
 
 bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, const QString& nameForLog)
 {
+    if (broken())
+        return false;
     QSqlQuery& query = prepared(m_identUpdate, identUpdate);
     query.bindValue(0, identifier);
     query.bindValue(1, number);
@@ -256,10 +362,14 @@ bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, con
 
 bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& rows)
 {
+    if (broken())
+        return false;
     QSqlQuery& query = prepared(m_activeRowSelect, activeRowSelect);
     query.bindValue(0, number);
-    if (!query.exec())
+    if (!query.exec()) {
+        noteFailure(query.lastError());
         return false;
+    }
     while (query.next()) {
         StoredRow row;
         row.file = query.value(0).toLongLong();
@@ -276,11 +386,14 @@ bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& r
 
 bool BaselineDatabase::deleteRows(qint64 number, const QString& nameForLog)
 {
+    if (broken())
+        return false;
     QSqlQuery& query = prepared(m_rowDelete, rowDelete);
     query.bindValue(0, number);
     if (!query.exec()) {
         m_log.logPairQString("ERROR: Unable to delete suppression records for : ", nameForLog);
         logErrorTexts(query.lastError());
+        noteFailure(query.lastError());
         m_log.logPairQString("Skipping update for file : ", nameForLog);
         return false;
     }
@@ -289,6 +402,8 @@ bool BaselineDatabase::deleteRows(qint64 number, const QString& nameForLog)
 
 bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, int message)
 {
+    if (broken())
+        return false;
     // A statement that does not prepare is tried again on its next use.
     if (!m_rowInsert.prepared())
         m_rowInsert.prepare(m_database, rowInsert);
@@ -296,6 +411,7 @@ bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, i
     if (!m_rowInsert.run(values, 6)) {
         m_log.log("ERROR : unable to add suppression record");
         logErrorTexts(m_rowInsert.error());
+        noteFailure(m_rowInsert.error());
         return false;
     }
     return true;

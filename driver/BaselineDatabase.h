@@ -13,6 +13,7 @@
 // connection's own handle; every other statement through Qt.
 
 #include "driver/FileTable.h"
+#include "driver/TransactionGuard.h"
 #include "driver/SqliteStatement.h"
 
 #include <QSqlDatabase>
@@ -44,11 +45,16 @@ public:
 
     // Loads the driver, creates the schema unless `fileName` is a database
     // with tables, opens it and starts the transaction, each step logged.
-    // False when the database cannot be opened or the transaction cannot be
-    // started (the connection is then closed; failureText() says why).
+    // False when the database cannot be opened, the transaction cannot be
+    // started (another process holds the file longer than the wait, a
+    // read-only file) or the file is not a baseline (its tables lack our
+    // columns): the connection is then closed, nothing was written, and
+    // failureText() says why.
     bool open(const QString& fileName);
     // Creates the schema in the file the connection names: the seven
-    // statements, each logged; a failed one is logged and the next follows.
+    // statements, each logged, in one transaction; a failed one is logged and
+    // the next follows. Nothing is created in a database that already holds
+    // something (it is logged and left as it is).
     void createDatabase();
     // Reads RF_FileReg into `table` (name to number and identifier). False,
     // logged, when the select fails; the table is then left empty.
@@ -71,7 +77,13 @@ public:
     // Adds one suppression row with tag 1 unless its key is stored already.
     bool insertRow(qint64 file, int state, int line, int column, int message);
 
-    // The line for standard error after a failed open, start or commit:
+    // True after a statement failed in a way that loses the transaction
+    // (full disk, I/O error, lock, read-only file, damaged file): every later
+    // statement then fails without running, and commitAndClose rolls back.
+    bool broken() const { return m_broken || m_guard.lost(); }
+
+    // The line for standard error after a failed open, start or commit, or
+    // after the transaction was lost:
     // the database file and SQLite's reason.
     const QString& failureText() const { return m_failureText; }
     const QString& fileName() const { return m_fileName; }
@@ -86,6 +98,8 @@ private:
     QSqlQuery& prepared(Statement& statement, const char* text);
     void logFailure(const char* message, const QSqlQuery& query);
     void logErrorTexts(const QSqlError& error);
+    // Marks the run's transaction lost when `error` is one that ends it.
+    void noteFailure(const QSqlError& error);
     // `format` holds %1 for the file name and %2 for SQLite's reason.
     void fail(const char* format, const QSqlError& error);
     void finishStatements();
@@ -97,6 +111,8 @@ private:
     QString m_failureText;
     QSqlDatabase m_database;
     bool m_added = false;
+    bool m_broken = false;
+    TransactionGuard m_guard;
     Statement m_fileInsert;
     Statement m_identUpdate;
     Statement m_activeRowSelect;

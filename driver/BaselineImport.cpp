@@ -39,6 +39,11 @@ BaselineImport::BaselineImport(DriverLog& log, BaselineDatabase& database, FileT
 {
 }
 
+bool BaselineImport::databaseFailed() const
+{
+    return m_database.broken();
+}
+
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
     if (!rootPath.isEmpty() && path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0)
@@ -87,7 +92,9 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
         return found->second;
     }
     KnownFile known;
-    known.path = toQString(fromProductEncoding(collectorName));
+    const std::string internal = fromProductEncoding(collectorName);
+    known.path = toQString(internal);
+    known.undecodable = fromQString(known.path) != internal;
     known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const auto inserted = m_fileTable.try_emplace(storedName(known.path, m_rootPath));
     known.entry = inserted.first;
@@ -97,6 +104,13 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
 
 void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
 {
+    if (file.undecodable) {
+        // Stored, it would mix its rows with another file's under a name
+        // that is neither; it is left out of the baseline.
+        if (file.added)
+            m_log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+        return;
+    }
     const std::optional<QString> identifier = m_identifiers.identify(file.path);
     FileRegEntry& entry = file.entry->second;
 

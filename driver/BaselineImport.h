@@ -49,6 +49,10 @@ public:
     void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
                        bool crossModule);
 
+    // True once the database lost the run's transaction: the run stops
+    // importing, and nothing of it is stored.
+    bool databaseFailed() const;
+
     // The stored name of a path: "$ROOTPATH" in place of a leading source
     // path (compared ignoring case), else the path.
     static QString storedName(const QString& path, const QString& rootPath);
@@ -69,6 +73,9 @@ private:
         QString path;            // P: '/' separators
         FileTable::iterator entry;
         bool added = false;      // the entry was created by this meeting
+        // The name holds bytes its text encoding cannot carry: as text it
+        // would name another file (or the same as another such name).
+        bool undecodable = false;
         int meetings = 0;
         // The rows a later meeting stored whole: a header reports the same
         // rows in every source file that includes it, and rows stored in this

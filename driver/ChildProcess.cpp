@@ -1,5 +1,7 @@
 #include "driver/ChildProcess.h"
 
+#include "platform/ProcessGroup.h"
+
 #include <QDeadlineTimer>
 
 ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
@@ -16,10 +18,16 @@ ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
                      [this](int code, QProcess::ExitStatus status) { onFinished(code, status); });
 }
 
+void ChildProcess::GroupProcess::setupChildProcess()
+{
+    becomeProcessGroupLeader();
+}
+
 ChildProcess::~ChildProcess()
 {
     QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
     if (m_process.state() != QProcess::NotRunning) {
+        killProcessGroup(m_process.processId());
         m_process.kill();
         m_process.waitForFinished(-1);
     }
@@ -101,6 +109,7 @@ void ChildProcess::collect(QProcess::ProcessChannel channel)
         m_tooLarge = true;
         m_stdout.clear();
         m_stderr.clear();
+        killProcessGroup(m_process.processId());
         m_process.kill();
         return;
     }
@@ -115,6 +124,7 @@ void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     if (m_killed || m_tooLarge)
         return;
     m_finished = true;
+    m_endedBySignal = status == QProcess::CrashExit;
     m_exitCode = exitCode;
     if (status == QProcess::CrashExit && m_exitCode == 0)
         m_exitCode = -1;
@@ -127,6 +137,7 @@ void ChildProcess::killAndReap()
     m_stdout.clear();
     m_stderr.clear();
     if (m_process.state() != QProcess::NotRunning) {
+        killProcessGroup(m_process.processId());
         m_process.kill();
         // SIGKILL cannot be caught: the child ends at once and is reaped here.
         m_process.waitForFinished(-1);

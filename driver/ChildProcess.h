@@ -4,7 +4,8 @@
 // error are collected up to a cap each. Every wait is bounded. A child that
 // is still running after its end wait, or that writes more than the cap, is
 // killed and reaped, counts as failed, and its output is dropped, so that a
-// partial output is never taken for a whole one.
+// partial output is never taken for a whole one. The kill reaches the
+// child's whole process group: a script's own children end with it.
 
 #include <QByteArray>
 #include <QObject>
@@ -57,6 +58,9 @@ public:
     bool timedOut() const { return m_timedOut; }
     // The child was killed because it wrote more than the cap.
     bool outputTooLarge() const { return m_tooLarge; }
+    // The child was ended by a signal (it finished, but its output may stop
+    // anywhere).
+    bool endedBySignal() const { return m_endedBySignal; }
     // The exit code of a finished child; never 0 for one ended by a signal.
     int exitCode() const { return m_exitCode; }
 
@@ -65,13 +69,20 @@ public:
     QByteArray readStandardError();
 
 private:
+    // The child leads a process group of its own, so that a kill reaches
+    // whatever it started too.
+    class GroupProcess : public QProcess {
+    protected:
+        void setupChildProcess() override;
+    };
+
     void collect(QProcess::ProcessChannel channel);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void killAndReap();
 
     int m_wait;
     std::int64_t m_limit;
-    QProcess m_process;
+    GroupProcess m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;
     std::int64_t m_stdoutTotal = 0;
@@ -81,5 +92,6 @@ private:
     bool m_timedOut = false;
     bool m_tooLarge = false;
     bool m_killed = false;
+    bool m_endedBySignal = false;
     int m_exitCode = 0;
 };

@@ -115,6 +115,12 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
         return fail();
     if (!child.waitForFinished())
         return failUnfinished();
+    if (child.endedBySignal()) {
+        // Its output may stop anywhere: a cut patch would move rows to
+        // wrong lines.
+        m_log.log("ERROR : diffwrapper ended by a signal");
+        return fail();
+    }
     const QString output = QString::fromLocal8Bit(child.readStandardOutput());
     const QString errors = QString::fromLocal8Bit(child.readStandardError());
     m_log.logPairQString("stdout : ", QString());

@@ -143,6 +143,10 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
         const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
         RecordSet recordSet;
         importErrFile(import, file, entry.second, recordSet, isCrossModule);
+        // The commit rolls back and reports it; no diagnostics file is
+        // written back for a run that stores nothing.
+        if (import.databaseFailed())
+            return;
         if (m_settings.updateErr)
             writeSuppressedDiagnostics(errorFileNameFor(entry.second, file.fullPathInternal()), recordSet);
         showProgress(total, ++done);
@@ -153,6 +157,8 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
         const std::string directory = dirName(m_crossModuleFile.fullPathInternal());
         RecordSet recordSet;
         importErrFile(import, m_crossModuleFile, directory, recordSet, true);
+        if (import.databaseFailed())
+            return;
         if (m_settings.updateErr)
             writeSuppressedDiagnostics(errorFileNameFor(directory, m_crossModuleFile.fullPathInternal()), recordSet);
         showProgress(total, done + 1);

@@ -16,7 +16,9 @@ void SqliteStatement::fail(const char* driverText)
 {
     const QString databaseText =
         m_connection ? QString::fromUtf8(sqlite3_errmsg(m_connection)) : QStringLiteral("no SQLite connection");
-    m_error = QSqlError(QString::fromLatin1(driverText), databaseText, QSqlError::StatementError);
+    // SQLite's result code as the native code, as Qt's own driver gives it.
+    const QString code = m_connection ? QString::number(sqlite3_errcode(m_connection)) : QString();
+    m_error = QSqlError(QString::fromLatin1(driverText), databaseText, QSqlError::StatementError, code);
 }
 
 bool SqliteStatement::prepare(const QSqlDatabase& database, const char* text)

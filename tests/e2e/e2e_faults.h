@@ -1,0 +1,126 @@
+#pragma once
+// Helpers of the fault tests: the program run through a wrapper (a shell
+// with a file-size limit, another user), started without waiting (to be
+// killed), and the database compared byte for byte or by its dump.
+
+#include "e2e_harness.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace e2e {
+
+class Faults : public Sedimark {
+protected:
+    // The words that start sedimark KVCPP <args> in a clean environment,
+    // after `prefix` (a wrapper that ends by running the rest).
+    QStringList command(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) const
+    {
+        QStringList words = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
+                             QString::fromStdString("KVCPPBIN=" + bin)};
+        for (const std::string& word : prefix) words << QString::fromStdString(word);
+        words << QString::fromStdString(program) << "KVCPP";
+        for (const std::string& arg : args) words << QString::fromStdString(arg);
+        return words;
+    }
+
+    // Runs sedimark through `prefix`; status -1 when it ended by a signal.
+    RunResult sedimarkVia(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
+                          int waitMilliseconds = 120000)
+    {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(work));
+        process.start("/usr/bin/env", command(args, prefix));
+        RunResult result;
+        if (!process.waitForFinished(waitMilliseconds)) {
+            ADD_FAILURE() << "sedimark did not finish";
+            process.kill();
+            process.waitForFinished(5000);
+            return result;
+        }
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return result;
+    }
+
+    // A shell wrapper that ignores SIGXFSZ and limits the size of every file
+    // the program writes to `kib` KiB (so a write past it fails with EFBIG).
+    std::vector<std::string> fileSizeLimit(long kib)
+    {
+        const std::string script = root + "/limit.sh";
+        writeFile(script, "trap '' XFSZ\nulimit -f " + std::to_string(kib) + " || exit 99\nexec \"$@\"\n");
+        return {"/bin/sh", script};
+    }
+
+    // A wrapper that runs the program as the user nobody, so that file
+    // permissions bind also when the tests run as root; empty when that is
+    // not possible (the caller skips).
+    std::vector<std::string> asNobody()
+    {
+        if (::geteuid() != 0)
+            return {"/usr/bin/env"};
+        if (!QFileInfo::exists("/usr/bin/setpriv"))
+            return {};
+        // nobody must reach the program's directories.
+        for (const std::string& dir : {root, bin, home, work, src, out})
+            QFile::setPermissions(QString::fromStdString(dir),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        for (const std::string& dir : {home, work, out})
+            QFile::setPermissions(QString::fromStdString(dir), QFile::Permissions(0x7777));
+        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
+    }
+
+    // The program the helpers run: the shipped one, or its twin with short
+    // child waits.
+    std::string program = SEDIMARK_BIN;
+
+    // The database's bytes, or "<missing>".
+    std::string bytesOf(const std::string& path) const
+    {
+        return QFileInfo::exists(QString::fromStdString(path)) ? readFile(path) : std::string("<missing>");
+    }
+
+    // The baseline's content as the sqlite3 shell dumps it; the shell also
+    // rolls back a journal a killed run left behind.
+    std::string dump() { return sql(".dump"); }
+
+    // A first baseline over `count` source files, each with its own
+    // diagnostics file of `perFile` diagnostics in itself and in a shared
+    // header; returns the source paths.
+    std::vector<std::string> makeSources(int count, int perFile, const std::string& stem = "s")
+    {
+        std::vector<std::string> sources;
+        const std::string header = src + "/" + stem + "_shared.h";
+        writeFile(header, lines(50, "header"));
+        for (int i = 0; i < count; ++i) {
+            const std::string source = src + "/" + stem + std::to_string(i) + ".c";
+            writeFile(source, lines(20, "source " + std::to_string(i)));
+            std::vector<Diag> diags;
+            for (int d = 0; d < perFile; ++d)
+                diags.push_back({d % 3 == 0 ? header : source, std::uint32_t(1 + d), std::uint32_t(d % 7),
+                                 std::int32_t(100 + d % 50 + 50 * (i % 5))});
+            writeErr(errOf(source), diags);
+            sources.push_back(source);
+        }
+        return sources;
+    }
+
+    // -op out, then the sources.
+    std::vector<std::string> runArgs(const std::vector<std::string>& sources,
+                                     const std::vector<std::string>& options = {}) const
+    {
+        std::vector<std::string> args = {"-op", out};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), sources.begin(), sources.end());
+        return args;
+    }
+};
+
+}  // namespace e2e

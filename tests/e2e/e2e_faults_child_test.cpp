@@ -1,0 +1,166 @@
+// Identifier commands and diff tools that misbehave: they hang, flood their
+// output, close it early or are killed by a signal. The run stays within its
+// waits, its memory stays bounded, no process it started lingers, and the
+// file is handled as a failed tool says: a failed identification changes
+// nothing; a failed diff carries no active row over.
+//
+// Most cases run the program's twin with 2-second waits; one runs the
+// shipped program with its 30-second waits.
+
+#include "e2e_faults.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace e2e {
+namespace {
+
+// The process `pid` still runs (it exists and is no zombie).
+bool running(const std::string& pid)
+{
+    QFile stat(QString::fromStdString("/proc/" + pid + "/stat"));
+    if (pid.empty() || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
+struct Misbehaviour {
+    const char* name;
+    // Shell text; "$GRANDCHILD" is the file for a started grandchild's pid.
+    const char* body;
+};
+
+// Each either hangs holding its pipes through a grandchild, floods, closes
+// its output early, or dies by a signal (some after partial output).
+const Misbehaviour misbehaviours[] = {
+    {"hangs silently", "sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
+    {"hangs after some output", "echo 10d9; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
+    {"closes its output and hangs", "exec >&- 2>&-; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
+    {"floods gigabytes", "head -c 4000000000 /dev/zero | tr '\\0' '1'\n"},
+    {"floods its error stream", "head -c 4000000000 /dev/zero >&2\n"},
+    {"is killed silently", "kill -KILL $$\n"},
+    {"is killed after some output", "echo 10d9; kill -KILL $$\n"},
+};
+
+class MisbehavingTools : public Faults {
+protected:
+    void SetUp() override
+    {
+        Faults::SetUp();
+        program = SEDIMARK_QUICKWAIT_BIN;
+        a = src + "/a.c";
+        grandchild = root + "/grandchild.pid";
+        writeFile(a, lines(10));
+        writeErr(errOf(a), {{a, 3, 1, 100}, {a, 6, 2, 200}, {a, 8, 1, 300}});
+    }
+
+    // A tool script that behaves as `body` says.
+    std::string tool(const std::string& name, const std::string& body)
+    {
+        const std::string path = root + "/" + name + ".sh";
+        writeFile(path, "GRANDCHILD='" + grandchild + "'\n" + body);
+        return path;
+    }
+
+    // Runs and checks the common promises: status 0 within `bound` ms, no
+    // grandchild left running.
+    RunResult runWithin(const std::vector<std::string>& args, qint64 bound)
+    {
+        QFile::remove(QString::fromStdString(grandchild));
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult run = sedimarkVia({}, args);
+        EXPECT_LT(timer.elapsed(), bound);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string pid = bytesOf(grandchild);
+        if (pid != "<missing>") {
+            const std::string trimmed = QString::fromStdString(pid).trimmed().toStdString();
+            for (int i = 0; i < 50 && running(trimmed); ++i) QThread::msleep(20);
+            EXPECT_FALSE(running(trimmed)) << "grandchild " << trimmed;
+        }
+        return run;
+    }
+
+    void activate(int line) { sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_Line = " + std::to_string(line) + ";"); }
+
+    std::string a, grandchild;
+};
+
+// A failed identification is no change: identifier and rows stay.
+TEST_F(MisbehavingTools, AnIdentifierCommandThatMisbehavesChangesNothing)
+{
+    const std::string good = tool("good", "head -n 1 \"$1\"\n");
+    ASSERT_EQ(sedimark({"-op", out, "-sop", src, "-ident", "sh " + good, a}).status, 0);
+    activate(3);
+    const std::string before = dump();
+    for (const Misbehaviour& m : misbehaviours) {
+        SCOPED_TRACE(m.name);
+        const std::string bad = tool("bad", m.body);
+        // Each of the three waits is 2 s: the run ends well within 10 s.
+        const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 10000);
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
+    }
+}
+
+// A failed diff gives no patch: the file takes its new identifier, its old
+// rows go, and no active row is carried, exactly as with a tool that fails
+// at once.
+TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
+{
+    ASSERT_EQ(sedimark({"-op", out, "-sop", src, a}).status, 0);
+    activate(3);
+    activate(8);
+    const std::string baseline = readFile(database);
+    writeFile(a, lines(9));  // line 10 removed: rows on 3 and 8 keep their lines
+    const std::string failing = tool("failing", "exit 2\n");
+    ASSERT_EQ(sedimark({"-op", out, "-sop", src, "-sdt", "sh " + failing + " %BF", a}).status, 0);
+    const std::string expected = dump();
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "0\n");
+
+    for (const Misbehaviour& m : misbehaviours) {
+        SCOPED_TRACE(m.name);
+        writeFile(database, baseline);
+        const std::string bad = tool("bad", m.body);
+        runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 10000);
+        EXPECT_EQ(dump(), expected);
+    }
+
+    // A tool that reports the change for real carries the rows.
+    writeFile(database, baseline);
+    ASSERT_EQ(sedimark({"-op", out, "-sop", src, "-sdt", "sh " + tool("real", "echo 10d9\n") + " %BF", a}).status, 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "2\n");
+}
+
+// Output beyond the cap ends the tool: the run's memory stays far below
+// what the tool writes.
+TEST_F(MisbehavingTools, AFloodingToolDoesNotFillTheMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "resident memory is not meaningful under the address sanitizer";
+#endif
+    const std::string bad = tool("bad", misbehaviours[3].body);
+    runWithin({"-op", out, "-sop", src, "-ident", "sh " + bad, a}, 10000);
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    // ru_maxrss is in KiB: the cap is 64 MiB per stream.
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024);
+}
+
+// The shipped program: an identifier command that hangs ends after the
+// 30-second waits (first output, then the end), and its grandchild with it.
+TEST_F(MisbehavingTools, TheShippedProgramEndsAHangingIdentifierAfterItsWaits)
+{
+    program = SEDIMARK_BIN;
+    const std::string bad = tool("bad", misbehaviours[0].body);
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 75000);
+    EXPECT_GE(timer.elapsed(), 59000);
+    EXPECT_EQ(countLogText(run.out, "ERROR : ident command failed to finish"), 1);
+}
+
+}  // namespace
+}  // namespace e2e

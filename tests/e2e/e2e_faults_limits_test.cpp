@@ -1,0 +1,154 @@
+// A run that meets another process's lock or a write limit: a clear message
+// naming the file and the reason, a non-zero status, and the baseline (and a
+// diagnostics file being written back) as before the run.
+
+#include "e2e_faults.h"
+
+#include <QElapsedTimer>
+
+namespace e2e {
+namespace {
+
+class Limits : public Faults {
+protected:
+    // A baseline of a few files; then a new analysis with more rows.
+    void SetUp() override
+    {
+        Faults::SetUp();
+        sources = makeSources(4, 30);
+        ASSERT_EQ(sedimark(runArgs(sources)).status, 0);
+        before = dump();
+        beforeBytes = readFile(database);
+        sources = makeSources(40, 200, "t");
+    }
+
+    // The sqlite3 shell on the baseline, holding what `statements` take
+    // until release() (it prints "held" once they have run).
+    void hold(const std::string& statements)
+    {
+        holder.reset(new QProcess);
+        holder->setWorkingDirectory(QString::fromStdString(work));
+        holder->start("sqlite3", {QString::fromStdString(database)});
+        ASSERT_TRUE(holder->waitForStarted());
+        holder->write((statements + "\n.print held\n").c_str());
+        std::string said;
+        while (said.find("held") == std::string::npos && holder->waitForReadyRead(10000))
+            said += holder->readAllStandardOutput().toStdString();
+        ASSERT_NE(said.find("held"), std::string::npos) << holder->readAllStandardError().toStdString();
+    }
+
+    void release()
+    {
+        holder->write("ROLLBACK;\n.quit\n");
+        holder->closeWriteChannel();
+        ASSERT_TRUE(holder->waitForFinished(10000));
+    }
+
+    void TearDown() override
+    {
+        if (holder && holder->state() != QProcess::NotRunning) {
+            holder->kill();
+            holder->waitForFinished(5000);
+        }
+    }
+
+    void expectUnchanged()
+    {
+        EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
+        EXPECT_EQ(dump(), before);
+    }
+
+    std::vector<std::string> sources;
+    std::string before, beforeBytes;
+    std::unique_ptr<QProcess> holder;
+};
+
+TEST_F(Limits, AWriteLockHeldElsewhereEndsTheRunAfterABoundedWait)
+{
+    hold("BEGIN IMMEDIATE;");
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult run = sedimark(runArgs(sources));
+    const qint64 waited = timer.elapsed();
+    release();
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, "ERROR: Unable to start a transaction on database 'baseline.sup': database is locked\n");
+    EXPECT_GE(waited, 4000);  // it did wait for the lock
+    EXPECT_LT(waited, 30000);
+    expectUnchanged();
+    EXPECT_EQ(readFile(database), beforeBytes);
+}
+
+TEST_F(Limits, AReadTransactionHeldOverTheCommitEndsTheRunWithNothingStored)
+{
+    hold("BEGIN; SELECT count(*) FROM DT_Suppression;");
+    const RunResult run = sedimark(runArgs(sources));
+    release();
+    EXPECT_EQ(run.status, 18);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("database is locked"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
+// A file-size limit the database reaches while the run writes it (SIGXFSZ
+// ignored, so the write fails with EFBIG as on a full disk).
+TEST_F(Limits, AWriteLimitOnTheDatabaseEndsTheRunWithTheBaselineAsBefore)
+{
+    const long kib = long(beforeBytes.size() / 1024) + 8;
+    const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(sources));
+    EXPECT_EQ(run.status, 18) << run.out << run.err;
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+    // Without the limit the same run goes through.
+    const RunResult again = sedimark(runArgs(sources));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(dump(), before);
+}
+
+// A run larger than SQLite's page cache writes to the file before the
+// commit: the limit is met in the middle of the run, where SQLite may roll
+// the transaction back by itself. The run must not go on storing statement
+// by statement: it stops, stores nothing and ends with status 18.
+TEST_F(Limits, AWriteLimitInTheMiddleOfTheRunStopsItWithNothingStored)
+{
+    sources = makeSources(500, 400, "u");
+    const long kib = long(beforeBytes.size() / 1024) + 64;
+    const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(sources, {"-po", "baseline::log=-"}));
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1);
+    // Stopped at once: most files were never read.
+    EXPECT_LT(countLogText(run.out, "Reading in errfile"), 450);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
+// The limit met while the write-back appends to a diagnostics file: the
+// writer cuts its partial block back, so the file keeps its bytes; the run
+// ends with the writer's message and stores nothing.
+TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesTheDiagnosticsFileAsItWas)
+{
+    const std::string big = src + "/big.c";
+    writeFile(big, lines(10));
+    std::vector<Diag> diags;
+    for (int i = 0; i < 3000; ++i) diags.push_back({big, std::uint32_t(1 + i % 10), std::uint32_t(i), 7});
+    writeErr(errOf(big), diags);
+    const std::string errBefore = readFile(errOf(big));
+    ASSERT_LT(beforeBytes.size(), errBefore.size());
+    const long kib = long(errBefore.size() / 1024) + 1;
+    std::vector<std::string> all = {sources[0], big, sources[1]};
+    const std::string firstErr = readFile(errOf(sources[0]));
+
+    const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(all, {"-updateerr"}));
+    EXPECT_EQ(run.status, 18) << run.out << run.err;
+    EXPECT_EQ(run.err, "Problems writing binary file.\n");
+    EXPECT_EQ(readFile(errOf(big)), errBefore);
+    // The file before it was written back in full; the one after not at all.
+    EXPECT_GT(readFile(errOf(sources[0])).size(), firstErr.size());
+    expectUnchanged();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,11 @@
+// The sedimark program with 2-second waits on its child processes, for the
+// tests of tools that hang: the same driver as the shipped program, only the
+// wait (30 s there) is shorter. Not installed, not a user's option.
+
+#include "driver/SedimarkDriver.h"
+
+int main(int argc, char** argv)
+{
+    SedimarkDriver driver(2000);
+    return runSedimark(driver, argc, argv);
+}
