@@ -61,7 +61,7 @@ protected:
 
 TEST_F(HostileInput, EveryFileOfTheFuzzCorpus)
 {
-    QDirIterator corpus(QStringLiteral(SEDIMARK_SOURCE_DIR "/fuzz/corpus"), QDir::Files);
+    QDirIterator corpus(QStringLiteral(SEDIMARK_SOURCE_DIR "/fuzz/corpus/diagfile"), QDir::Files);
     int files = 0;
     while (corpus.hasNext()) {
         const std::string path = corpus.next().toStdString();
