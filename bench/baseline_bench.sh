@@ -14,18 +14,13 @@
 # Each time is the best of ROUNDS rounds (default 3), page cache warm.
 # Usage: bench/baseline_bench.sh [source files, default 10000]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build="${SEDIMARK_BENCH_BUILD:-$root/build-bench-baseline}"
+. "$(dirname "$0")/build.sh"
+bench_build_targets sedimark baseline_tree_gen_bench
+build=$bench_build
 count=${1:-10000}
 small=$((count / 10))
 rounds=${ROUNDS:-3}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF >/dev/null
-ninja -C "$build" -j4 sedimark baseline_tree_gen_bench >"$build/ninja.log" 2>&1 || {
-  tail -40 "$build/ninja.log"
-  exit 1
-}
 sedimark="$build/app/sedimark"
 gen="$build/bench/baseline_tree_gen_bench"
 

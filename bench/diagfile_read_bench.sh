@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Reader benchmark: generates a realistic diagnostics file of about 200 MiB
 # (a million diagnostics), then reads it with the system's reader and with
 # md5sum side by side, several rounds, and compares the best times. Reading
@@ -7,18 +7,12 @@
 # does with every file) is reported beside it, and so is the reader's peak
 # memory against the file's size.
 # Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
-set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build="$root/build-bench-diagfile"
+set -euo pipefail
+. "$(dirname "$0")/build.sh"
+bench_build_targets diagfile_gen_bench diagfile_read_bench
+build=$bench_build
 count=${1:-1000000}
 rounds=5
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF >/dev/null
-ninja -C "$build" -j4 diagfile_gen_bench diagfile_read_bench >"$build/ninja.log" 2>&1 || {
-    tail -40 "$build/ninja.log"
-    exit 1
-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,38 +1,24 @@
 #!/usr/bin/env bash
-# Times the MD5 digest of a 1 GiB file by md5file_bench (MD5 read through a
+# Times the MD5 digest of a 1 GiB file (or the size given) by md5file_bench (MD5 read through a
 # Qt device) against md5sum, side by side, best of 3 runs each. Fails when the
 # digests differ or when ours takes more than 1.25 times md5sum's time.
 #
-# Usage: bench/md5_vs_md5sum.sh [path/to/md5file_bench]
-#   without a path it builds the program (Release, -DSEDIMARK_BENCH=ON) in
-#   build-bench beside the sources.
+# Usage: bench/md5_vs_md5sum.sh [MiB, default 1024]
 set -euo pipefail
-
-if [[ $# -ge 1 ]]; then
-    program=$1
-else
-    repo=$(cd "$(dirname "$0")/.." && pwd)
-    cmake -S "$repo" -B "$repo/build-bench" -G Ninja -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-    ninja -C "$repo/build-bench" md5file_bench >/dev/null
-    program=$repo/build-bench/bench/md5file_bench
-fi
+. "$(dirname "$0")/build.sh"
+bench_build_targets md5file_bench
+program=$bench_build/bench/md5file_bench
+size_mib=${1:-1024}
 limit=1.25
 runs=3
-size=$((1024 * 1024 * 1024))
-
-if [[ ! -x $program ]]; then
-    echo "md5_vs_md5sum: no benchmark program at $program" >&2
-    echo "  build it with -DSEDIMARK_BENCH=ON, or pass its path" >&2
-    exit 2
-fi
+size=$((size_mib * 1024 * 1024))
 command -v md5sum >/dev/null || { echo "md5_vs_md5sum: md5sum not found" >&2; exit 2; }
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/md5bench.XXXXXX")
 trap 'rm -rf "$workdir"' EXIT
 file=$workdir/data.bin
 
-echo "creating a 1 GiB file in $workdir"
+echo "creating a ${size_mib} MiB file in $workdir"
 head -c "$size" /dev/urandom >"$file"
 cat "$file" >/dev/null # both programs then read from the page cache
 

@@ -5,18 +5,12 @@
 # differ. The text uses JIS X 0208 rows, half-width katakana and ASCII,
 # which both sides map the same way.
 #
-# Usage: bench/sjis_to_euc_bench.sh [BUILD_DIR]   (default: build-bench)
+# Usage: bench/sjis_to_euc_bench.sh [MiB, default 100]
 set -euo pipefail
-
-repo="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-size_mib=100
-
-cmake -S "$repo" -B "$build" -G Ninja -DSEDIMARK_BENCH=ON -DSEDIMARK_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" sjis2euc_bench >/dev/null
-bench="$(find "$build" -type f -name sjis2euc_bench -perm -u+x | head -n 1)"
-[ -n "$bench" ] || { echo "sjis2euc_bench was not built" >&2; exit 1; }
+. "$(dirname "$0")/build.sh"
+bench_build_targets sjis2euc_bench
+bench=$bench_build/bench/sjis2euc_bench
+size_mib=${1:-100}
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
