@@ -1,7 +1,6 @@
 #include "diagnostics/R_Reader.h"
 
 #include "diagnostics/ErrorFileExceptions.h"
-#include "platform/FileTruncate.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,48 +13,43 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 } // namespace
 
 R_Reader::R_Reader(const std::string& fileName)
-    : m_fileName(fileName), m_tables(new ReaderDataSet())
+    : m_file(fileName), m_tables(new ReaderDataSet())
 {
 }
 
 R_Reader::~R_Reader()
 {
+    // The tables go first; the file closes after them.
     m_tables = U_CountedPtr<ReaderDataSet>();
-    if (m_file) std::fclose(m_file);
 }
 
 bool R_Reader::open()
 {
-    if (m_file) close();
-    m_file = std::fopen(m_fileName.c_str(), "rb");
-    if (!m_file) return false;
-    // The reader buffers by itself; the stream's own buffer would only copy twice.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    if (m_file.isOpen()) close();
+    if (!m_file.open("rb")) return false;
     m_pos = m_end = 0;
-    m_sizeKnown = streamFileSize(m_file, m_unfetched);
+    m_sizeKnown = m_file.sizeAtOpen(m_unfetched);
     return true;
 }
 
 bool R_Reader::openAt(std::uint32_t offset)
 {
     if (!open()) return false;
-    if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    if (std::fseek(m_file.stream(), static_cast<long>(offset), SEEK_SET) != 0) return false;
     if (m_sizeKnown) m_unfetched = m_unfetched > offset ? m_unfetched - offset : 0;
     return true;
 }
 
 bool R_Reader::close()
 {
-    if (!m_file) return false;
-    bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
+    if (!m_file.isOpen()) return false;
     m_pos = m_end = 0;
-    return closed;
+    return m_file.close();
 }
 
 bool R_Reader::fill()
 {
-    if (!m_file) return false;
+    if (!m_file.isOpen()) return false;
     std::size_t want = kBufferSize;
     if (m_sizeKnown) {
         // The file is read as it was when it was opened.
@@ -64,7 +58,7 @@ bool R_Reader::fill()
     }
     // A small file gets a buffer of its own size.
     if (m_buffer.size() < want) m_buffer.resize(want);
-    std::size_t got = std::fread(m_buffer.data(), 1, want, m_file);
+    std::size_t got = std::fread(m_buffer.data(), 1, want, m_file.stream());
     if (m_sizeKnown) m_unfetched -= got;
     m_pos = 0;
     m_end = got;
@@ -74,7 +68,7 @@ bool R_Reader::fill()
 void R_Reader::failShortRead() const
 {
     // A file that simply ends inside a value is no system error: report 0.
-    int error = (m_file && std::ferror(m_file)) ? errno : 0;
+    int error = (m_file.isOpen() && std::ferror(m_file.stream())) ? errno : 0;
     throw R_ReadingReadException(error);
 }
 
@@ -83,7 +77,7 @@ bool R_Reader::atEnd()
     if (m_pos < m_end) return false;
     errno = 0;
     if (fill()) return false;
-    if (m_file && std::ferror(m_file)) throw R_ReadingEOFException(errno);
+    if (m_file.isOpen() && std::ferror(m_file.stream())) throw R_ReadingEOFException(errno);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // after an error.
 
 #include "core/U_CountedPtr.h"
+#include "diagnostics/R_BinaryFile.h"
 #include "diagnostics/R_ReaderTables.h"
 
 #include <cstdint>
@@ -91,8 +92,7 @@ private:
     bool fill();
     [[noreturn]] void failShortRead() const;
 
-    std::string m_fileName;
-    std::FILE* m_file = nullptr;
+    R_BinaryFile m_file;
     U_CountedPtr<ReaderDataSet> m_tables;
     std::vector<unsigned char> m_buffer;
     std::size_t m_pos = 0;

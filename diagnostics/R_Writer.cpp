@@ -12,28 +12,22 @@ constexpr std::size_t kFlushThreshold = 64 * 1024;
 } // namespace
 
 R_Writer::R_Writer(const std::string& fileName)
-    : m_fileName(fileName), m_tables(new WriterInternTables())
+    : m_file(fileName), m_tables(new WriterInternTables())
 {
 }
 
 R_Writer::~R_Writer()
 {
-    if (m_file) close();
+    if (m_file.isOpen()) close();
 }
 
 bool R_Writer::openWith(const char* mode)
 {
-    if (m_file) close();
-    m_file = std::fopen(m_fileName.c_str(), mode);
-    if (!m_file) return false;
-    // The writer buffers by itself; an unbuffered stream leaves nothing
-    // behind that could reach the file after it was cut back.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    if (m_file.isOpen()) close();
+    if (!m_file.open(mode)) return false;
     m_pending.clear();
     m_written = 0;
     m_failed = false;
-    m_sizeAtOpen = 0;
-    m_sizeKnown = streamFileSize(m_file, m_sizeAtOpen);
     return true;
 }
 
@@ -51,21 +45,22 @@ bool R_Writer::openForAppend()
 
 bool R_Writer::sizeAtOpen(std::uint64_t& size) const
 {
-    size = m_sizeAtOpen;
-    return m_file && m_sizeKnown;
+    return m_file.isOpen() && m_file.sizeAtOpen(size);
 }
 
 std::string R_Writer::leadingBytes(std::size_t count)
 {
     std::string bytes;
-    if (!m_file || !m_sizeKnown || m_written > 0 || !m_pending.empty()) return bytes;
-    if (std::fseek(m_file, 0, SEEK_SET) != 0) return bytes;
+    std::FILE* const stream = m_file.stream();
+    std::uint64_t size = 0;
+    if (!stream || !m_file.sizeAtOpen(size) || m_written > 0 || !m_pending.empty()) return bytes;
+    if (std::fseek(stream, 0, SEEK_SET) != 0) return bytes;
     bytes.resize(count);
-    std::size_t got = std::fread(&bytes[0], 1, count, m_file);
+    std::size_t got = std::fread(&bytes[0], 1, count, stream);
     bytes.resize(got);
-    std::clearerr(m_file);
+    std::clearerr(stream);
     // A write may follow a read only after a positioning call.
-    std::fseek(m_file, 0, SEEK_END);
+    std::fseek(stream, 0, SEEK_END);
     return bytes;
 }
 
@@ -75,7 +70,7 @@ bool R_Writer::flushPending()
     std::size_t size = m_pending.size();
     std::size_t allowed = size;
     if (m_written + size > m_writeLimit) allowed = m_writeLimit > m_written ? m_writeLimit - m_written : 0;
-    std::size_t put = allowed > 0 ? std::fwrite(m_pending.data(), 1, allowed, m_file) : 0;
+    std::size_t put = allowed > 0 ? std::fwrite(m_pending.data(), 1, allowed, m_file.stream()) : 0;
     m_written += put;
     m_pending.clear();
     return put == size;
@@ -84,25 +79,25 @@ bool R_Writer::flushPending()
 void R_Writer::abandon()
 {
     m_pending.clear();
-    if (m_file && m_sizeKnown && m_written > 0) truncateStream(m_file, m_sizeAtOpen);
+    std::uint64_t size = 0;
+    if (m_file.isOpen() && m_file.sizeAtOpen(size) && m_written > 0) truncateStream(m_file.stream(), size);
     m_written = 0;
     m_failed = true;
 }
 
 bool R_Writer::close()
 {
-    if (!m_file) return false;
+    if (!m_file.isOpen()) return false;
     bool ok = !m_failed;
     if (ok && !flushPending()) {
         abandon();
         ok = false;
     }
-    if (ok && std::fflush(m_file) != 0) {
+    if (ok && std::fflush(m_file.stream()) != 0) {
         abandon();
         ok = false;
     }
-    if (std::fclose(m_file) != 0) ok = false;
-    m_file = nullptr;
+    if (!m_file.close()) ok = false;
     m_pending.clear();
     return ok;
 }
@@ -110,7 +105,7 @@ bool R_Writer::close()
 void R_Writer::writeRaw(const void* buffer, std::int32_t count)
 {
     if (count == 0) return;
-    if (!m_file || m_failed || count < 0) throw R_WritingException();
+    if (!m_file.isOpen() || m_failed || count < 0) throw R_WritingException();
     m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
     if (m_pending.size() >= kFlushThreshold && !flushPending()) {
         abandon();

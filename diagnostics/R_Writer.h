@@ -11,6 +11,7 @@
 
 #include "config/files/U_Filename.h"
 #include "core/U_CountedPtr.h"
+#include "diagnostics/R_BinaryFile.h"
 #include "diagnostics/U_Identifier.h"
 #include "diagnostics/U_LocationData.h"
 
@@ -49,7 +50,7 @@ public:
     // was open, or when writing or closing failed; the file is then cut back
     // to its size at opening.
     bool close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_file.isOpen(); }
 
     // The size of the file when it was opened; false when it cannot be known
     // (the file is no regular file).
@@ -89,12 +90,9 @@ private:
     // Hands the buffered bytes to the C library.
     bool flushPending();
 
-    std::string m_fileName;
-    std::FILE* m_file = nullptr;
+    R_BinaryFile m_file;
     U_CountedPtr<WriterInternTables> m_tables;
     std::string m_pending;
-    bool m_sizeKnown = false;
-    std::uint64_t m_sizeAtOpen = 0;
     std::uint64_t m_written = 0;  // bytes handed to the C library
     std::uint64_t m_writeLimit = ~std::uint64_t(0);
     bool m_failed = false;

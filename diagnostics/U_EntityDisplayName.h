@@ -42,4 +42,7 @@ private:
 
 // A new ObjectDisplayName holding a copy of the text; fails only with the
 // standard allocation error.
-U_RefPtr<U_EntityDisplayName> makeObjectDisplayName(const std::string& text);
+inline U_RefPtr<U_EntityDisplayName> makeObjectDisplayName(const std::string& text)
+{
+    return U_RefPtr<U_EntityDisplayName>(new ObjectDisplayName(text));
+}

@@ -180,25 +180,30 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     m_log.logPairQString("WARNING: Idents are different : ",
                          QStringLiteral("%1 != %2").arg(entry.identifier, *identifier));
     m_log.log("WARNING: Patching suppression records to new location");
-    if (!m_database.updateIdent(*identifier, entry.number, name))
-        return;
 
+    // The rows are read and deleted before the new identifier is recorded:
+    // a file whose rows could not be moved keeps its old identifier, so a
+    // later run sees the change again and moves them then.
     QSqlQuery& select = mainStatement(m_rowSelect, m_rowSelectPrepared, rowSelect);
     select.bindValue(0, entry.number);
     if (!select.exec())
         return;
 
     const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(localBytes(name));
+    std::vector<SuppressionRow> stored;
     std::set<SuppressionRow> moved;
     while (select.next()) {
-        if (!patch)
-            continue;
         SuppressionRow row;
         row.file = select.value(0).toLongLong();
         row.state = select.value(1).toInt();
-        const std::int32_t oldLine = select.value(2).toInt();
+        row.line = select.value(2).toInt();
         row.column = select.value(3).toInt();
         row.message = select.value(4).toInt();
+        row.tag = select.value(5).toLongLong();
+        stored.push_back(row);
+        if (!patch)
+            continue;
+        const std::int32_t oldLine = row.line;
         row.line = patch->mapLine(oldLine);
         if (row.line == -1) {
             if (row.state == 1)
@@ -208,17 +213,27 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
                                               QString::number(row.column), QString::number(row.message)));
             continue;
         }
-        row.tag = select.value(5).toLongLong();
         moved.insert(row);
     }
     select.finish();
 
-    entry.identifier = *identifier;
     if (!m_database.deleteRows(entry.number, name))
         return;
+    if (!m_database.updateIdent(*identifier, entry.number, name)) {
+        // The file keeps its old identifier: its rows go back where they
+        // were, to be moved by a later run.
+        insertRows(stored);
+        return;
+    }
+    entry.identifier = *identifier;
+    insertRows(moved);
+}
 
+template <typename Rows>
+void HocMerge::insertRows(const Rows& rows)
+{
     QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
-    for (const SuppressionRow& row : moved) {
+    for (const SuppressionRow& row : rows) {
         insert.bindValue(QStringLiteral(":file"), row.file);
         insert.bindValue(QStringLiteral(":stat"), row.state);
         insert.bindValue(QStringLiteral(":line"), row.line);

@@ -11,4 +11,15 @@ enum class PatchOp : int
 };
 
 // Writes "Add", "Remove" or "Change"; any other value as its decimal number.
-std::ostream& operator<<(std::ostream& out, PatchOp op);
+inline std::ostream& operator<<(std::ostream& out, PatchOp op)
+{
+    switch (op) {
+    case PatchOp::Add:
+        return out << "Add";
+    case PatchOp::Remove:
+        return out << "Remove";
+    case PatchOp::Change:
+        return out << "Change";
+    }
+    return out << static_cast<int>(op);
+}

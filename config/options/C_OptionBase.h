@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 
 class C_OptionBase {
 public:
@@ -42,7 +43,11 @@ public:
         m_given = false;
     }
     // Exchanges long names and given flags with another option.
-    void swap(C_OptionBase& other);
+    void swap(C_OptionBase& other)
+    {
+        std::swap(m_name, other.m_name);
+        std::swap(m_given, other.m_given);
+    }
 
 private:
     std::string m_name;

@@ -305,6 +305,56 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"FailingTool", "%OLD/fails.sh", "", 0}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
+// A changed file whose rows cannot be moved keeps its old identifier and its
+// rows where they were, so that the next run moves them.
+struct RefusedCase {
+    const char* name;
+    const char* trigger;  // the statement SQLite refuses
+    const char* logged;   // the failure's first log line, before the name
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HocMergeRefused : public HocMerge, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(HocMergeRefused, KeepsTheOldIdentifierUntilTheRowsAreMoved)
+{
+    const RefusedCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/old")));
+    writeFile(root + "/old/a.c", lines(20));
+    writeFile(source, "new 1\nnew 2\n" + lines(20));
+    const std::string oldIdent = md5sum(root + "/old/a.c");
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.c', '" + oldIdent + "', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 1, 5, 3, 100, 1);"
+                           "INSERT INTO DT_Suppression VALUES(1, 0, 12, 0, 103, 1);");
+    sql(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::vector<std::string> options = {"-sop", src, "-sdt", "diff " + root + "/old/%Bf %BF"};
+
+    const RunResult refused = merge(options);
+    // A refused statement loses only its file's move, not the run.
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + oldIdent + "|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|5|3|100|1\n1|0|12|0|103|1\n");
+    EXPECT_EQ(countLogText(refused.out, std::string(c.logged) + src + "/a.c"), 1) << refused.out;
+
+    // Once the statement goes through, the next run moves the rows.
+    sql("DROP TRIGGER refuse;");
+    const RunResult moved = merge(options);
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + md5sum(source) + "|0\n");
+    EXPECT_EQ(sql(rowsQuery), "1|1|7|3|100|1\n1|0|14|0|103|1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, HocMergeRefused,
+    ::testing::Values(RefusedCase{"RowDelete", "BEFORE DELETE ON DT_Suppression",
+                                  "ERROR: Unable to delete suppression records for :  "},
+                      RefusedCase{"IdentUpdate", "BEFORE UPDATE ON RF_FileReg", "Skipping update for file :  "}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
 // A stored file that cannot be identified is no change.
 struct UnknownCase {
     const char* name;
