@@ -5,6 +5,8 @@
 #include "driver/DriverLog.h"
 #include "driver/OdlSqliteDriver.h"
 
+#include "tests/driver/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -24,6 +26,8 @@
 
 namespace {
 
+using log_lines::messages;
+
 // SQL plug-ins are found through the core application object, which lives
 // for the whole test program and goes before the program's exit, as in
 // sedimark itself.
@@ -41,20 +45,6 @@ private:
 
 ::testing::Environment* const applicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-std::vector<std::string> messages(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d \d\d/\d\d/\d\d\d\d\t : )");
-    while (std::getline(in, line)) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
-        lines.push_back(match.suffix());
-    }
-    return lines;
-}
 
 // The sqlite3 shell's answer to `sql` on the file.
 std::string shell(const QString& file, const std::string& sql)

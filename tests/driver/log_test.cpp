@@ -3,6 +3,8 @@
 #include "driver/DriverLog.h"
 #include "driver/Usage.h"
 
+#include "tests/driver/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -19,23 +21,9 @@
 
 namespace {
 
-const char* const kStamp = R"(\d\d:\d\d:\d\d\.\d\d\d \d\d/\d\d/\d\d\d\d\t : )";
+using log_lines::messages;
 
-// The lines of a log without their time stamps; every stamp must have the
-// log's shape.
-std::vector<std::string> messages(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    const std::regex stamp(std::string("^") + kStamp);
-    while (std::getline(in, line)) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
-        lines.push_back(match.suffix());
-    }
-    return lines;
-}
+const char* const kStamp = log_lines::stampPattern();
 
 std::string readFile(const std::string& path)
 {

@@ -5,6 +5,8 @@
 
 #include "tests/config/options_support.h"
 
+#include "tests/driver/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,20 +17,7 @@ using namespace options_test;
 
 namespace {
 
-// The lines of a log without their time stamps.
-std::vector<std::string> messages(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    const std::regex stamp(R"(^\d\d:\d\d:\d\d\.\d\d\d \d\d/\d\d/\d\d\d\d\t : )");
-    while (std::getline(in, line)) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, stamp)) << line;
-        lines.push_back(match.suffix());
-    }
-    return lines;
-}
+using log_lines::messages;
 
 // Every "@W" in the text replaced by the working directory.
 std::string withWorkDir(const std::string& text, const std::string& work)
