@@ -48,6 +48,8 @@ const char* const identUpdate = "UPDATE RF_FileReg SET FR_Ident = ? WHERE FR_Pri
 const char* const activeRowSelect =
     "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression WHERE SP_FileReg = ? "
     "AND SP_State = 1;";
+const char* const rowSelect =
+    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression WHERE SP_FileReg = ?;";
 const char* const rowDelete = "DELETE FROM DT_Suppression WHERE SP_FileReg = ?";
 const char* const rowInsert =
     "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
@@ -272,7 +274,7 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
 
 void BaselineDatabase::finishStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete})
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
         if (statement->prepared)
             statement->query.finish();
     m_rowInsert.finish();
@@ -280,7 +282,7 @@ void BaselineDatabase::finishStatements()
 
 void BaselineDatabase::releaseStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowDelete}) {
+    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
         statement->query = QSqlQuery();
         statement->prepared = false;
     }
@@ -360,11 +362,26 @@ bool BaselineDatabase::updateIdent(const QString& identifier, qint64 number, con
     return true;
 }
 
+const char* BaselineDatabase::rowSelectText()
+{
+    return rowSelect;
+}
+
 bool BaselineDatabase::selectActiveRows(qint64 number, std::vector<StoredRow>& rows)
+{
+    return readRows(m_activeRowSelect, activeRowSelect, number, rows);
+}
+
+bool BaselineDatabase::selectRows(qint64 number, std::vector<StoredRow>& rows)
+{
+    return readRows(m_rowSelect, rowSelect, number, rows);
+}
+
+bool BaselineDatabase::readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows)
 {
     if (broken())
         return false;
-    QSqlQuery& query = prepared(m_activeRowSelect, activeRowSelect);
+    QSqlQuery& query = prepared(statement, text);
     query.bindValue(0, number);
     if (!query.exec()) {
         noteFailure(query.lastError());

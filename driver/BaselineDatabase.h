@@ -72,6 +72,10 @@ public:
     // The active rows (state 1) of a file. False, not logged, when the
     // select does not execute.
     bool selectActiveRows(qint64 number, std::vector<StoredRow>& rows);
+    // Every row of a file, in the same way.
+    bool selectRows(qint64 number, std::vector<StoredRow>& rows);
+    // The text of the row select, which ".hoc" files answer too.
+    static const char* rowSelectText();
     // Deletes every row of a file; a failure is logged naming `nameForLog`.
     bool deleteRows(qint64 number, const QString& nameForLog);
     // Adds one suppression row with tag 1 unless its key is stored already.
@@ -96,6 +100,7 @@ private:
     };
 
     QSqlQuery& prepared(Statement& statement, const char* text);
+    bool readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows);
     void logFailure(const char* message, const QSqlQuery& query);
     void logErrorTexts(const QSqlError& error);
     // Marks the run's transaction lost when `error` is one that ends it.
@@ -116,6 +121,7 @@ private:
     Statement m_fileInsert;
     Statement m_identUpdate;
     Statement m_activeRowSelect;
+    Statement m_rowSelect;
     Statement m_rowDelete;
     // Runs once per diagnostic: straight on SQLite (see SqliteStatement).
     SqliteStatement m_rowInsert;

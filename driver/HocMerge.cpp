@@ -25,8 +25,6 @@ const char* const hocDriverName = "QSQLITE";
 const char* const password = "wicks";
 const QString rootPathVariable = QStringLiteral("$ROOTPATH");
 
-const char* const rowSelect =
-    "SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression WHERE SP_FileReg = ?;";
 const char* const movedRowInsert =
     "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(:file, :stat, :line, :colm, :mess, :stag);";
@@ -35,20 +33,13 @@ const char* const mergeInsert =
     "(:file, :stat, :line, :colm, :mess, :stag);";
 const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
 
-// A stored row carried to its new line. Rows equal in file, line, column,
-// message and tag are one row: the first one kept.
-struct SuppressionRow {
-    std::int32_t line;
-    std::int32_t column;
-    std::int32_t message;
-    qint64 tag;
-    std::int32_t state;
-    qint64 file;
-
-    bool operator<(const SuppressionRow& other) const
+// Moved rows equal in file, line, column, message and tag are one row: the
+// first one kept.
+struct MovedRowOrder {
+    bool operator()(const StoredRow& a, const StoredRow& b) const
     {
-        return std::tie(file, line, column, message, tag) <
-               std::tie(other.file, other.line, other.column, other.message, other.tag);
+        return std::tie(a.file, a.line, a.column, a.message, a.tag) <
+               std::tie(b.file, b.line, b.column, b.message, b.tag);
     }
 };
 
@@ -161,8 +152,8 @@ void HocMerge::merge(const std::set<QString>& directories)
         hoc.close();
     }
 
-    for (QSqlQuery* query : {&m_rowSelect, &m_movedRowInsert, &m_mergeInsert}) *query = QSqlQuery();
-    m_rowSelectPrepared = m_movedRowInsertPrepared = m_mergeInsertPrepared = false;
+    for (QSqlQuery* query : {&m_movedRowInsert, &m_mergeInsert}) *query = QSqlQuery();
+    m_movedRowInsertPrepared = m_mergeInsertPrepared = false;
 }
 
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
@@ -184,38 +175,27 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     // The rows are read and deleted before the new identifier is recorded:
     // a file whose rows could not be moved keeps its old identifier, so a
     // later run sees the change again and moves them then.
-    QSqlQuery& select = mainStatement(m_rowSelect, m_rowSelectPrepared, rowSelect);
-    select.bindValue(0, entry.number);
-    if (!select.exec())
+    std::vector<StoredRow> stored;
+    if (!m_database.selectRows(entry.number, stored))
         return;
 
     const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(localBytes(name));
-    std::vector<SuppressionRow> stored;
-    std::set<SuppressionRow> moved;
-    while (select.next()) {
-        SuppressionRow row;
-        row.file = select.value(0).toLongLong();
-        row.state = select.value(1).toInt();
-        row.line = select.value(2).toInt();
-        row.column = select.value(3).toInt();
-        row.message = select.value(4).toInt();
-        row.tag = select.value(5).toLongLong();
-        stored.push_back(row);
-        if (!patch)
-            continue;
-        const std::int32_t oldLine = row.line;
-        row.line = patch->mapLine(oldLine);
-        if (row.line == -1) {
-            if (row.state == 1)
-                m_log.logPairQString("Unable to retain active suppression :",
-                                     QStringLiteral("%1, %2, %3, %4")
-                                         .arg(QString::number(row.file), QString::number(oldLine),
-                                              QString::number(row.column), QString::number(row.message)));
-            continue;
+    std::set<StoredRow, MovedRowOrder> moved;
+    if (patch) {
+        for (StoredRow row : stored) {
+            const std::int32_t oldLine = row.line;
+            row.line = patch->mapLine(oldLine);
+            if (row.line == -1) {
+                if (row.state == 1)
+                    m_log.logPairQString("Unable to retain active suppression :",
+                                         QStringLiteral("%1, %2, %3, %4")
+                                             .arg(QString::number(row.file), QString::number(oldLine),
+                                                  QString::number(row.column), QString::number(row.message)));
+                continue;
+            }
+            moved.insert(row);
         }
-        moved.insert(row);
     }
-    select.finish();
 
     if (!m_database.deleteRows(entry.number, name))
         return;
@@ -233,7 +213,7 @@ template <typename Rows>
 void HocMerge::insertRows(const Rows& rows)
 {
     QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
-    for (const SuppressionRow& row : rows) {
+    for (const StoredRow& row : rows) {
         insert.bindValue(QStringLiteral(":file"), row.file);
         insert.bindValue(QStringLiteral(":stat"), row.state);
         insert.bindValue(QStringLiteral(":line"), row.line);
@@ -270,7 +250,7 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
         // later run: a file whose registration failed gets none.
         if (!entry.registered)
             continue;
-        if (!query.prepare(QString::fromLatin1(rowSelect))) {
+        if (!query.prepare(QString::fromLatin1(BaselineDatabase::rowSelectText()))) {
             m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
             continue;
         }

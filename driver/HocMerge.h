@@ -78,10 +78,8 @@ private:
 
     std::int32_t m_total = 0;
     std::int32_t m_done = 0;
-    QSqlQuery m_rowSelect;
     QSqlQuery m_movedRowInsert;
     QSqlQuery m_mergeInsert;
-    bool m_rowSelectPrepared = false;
     bool m_movedRowInsertPrepared = false;
     bool m_mergeInsertPrepared = false;
 };
