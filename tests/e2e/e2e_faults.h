@@ -17,38 +17,6 @@ namespace e2e {
 
 class Faults : public Sedimark {
 protected:
-    // The words that start sedimark KVCPP <args> in a clean environment,
-    // after `prefix` (a wrapper that ends by running the rest).
-    QStringList command(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) const
-    {
-        QStringList words = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
-                             QString::fromStdString("KVCPPBIN=" + bin)};
-        for (const std::string& word : prefix) words << QString::fromStdString(word);
-        words << QString::fromStdString(program) << "KVCPP";
-        for (const std::string& arg : args) words << QString::fromStdString(arg);
-        return words;
-    }
-
-    // Runs sedimark through `prefix`; status -1 when it ended by a signal.
-    RunResult sedimarkVia(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
-                          int waitMilliseconds = 120000)
-    {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(work));
-        process.start("/usr/bin/env", command(args, prefix));
-        RunResult result;
-        if (!process.waitForFinished(waitMilliseconds)) {
-            ADD_FAILURE() << "sedimark did not finish";
-            process.kill();
-            process.waitForFinished(5000);
-            return result;
-        }
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return result;
-    }
-
     // A shell wrapper that ignores SIGXFSZ and limits the size of every file
     // the program writes to `kib` KiB (so a write past it fails with EFBIG).
     std::vector<std::string> fileSizeLimit(long kib)
@@ -76,10 +44,6 @@ protected:
             QFile::setPermissions(QString::fromStdString(dir), QFile::Permissions(0x7777));
         return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
     }
-
-    // The program the helpers run: the shipped one, or its twin with short
-    // child waits.
-    std::string program = SEDIMARK_BIN;
 
     // The database's bytes, or "<missing>".
     std::string bytesOf(const std::string& path) const

@@ -127,16 +127,30 @@ protected:
 
     // sedimark KVCPP <args>, in the working directory, with a clean
     // environment.
-    RunResult sedimark(const std::vector<std::string>& args)
+    RunResult sedimark(const std::vector<std::string>& args) { return sedimarkVia({}, args); }
+
+    // The words that start sedimark KVCPP <args> in a clean environment,
+    // after `prefix` (a wrapper that ends by running the rest).
+    QStringList command(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {}) const
     {
-        QStringList arguments = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
-                                 QString::fromStdString("KVCPPBIN=" + bin), SEDIMARK_BIN, "KVCPP"};
-        for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+        QStringList words = {"-i", "PATH=/usr/local/bin:/usr/bin:/bin", QString::fromStdString("HOME=" + home),
+                             QString::fromStdString("KVCPPBIN=" + bin)};
+        for (const std::string& word : prefix) words << QString::fromStdString(word);
+        words << QString::fromStdString(program) << "KVCPP";
+        for (const std::string& arg : args) words << QString::fromStdString(arg);
+        return words;
+    }
+
+    // Runs sedimark through `prefix` in the working directory; status -1
+    // when it ended by a signal.
+    RunResult sedimarkVia(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
+                          int waitMilliseconds = 120000)
+    {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(work));
-        process.start("/usr/bin/env", arguments);
+        process.start("/usr/bin/env", command(args, prefix));
         RunResult result;
-        if (!process.waitForFinished(120000)) {
+        if (!process.waitForFinished(waitMilliseconds)) {
             ADD_FAILURE() << "sedimark did not finish";
             process.kill();
             process.waitForFinished(5000);
@@ -147,6 +161,9 @@ protected:
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         return result;
     }
+
+    // The program the runs start: the shipped one, or a twin of it.
+    std::string program = SEDIMARK_BIN;
 
     // The sqlite3 shell's output for `statements` on the baseline.
     std::string sql(const std::string& statements, const std::string& file = std::string())
