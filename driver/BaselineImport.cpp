@@ -70,6 +70,10 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
         if (reader) {
             m_log.log("Parsing diagnostics");
             for (auto diagnostic = reader->diagnosticsBegin(); diagnostic != reader->diagnosticsEnd(); ++diagnostic) {
+                if (!m_keepRecords) {
+                    collector.addDiagnostic(*diagnostic, true);
+                    continue;
+                }
                 U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(*diagnostic);
                 collector.addRecord(record, true);
                 records.push_back(std::move(record));

@@ -42,7 +42,8 @@ public:
                    DiffTool& diffTool, const QString& rootPath, const std::map<std::string, std::string>& replacements);
 
     // Imports the diagnostics file of `file` in `outputDirectory` (internal
-    // encoding) and appends the records read to `records`. A missing or
+    // encoding) and, when records are kept (setKeepRecords: the write-back
+    // needs them), appends the records read to `records`. A missing or
     // unreadable diagnostics file imports nothing (logged). Database and
     // tool failures are logged and skip only their file. Raises what the
     // encoding conversions raise and std::bad_alloc.
@@ -52,6 +53,11 @@ public:
     // True once the database lost the run's transaction: the run stops
     // importing, and nothing of it is stored.
     bool databaseFailed() const;
+
+    // Whether importErrFile makes the suppression record of every diagnostic
+    // for the caller (off: the collector files the diagnostics directly,
+    // with the same result).
+    void setKeepRecords(bool keep) { m_keepRecords = keep; }
 
     // The stored name of a path: "$ROOTPATH" in place of a leading source
     // path (compared ignoring case), else the path.
@@ -99,6 +105,7 @@ private:
     FileIdentifiers& m_identifiers;
     DiffTool& m_diffTool;
     QString m_rootPath;
+    bool m_keepRecords = true;
     const std::map<std::string, std::string>& m_replacements;
     std::unordered_map<std::string, KnownFile> m_knownFiles;
     // File number -> states carried to new lines, for the whole run.

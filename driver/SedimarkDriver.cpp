@@ -120,6 +120,8 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     } else {
         BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
                               filenameReplacements);
+        // Records are made only for the write-back.
+        import.setKeepRecords(m_settings.updateErr);
         importFiles(import, files);
     }
 

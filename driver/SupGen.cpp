@@ -6,16 +6,10 @@
 
 namespace {
 
-// A message number as text: signed decimal (2^31 and above read negative).
-std::string messageText(std::uint32_t message)
-{
-    return std::to_string(static_cast<std::int32_t>(message));
-}
-
 U_RefPtr<M_SuppressionRecord> newRecord(std::uint32_t kind, const U_LocationHandle& location, const std::string& tag,
                                         std::uint32_t message)
 {
-    std::string text = messageText(message);
+    std::string text = SupGen::messageText(message);
     M_MessagePairs pairs;
     pairs.emplace_back(text, text);
     return U_RefPtr<M_SuppressionRecord>(
@@ -38,10 +32,20 @@ U_RefPtr<M_SuppressionRecord> SupGen::fromDiagnosticWithTag(const U_RefPtr<M_Dia
     return makeRecord(diagnostic, tag, 2);
 }
 
-U_RefPtr<M_SuppressionRecord> SupGen::fromDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic)
+std::string SupGen::messageText(std::uint32_t message)
+{
+    return std::to_string(static_cast<std::int32_t>(message));
+}
+
+const std::string& SupGen::baselineTag()
 {
     static const std::string tag("BLSup");
-    return fromDiagnosticWithTag(diagnostic, tag);
+    return tag;
+}
+
+U_RefPtr<M_SuppressionRecord> SupGen::fromDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic)
+{
+    return fromDiagnosticWithTag(diagnostic, baselineTag());
 }
 
 U_RefPtr<M_SuppressionRecord> SupGen::fromStoredRecord(const std::string& file, std::uint32_t line,

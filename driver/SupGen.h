@@ -30,6 +30,11 @@ public:
                                                                const std::string& tag);
     // makeRecord with kind 2 and the tag "BLSup": the record of the import.
     static U_RefPtr<M_SuppressionRecord> fromDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic);
+    // The tag of the import's records, "BLSup".
+    static const std::string& baselineTag();
+    // A message number as a record's message text: signed decimal (2^31 and
+    // above read negative).
+    static std::string messageText(std::uint32_t message);
     // A record of `kind` at a new plain location of `file` (product
     // encoding), line and column, with the tag and the message pair of
     // `message`. Raises what fromProductEncoding raises.

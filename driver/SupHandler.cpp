@@ -73,12 +73,26 @@ void SupHandler::addRecord(const U_RefPtr<M_SuppressionRecord>& record, bool ena
     static const std::string noMessage("-1");
     const M_MessagePairs& messages = record->messages();
     const std::string& messageId = messages.empty() ? noMessage : messages.front().first;
+    fileLocation(location, messageId, enabled, record->tag());
+}
+
+void SupHandler::addDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic, bool enabled)
+{
+    if (!diagnostic || !diagnostic->location)
+        return;
+    fileLocation(diagnostic->location, SupGen::messageText(static_cast<std::uint32_t>(diagnostic->message)),
+                 enabled, SupGen::baselineTag());
+}
+
+void SupHandler::fileLocation(const U_LocationHandle& location, const std::string& messageId, bool enabled,
+                              const std::string& tag)
+{
     LocationSet& locations = locationsOf(locationFilename(location), messageId);
     // Only a new location costs a node; an equal one keeps the first. The
     // hint makes a location past the last one (diagnostics mostly come in
     // line order) cost no search.
     locations.insert(locations.end(), SupLoc(static_cast<std::int32_t>(locationLine(location)),
-                            static_cast<std::int32_t>(locationColumn(location)), enabled, record->tag()));
+                                             static_cast<std::int32_t>(locationColumn(location)), enabled, tag));
 }
 
 void SupHandler::rewind()

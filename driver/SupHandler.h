@@ -6,6 +6,7 @@
 // enumerated as records and filed into the same map.
 
 #include "core/U_Ref.h"
+#include "diagnostics/M_Diagnostic.h"
 #include "diagnostics/M_SuppressionRecord.h"
 #include "diagnostics/U_LocationData.h"
 #include "driver/SupLoc.h"
@@ -61,6 +62,10 @@ public:
     // column, tag) is there already. A record that is none, or has no covered
     // location, is ignored.
     void addRecord(const U_RefPtr<M_SuppressionRecord>& record, bool enabled);
+    // Files what addRecord files for SupGen::fromDiagnostic(diagnostic),
+    // without making the record: for an import whose records are not
+    // written back.
+    void addDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic, bool enabled);
 
     // The collector's name of the location's file: its full path with a path
     // variable applied, in the product encoding; worked out once per file.
@@ -85,6 +90,8 @@ public:
 private:
     const std::string& memoizedName(const U_Filename& file);
     LocationSet& locationsOf(const U_Filename& file, const std::string& messageId);
+    void fileLocation(const U_LocationHandle& location, const std::string& messageId, bool enabled,
+                      const std::string& tag);
 
     SuppressionList m_suppressionList;
     SuppressionList::const_iterator m_cursor;

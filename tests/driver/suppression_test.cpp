@@ -104,6 +104,28 @@ TEST(SupHandler, OrdersByFileBytesMessageTextLineColumnTag)
                                 }));
 }
 
+TEST(SupHandler, DiagnosticsFiledDirectlyAsTheirRecordsWouldBe)
+{
+    const std::vector<U_RefPtr<M_Diagnostic>> diagnostics = {
+        diagnostic(99, "/dd/b.c", 5, 1),          diagnostic(100, "/dd/b.c", 5, 1),
+        diagnostic(7, "/dd/b.c", 9, 3),           diagnostic(7, "/dd/b.c", 9, 1),
+        diagnostic(7, "/dd/b.c", 9, 1),           diagnostic(-5, "/dd/a.c", 0xFFFFFFFFu, 0x80000000u),
+        diagnostic(0x7FFFFFFF, "/dd/a.c", 1, 0), diagnostic(1, "/dd/Z.c", 1, 1),
+        diagnostic(1, "/dd/b.c", 1, 1),           U_RefPtr<M_Diagnostic>(),
+        U_RefPtr<M_Diagnostic>(new M_Diagnostic(4, U_LocationHandle())),
+    };
+    for (const bool enabled : {true, false}) {
+        SupHandler byRecords;
+        SupHandler direct;
+        for (const U_RefPtr<M_Diagnostic>& d : diagnostics) {
+            byRecords.addRecord(SupGen::fromDiagnostic(d), enabled);
+            direct.addDiagnostic(d, enabled);
+        }
+        EXPECT_EQ(flatten(direct), flatten(byRecords));
+        EXPECT_EQ(flatten(direct).size(), 8u);
+    }
+}
+
 TEST(SupHandler, FirstOfEqualLocationsKeepsItsEnabledFlag)
 {
     SupHandler handler;
