@@ -2,6 +2,9 @@
 // Helpers shared by the fuzz targets: a private working directory, quiet
 // standard streams, and reading the fuzz input piece by piece.
 
+#include "encoding/EncodingKind.h"
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,19 @@ inline const std::string& workDirectory(const char* target)
         return path.string();
     }();
     return directory;
+}
+
+// Every encoding a product can read its text files in.
+inline constexpr EncodingKind kEncodings[] = {eceNone, eceEUC, eceSJIS, eceOldJIS, eceNewJIS, eceNECJIS, eceUTF};
+
+// Makes `directory` the bin directory of every product (so that a product
+// word is accepted and its files are looked for there) and the language
+// "C", whatever the machine's environment holds.
+inline void setProductEnvironment(const std::string& directory)
+{
+    for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
+        setEnv(variable, directory.c_str());
+    setEnv("LANG", "C");
 }
 
 // Sends std::cout and std::cerr (the programs' reports on bad input) to

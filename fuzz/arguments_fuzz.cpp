@@ -28,9 +28,7 @@ public:
 
 void setUp(const std::string& directory)
 {
-    for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
-        setEnv(variable, directory.c_str());
-    setEnv("LANG", "C");
+    fuzzsupport::setProductEnvironment(directory);
     resetInstallationLanguageCache();
     fuzzsupport::writeFile(directory + "/v", "-tab 3 -nomsg 1-5,9\n-via w a.c\n");
     fuzzsupport::writeFile(directory + "/w", "\"b c.c\" -list l\n");

@@ -18,13 +18,11 @@ using fuzzsupport::require;
 
 namespace {
 
-const EncodingKind kEncodings[] = {eceNone, eceEUC, eceSJIS, eceOldJIS, eceNewJIS, eceNECJIS, eceUTF};
+using fuzzsupport::kEncodings;
 
 void setUp(const std::string& directory)
 {
-    for (const char* variable : {"KVCPPBIN", "KVCBIN", "KVDBIN", "KVJBIN"})
-        setEnv(variable, directory.c_str());
-    setEnv("LANG", "C");
+    fuzzsupport::setProductEnvironment(directory);
     setEnv("FUZZ_SHORT", "x y");
     setEnv("FUZZ_LONG", std::string(300, 'l').c_str());
 }
