@@ -53,6 +53,16 @@ inline void setProductEnvironment(const std::string& directory)
     setEnv("LANG", "C");
 }
 
+// setProductEnvironment, plus two variables that argument and
+// configuration files can substitute ($FUZZ_SHORT holds a blank,
+// $FUZZ_LONG is 300 characters long).
+inline void setArgumentFileEnvironment(const std::string& directory)
+{
+    setProductEnvironment(directory);
+    setEnv("FUZZ_SHORT", "x y");
+    setEnv("FUZZ_LONG", std::string(300, 'l').c_str());
+}
+
 // Sends std::cout and std::cerr (the programs' reports on bad input) to
 // nowhere: printing them for every input would only slow the fuzzer down.
 inline void silenceStreams()

@@ -22,13 +22,6 @@ namespace {
 
 using fuzzsupport::kEncodings;
 
-void setUp(const std::string& directory)
-{
-    fuzzsupport::setProductEnvironment(directory);
-    setEnv("FUZZ_SHORT", "x y");
-    setEnv("FUZZ_LONG", std::string(300, 'l').c_str());
-}
-
 void readDirectly(const std::string& text, bool substitute)
 {
     if (text.empty()) return;
@@ -56,7 +49,7 @@ void readDirectly(const std::string& text, bool substitute)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string directory = fuzzsupport::workDirectory("argfile");
-    static const bool ready = (setUp(directory), true);
+    static const bool ready = (fuzzsupport::setArgumentFileEnvironment(directory), true);
     (void)ready;
     fuzzsupport::silenceStreams();
 

@@ -16,23 +16,12 @@
 
 using fuzzsupport::require;
 
-namespace {
-
 using fuzzsupport::kEncodings;
-
-void setUp(const std::string& directory)
-{
-    fuzzsupport::setProductEnvironment(directory);
-    setEnv("FUZZ_SHORT", "x y");
-    setEnv("FUZZ_LONG", std::string(300, 'l').c_str());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string directory = fuzzsupport::workDirectory("configfile");
-    static const bool ready = (setUp(directory), true);
+    static const bool ready = (fuzzsupport::setArgumentFileEnvironment(directory), true);
     (void)ready;
     fuzzsupport::silenceStreams();
 
