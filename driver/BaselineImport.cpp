@@ -7,6 +7,7 @@
 #include "driver/DiffTool.h"
 #include "driver/DriverLog.h"
 #include "driver/FileIdentifiers.h"
+#include "driver/SourceTree.h"
 #include "driver/SupGen.h"
 
 #include <QByteArray>
@@ -46,8 +47,9 @@ bool BaselineImport::databaseFailed() const
 
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
-    if (!rootPath.isEmpty() && path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("$ROOTPATH") + path.midRef(rootPath.size());
+    const int below = treePrefixLength(rootPath, path);
+    if (below >= 0)
+        return QStringLiteral("$ROOTPATH") + path.midRef(below);
     return path;
 }
 

@@ -59,8 +59,8 @@ public:
     // with the same result).
     void setKeepRecords(bool keep) { m_keepRecords = keep; }
 
-    // The stored name of a path: "$ROOTPATH" in place of a leading source
-    // path (compared ignoring case), else the path.
+    // The stored name of a path: "$ROOTPATH" in place of the source path
+    // when the path lies below it (SourceTree.h), else the path.
     static QString storedName(const QString& path, const QString& rootPath);
 
 private:

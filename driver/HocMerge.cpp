@@ -7,6 +7,7 @@
 #include "driver/DriverLog.h"
 #include "driver/FileIdentifiers.h"
 #include "driver/FilePatch.h"
+#include "driver/SourceTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories
         const QFileInfoList entries = QDir(directory).entryInfoList(QStringList{QStringLiteral("*.hoc")});
         for (const QFileInfo& entry : entries) {
             const QString path = entry.absoluteFilePath();
-            if (lowered.insert(path.toLower()).second)
+            if (lowered.insert(asciiLowerCase(path)).second)
                 files.insert(path);
         }
     }

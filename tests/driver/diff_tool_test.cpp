@@ -43,6 +43,16 @@ TEST(DiffPlaceholdersTest, PathFormsInsideAndOutsideTheSourcePath)
          {"/usr/include/x.h", "x.h", "/usr/include", "/usr/include/x.h", "/usr/include", "/usr/include/x.h",
           "/usr/include", "", "/usr/include/x.h"}},
         {"", "/t/src/a.c", {"/t/src/a.c", "a.c", "/t/src", "/t/src/a.c", "/t/src", "/t/src/a.c", "/t/src", "", "/t/src/a.c"}},
+        // Below the tree means equal to it or continuing it with '/': a
+        // sibling that begins with the tree's name is outside.
+        {"/t/src", "/t/src2/sib.c",
+         {"/t/src2/sib.c", "sib.c", "/t/src2", "/t/src2/sib.c", "/t/src2", "/t/src2/sib.c", "/t/src2", "",
+          "/t/src2/sib.c"}},
+        {"/t/src", "/t/src", {"/t/src", "src", "/t", "%ROOTPATH%", "", "", "", "", "$ROOTPATH"}},
+        // Only ASCII letters are compared ignoring case.
+        {QString::fromUtf8("/t/\xc3\x84"), QString::fromUtf8("/t/\xc3\xa4/a.c"),
+         {"/t/\xc3\xa4/a.c", "a.c", "/t/\xc3\xa4", "/t/\xc3\xa4/a.c", "/t/\xc3\xa4", "/t/\xc3\xa4/a.c",
+          "/t/\xc3\xa4", "", "/t/\xc3\xa4/a.c"}},
         // A source path longer than the path.
         {"/t/src/lib/deeper", "/t/src/lib",
          {"/t/src/lib", "lib", "/t/src", "/t/src/lib", "/t/src", "/t/src/lib", "/t/src", "", "/t/src/lib"}},

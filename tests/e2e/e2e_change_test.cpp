@@ -3,61 +3,10 @@
 // logged; a header changed under two source files of one run; a file that
 // cannot be identified; a delete that fails.
 
-#include "e2e_harness.h"
-
-#include <QDir>
+#include "e2e_change.h"
 
 namespace e2e {
 namespace {
-
-class Change : public Sedimark {
-protected:
-    void SetUp() override
-    {
-        Sedimark::SetUp();
-        base = root + "/base";
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base)));
-    }
-
-    // A run with the source path and GNU diff against the kept copies; the
-    // log on standard output.
-    RunResult baseline(const std::vector<std::string>& files, std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> args = {"-op", out, "-sop", src, "-sdt", "diff " + base + "/%BB %BF",
-                                         "-po", "baseline::log=-"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.insert(args.end(), files.begin(), files.end());
-        return sedimark(args);
-    }
-
-    // Keeps the current version of a source file as the baselined one.
-    void keep(const std::string& name) { writeFile(base + "/" + name, readFile(src + "/" + name)); }
-
-    std::string rows(const std::string& name)
-    {
-        return sql("SELECT SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression JOIN RF_FileReg ON "
-                   "SP_FileReg = FR_Primary WHERE FR_Name = '$ROOTPATH/" +
-                   name + "' ORDER BY SP_Line, SP_Column, SP_Message;");
-    }
-
-    void activate(const std::string& name, int line)
-    {
-        sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_Line = " + std::to_string(line) +
-            " AND SP_FileReg = (SELECT FR_Primary FROM RF_FileReg WHERE FR_Name = '$ROOTPATH/" + name + "');");
-    }
-
-    std::string base;
-};
-
-// a.c: lines 1-10; two new lines at the top, line 6 deleted.
-std::string editedA()
-{
-    std::string text = "new 1\nnew 2\n";
-    for (int i = 1; i <= 10; ++i)
-        if (i != 6)
-            text += "line " + std::to_string(i) + "\n";
-    return text;
-}
 
 TEST_F(Change, ActiveRowsFollowTheirLinesAndTheLostOneIsLogged)
 {

@@ -416,5 +416,23 @@ TEST_F(HocMerge, OneHocReachedThroughTwoSpellingsIsMergedOnce)
     EXPECT_EQ(sql(rowsQuery), "1|1|2|2|5|1\n");
 }
 
+// Two ".hoc" files whose names differ in the case of a non-ASCII letter are
+// two files: only ASCII letter case is ignored.
+TEST_F(HocMerge, HocFilesThatDifferInANonAsciiLetterCaseAreBothMerged)
+{
+    const std::string second = src + "/b.c";
+    writeFile(second, lines(2));
+    makeDatabase(out + "/\xc3\x84.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                         "INSERT INTO DT_Suppression VALUES(1, 1, 2, 2, 5, 1);");
+    makeDatabase(out + "/\xc3\xa4.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + second + "', 'x', 0);"
+                                         "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 6, 1);");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Name, SP_State, SP_Line, SP_Message FROM RF_FileReg JOIN DT_Suppression ON "
+                  "SP_FileReg = FR_Primary ORDER BY FR_Name;"),
+              source + "|1|2|5\n" + second + "|0|1|6\n");
+}
+
 }  // namespace
 }  // namespace e2e
