@@ -57,10 +57,10 @@ public:
 private:
     // Brings one stored file up to date with its current identifier.
     void reidentify(const QString& storedName, FileRegEntry& entry);
-    // Writes carried rows with the moved-row insert; a failed row is logged
-    // and the next one follows.
+    // Writes carried rows with the moved-row insert. False, logged, at the
+    // first row that fails.
     template <typename Rows>
-    void insertRows(const Rows& rows);
+    bool insertRows(const Rows& rows);
     // Merges the files and rows of one ".hoc" file.
     void mergeHocFile(QSqlDatabase& hoc, const QString& path);
     // The baseline's entry for a file of a ".hoc" file, registered when new.
