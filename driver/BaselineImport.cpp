@@ -134,6 +134,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             entry.number = number;
             entry.identifier = stored;
             entry.registered = true;
+            file.registeredHere = true;
         }
     }
     // Rows under a number that names no file would be lost to every later
@@ -152,10 +153,12 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             return;
         }
     } else {
-        if (!identifier) {
+        if (!identifier && !file.registeredHere && !file.unidentifiedLogged) {
             // Unknown is no change: the stored identifier and rows stay and
-            // the diff tool does not run.
+            // the diff tool does not run. Said once; a file registered in
+            // this run has no stored identifier to keep.
             m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
+            file.unidentifiedLogged = true;
         }
         if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
             return;

@@ -85,6 +85,10 @@ private:
         // SQLite refused a step of its change: it keeps its stored
         // identifier and rows for the rest of the run.
         bool changeRefused = false;
+        // The file was registered by this run (it had no stored identifier).
+        bool registeredHere = false;
+        // The warning that it cannot be identified was logged.
+        bool unidentifiedLogged = false;
         int meetings = 0;
         // The rows a later meeting stored whole: a header reports the same
         // rows in every source file that includes it, and rows stored in this

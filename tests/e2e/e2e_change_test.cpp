@@ -97,17 +97,44 @@ TEST_F(Change, AFileThatCannotBeIdentifiedKeepsItsIdentifierAndRows)
               0);
 }
 
-// A new file that cannot be identified is stored with the empty text.
+// A new file that cannot be identified is stored with the empty text. It
+// has no stored identifier to keep, so nothing says it is kept: a header
+// registered in this run and met under two sources neither.
 TEST_F(Change, ANewFileThatCannotBeIdentifiedIsStoredWithAnEmptyIdentifier)
 {
-    const std::string a = src + "/a.c";
-    writeFile(a, "x\n");
-    writeErr(errOf(a), {{a, 1, 1, 100}});
-    const RunResult run = baseline({a}, {"-ident", "false"});
+    const std::string a = src + "/a.c", b = src + "/b.c", h = src + "/h.h";
+    for (const std::string& file : {a, b, h}) writeFile(file, "x\n");
+    writeErr(errOf(a), {{a, 1, 1, 100}, {h, 1, 1, 7}});
+    writeErr(errOf(b), {{b, 1, 1, 100}, {h, 1, 1, 7}});
+    const RunResult run = baseline({a, b}, {"-ident", "false"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(sql("SELECT quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary;"),
-              "''|1\n");
-    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
+    EXPECT_EQ(sql("SELECT FR_Name, quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = "
+                  "FR_Primary GROUP BY FR_Name ORDER BY FR_Name;"),
+              "$ROOTPATH/a.c|''|1\n$ROOTPATH/b.c|''|1\n$ROOTPATH/h.h|''|1\n");
+    for (const std::string& file : {a, b, h}) {
+        EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + file), 0)
+            << run.out;
+        EXPECT_EQ(countLogText(run.out, "adding file to filetable :  $ROOTPATH" + file.substr(src.size())), 1);
+    }
+}
+
+// A stored header that cannot be identified, met under two sources: kept,
+// and said so once.
+TEST_F(Change, AStoredHeaderThatCannotBeIdentifiedIsReportedOnce)
+{
+    const std::string a = src + "/a.c", b = src + "/b.c", h = src + "/h.h";
+    for (const std::string& file : {a, b, h}) writeFile(file, "x\n");
+    writeErr(errOf(a), {{a, 1, 1, 100}, {h, 1, 1, 7}});
+    writeErr(errOf(b), {{b, 1, 1, 100}, {h, 1, 1, 7}});
+    ASSERT_EQ(baseline({a, b}).status, 0);
+    const std::string before = sql(".dump");
+
+    QFile::remove(QString::fromStdString(h));
+    const RunResult run = baseline({a, b});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(".dump"), before);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + h), 1)
+        << run.out;
 }
 
 // A delete that fails leaves the file as it was: old identifier, old rows.
