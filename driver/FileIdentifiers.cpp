@@ -2,6 +2,7 @@
 
 #include "driver/ChildProcess.h"
 #include "driver/DriverLog.h"
+#include "driver/IdentifierText.h"
 #include "driver/MD5.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ std::optional<QString> FileIdentifiers::byCommand(const QString& path)
         m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
         return std::nullopt;
     }
-    const QString identifier = outputText(child.readStandardOutput()).trimmed();
+    const QString identifier = identifierFromOutput(child.readStandardOutput());
     m_log.logPairQString("Ident : ", identifier);
     // An empty identifier would tell no two versions of the file apart.
     if (identifier.isEmpty())
