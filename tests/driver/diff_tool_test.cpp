@@ -176,8 +176,19 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
     };
     const std::vector<Case> cases = {
         {"", "", 0, true, {"stdout :  ", "stdout :  **** NO DIFFERENCES FOUND ****", "stderr :  "}, {""}},
-        {"", "no commands here\n--- \n< 3\n", 3, true,
-         {"stdout :  ", " no commands here", " ---", " < 3", "stderr :  "}, {}},
+        // Output that holds not one change command is a failed diff.
+        {"", "no commands here\n--- \n< 3\n", 3, false,
+         {"stdout :  ", " no commands here", " ---", " < 3", "stderr :  ",
+          "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "@@ -1,3 +1,4 @@\n line 1\n+new\n 5 apples\n", 1, false,
+         {"stdout :  ", " @@ -1,3 +1,4 @@", " line 1", " +new", " 5 apples", "stderr :  ",
+          "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "\n", 0, false, {"stdout :  ", " ", "stderr :  ", "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "a header\n12 , 13d 11\n", 0, true, {"stdout :  ", " a header", " 12 , 13d 11", "stderr :  "},
+         {"12 , 13d 11"}},
         // Exit codes count only when nothing is printed.
         {"", "1c1\n", 2, true, {"stdout :  ", " 1c1", "stderr :  "}, {"1c1"}},
         {"echo oops >&2; exit 2\n", "", 0, false, {"exitcode :  2", "stdout :  ", "stderr :  oops\n"}, {"<none>"}},
