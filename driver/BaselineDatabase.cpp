@@ -55,6 +55,11 @@ const char* const rowInsert =
     "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(?,?,?,?,?,?);";
 
+// The savepoint of one file's changes (BaselineDatabase::beginFileChange).
+const char* const fileChangeBegin = "SAVEPOINT file_change;";
+const char* const fileChangeRelease = "RELEASE file_change;";
+const char* const fileChangeUndo = "ROLLBACK TO file_change;";
+
 // The write lock is taken at once, so that a file that is no database, a
 // read-only file or one another process is writing shows at the start.
 const char* const transactionStart = "BEGIN IMMEDIATE;";
@@ -329,6 +334,44 @@ QSqlQuery& BaselineDatabase::prepared(Statement& statement, const char* text)
         statement.prepared = statement.query.prepare(QString::fromLatin1(text));
     }
     return statement.query;
+}
+
+bool BaselineDatabase::beginFileChange()
+{
+    if (broken())
+        return false;
+    QSqlQuery query(m_database);
+    if (!query.exec(QString::fromLatin1(fileChangeBegin))) {
+        logFailure("ERROR : unable to start the changes of a file", query);
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::endFileChange(bool keep)
+{
+    if (broken())
+        return false;
+    // No statement may be left reading when the savepoint is undone.
+    finishStatements();
+    QSqlQuery query(m_database);
+    if (keep) {
+        if (query.exec(QString::fromLatin1(fileChangeRelease)))
+            return true;
+        logFailure("ERROR : unable to keep the changes of a file", query);
+    } else if (query.exec(QString::fromLatin1(fileChangeUndo)) &&
+               query.exec(QString::fromLatin1(fileChangeRelease))) {
+        return true;
+    } else {
+        logFailure("ERROR : unable to undo the changes of a file", query);
+    }
+    // The transaction may hold part of the file's change.
+    if (!m_broken) {
+        m_broken = true;
+        m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
+        fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", query.lastError());
+    }
+    return false;
 }
 
 bool BaselineDatabase::insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number)

@@ -81,6 +81,19 @@ public:
     // Adds one suppression row with tag 1 unless its key is stored already.
     bool insertRow(qint64 file, int state, int line, int column, int message);
 
+    // The changes of one file are made under a savepoint inside the run's
+    // transaction, so that a statement SQLite refuses (a trigger, a
+    // constraint) leaves the file as it was. beginFileChange opens it (false,
+    // logged, when it cannot be opened: the file is then left alone);
+    // endFileChange keeps its changes in the transaction (`keep`) or undoes
+    // them. A savepoint that cannot be undone marks the database broken: the
+    // run then stores nothing rather than half a file's change.
+    bool beginFileChange();
+    bool endFileChange(bool keep);
+    // Marks the run's transaction lost when `error`, the failure of a
+    // statement on the connection, is one that ends it (full disk, I/O).
+    void noteFailure(const QSqlError& error);
+
     // True after a statement failed in a way that loses the transaction
     // (full disk, I/O error, lock, read-only file, damaged file): every later
     // statement then fails without running, and commitAndClose rolls back.
@@ -103,8 +116,6 @@ private:
     bool readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows);
     void logFailure(const char* message, const QSqlQuery& query);
     void logErrorTexts(const QSqlError& error);
-    // Marks the run's transaction lost when `error` is one that ends it.
-    void noteFailure(const QSqlError& error);
     // `format` holds %1 for the file name and %2 for SQLite's reason.
     void fail(const char* format, const QSqlError& error);
     void finishStatements();

@@ -6,7 +6,9 @@
 #include "driver/BaselineDatabase.h"
 #include "driver/DiffTool.h"
 #include "driver/DriverLog.h"
+#include "driver/FileChange.h"
 #include "driver/FileIdentifiers.h"
+#include "driver/SourceTree.h"
 #include "driver/SupGen.h"
 
 #include <QByteArray>
@@ -46,8 +48,9 @@ bool BaselineImport::databaseFailed() const
 
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
-    if (!rootPath.isEmpty() && path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("$ROOTPATH") + path.midRef(rootPath.size());
+    const int below = treePrefixLength(rootPath, path);
+    if (below >= 0)
+        return QStringLiteral("$ROOTPATH") + path.midRef(below);
     return path;
 }
 
@@ -115,6 +118,10 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             m_log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
         return;
     }
+    // A file whose change SQLite refused keeps its identifier and rows for
+    // the rest of the run: the next run sees the change again.
+    if (file.changeRefused)
+        return;
     const std::optional<QString> identifier = m_identifiers.identify(file.path);
     FileRegEntry& entry = file.entry->second;
 
@@ -127,6 +134,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             entry.number = number;
             entry.identifier = stored;
             entry.registered = true;
+            file.registeredHere = true;
         }
     }
     // Rows under a number that names no file would be lost to every later
@@ -134,22 +142,29 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     if (!entry.registered)
         return;
 
-    if (!identifier) {
-        // Unknown is no change: the stored identifier and rows stay and the
-        // diff tool does not run.
-        m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
-    } else if (*identifier != entry.identifier) {
-        if (!carryAcrossChange(file, *identifier))
-            return;
-    }
-
     // A file's rows are deleted only on its way to a new identifier, before
     // any row of it is stored in this run; rows stored here stay, so the same
     // rows again would all be ignored.
     ++file.meetings;
-    if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
-        return;
-    const bool stored = insertRows(entry, messages);
+    bool stored = true;
+    if (identifier && *identifier != entry.identifier) {
+        if (!changeFile(file, *identifier, messages)) {
+            file.changeRefused = true;
+            return;
+        }
+    } else {
+        if (!identifier && !file.registeredHere && !file.unidentifiedLogged) {
+            // Unknown is no change: the stored identifier and rows stay and
+            // the diff tool does not run. Said once; a file registered in
+            // this run has no stored identifier to keep.
+            m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
+            file.unidentifiedLogged = true;
+        }
+        if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
+            return;
+        const auto retained = m_retained.find(entry.number);
+        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, false);
+    }
     // Source files are met once; only files met again (headers) keep theirs.
     if (file.meetings >= 2) {
         file.storedRows.clear();
@@ -180,49 +195,60 @@ void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vecto
     }
 }
 
-bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifier)
+bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
 {
     FileRegEntry& entry = file.entry->second;
     m_log.logPairQString("WARNING: Idents are different : ",
                          QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
     m_log.log("WARNING: Removing replacing existing file with new and removing applicable suppression records");
 
+    // Any step SQLite refuses undoes the file's whole change: it keeps its
+    // identifier and every row with its state.
+    FileChange change(m_database);
+    if (!change.opened() || !m_database.updateIdent(identifier, entry.number, file.path))
+        return false;
     std::vector<StoredRow> rows;
-    if (m_database.selectActiveRows(entry.number, rows)) {
-        // The tool runs once per file, also when no row is active.
-        const QByteArray local = file.path.toLocal8Bit();
-        const U_RefPtr<FilePatch> patch =
-            m_diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
-        if (patch) {
-            RetainedStates& retained = m_retained[entry.number];
-            for (const StoredRow& row : rows) {
-                const int newLine = patch->mapLine(row.line);
-                if (newLine == -1) {
-                    m_log.logPairQString("Unable to retain active suppression :",
-                                         QStringLiteral("%1, %2, %3, %4")
-                                             .arg(file.path, QString::number(row.line), QString::number(row.column),
-                                                  QString::number(row.message)));
-                } else {
-                    retained[{newLine, row.message}] = row.state;
-                }
-            }
+    if (!m_database.selectActiveRows(entry.number, rows))
+        return false;
+
+    // The tool runs once per file, also when no row is active. Rows that
+    // map onto no line are reported once the change is stored.
+    const QByteArray local = file.path.toLocal8Bit();
+    const U_RefPtr<FilePatch> patch =
+        m_diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+    RetainedStates retained;
+    std::vector<QString> lost;
+    if (patch) {
+        for (const StoredRow& row : rows) {
+            const int newLine = patch->mapLine(row.line);
+            if (newLine == -1)
+                lost.push_back(QStringLiteral("%1, %2, %3, %4")
+                                   .arg(file.path, QString::number(row.line), QString::number(row.column),
+                                        QString::number(row.message)));
+            else
+                retained[{newLine, row.message}] = row.state;
         }
     }
-    // The old rows go before the new identifier is recorded: a failed
-    // delete leaves the file as it was, to be carried over by a later run.
+
     if (!m_database.deleteRows(entry.number, file.path))
         return false;
-    if (!m_database.updateIdent(identifier, entry.number, file.path))
+    if (!insertRows(entry, messages, &retained, true)) {
+        m_log.logPairQString("Skipping update for file : ", file.path);
         return false;
+    }
+    if (!change.keep())
+        return false;
+
     entry.identifier = identifier;
+    for (const QString& row : lost) m_log.logPairQString("Unable to retain active suppression :", row);
+    m_retained[entry.number] = std::move(retained);
     return true;
 }
 
-bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages)
+bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                                const RetainedStates* retained, bool stopAtFailure)
 {
     bool stored = true;
-    const auto retainedFound = m_retained.find(entry.number);
-    const RetainedStates* retained = retainedFound == m_retained.end() ? nullptr : &retainedFound->second;
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) {
@@ -234,7 +260,11 @@ bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::Mes
                 if (carried != retained->end())
                     state = carried->second;
             }
-            stored = m_database.insertRow(entry.number, state, location.line, location.column, message) && stored;
+            if (m_database.insertRow(entry.number, state, location.line, location.column, message))
+                continue;
+            stored = false;
+            if (stopAtFailure)
+                return false;
         }
     }
     return stored;

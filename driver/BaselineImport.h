@@ -59,8 +59,8 @@ public:
     // with the same result).
     void setKeepRecords(bool keep) { m_keepRecords = keep; }
 
-    // The stored name of a path: "$ROOTPATH" in place of a leading source
-    // path (compared ignoring case), else the path.
+    // The stored name of a path: "$ROOTPATH" in place of the source path
+    // when the path lies below it (SourceTree.h), else the path.
     static QString storedName(const QString& path, const QString& rootPath);
 
 private:
@@ -82,6 +82,13 @@ private:
         // The name holds bytes its text encoding cannot carry: as text it
         // would name another file (or the same as another such name).
         bool undecodable = false;
+        // SQLite refused a step of its change: it keeps its stored
+        // identifier and rows for the rest of the run.
+        bool changeRefused = false;
+        // The file was registered by this run (it had no stored identifier).
+        bool registeredHere = false;
+        // The warning that it cannot be identified was logged.
+        bool unidentifiedLogged = false;
         int meetings = 0;
         // The rows a later meeting stored whole: a header reports the same
         // rows in every source file that includes it, and rows stored in this
@@ -93,9 +100,15 @@ private:
 
     KnownFile& knownFile(const std::string& collectorName);
     void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
-    bool carryAcrossChange(KnownFile& file, const QString& identifier);
-    // True when every row was stored.
-    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages);
+    // Stores the file's new identifier and rebuilds its rows from `messages`,
+    // active where an active old row maps onto their line, under one
+    // savepoint. False, with nothing of it stored, when a step failed.
+    bool changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages);
+    // Writes the rows of `messages`, with the states `retained` carries
+    // (may be null). True when every row was stored; `stopAtFailure` ends
+    // at the first failure.
+    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                    const RetainedStates* retained, bool stopAtFailure);
     static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
     static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
 

@@ -1,5 +1,7 @@
 #include "driver/DiffPlaceholders.h"
 
+#include "driver/SourceTree.h"
+
 namespace {
 
 bool isSectionSeparator(QChar c)
@@ -45,8 +47,8 @@ const std::array<QString, DiffPlaceholders::count>& DiffPlaceholders::names()
 
 DiffPlaceholders diffPlaceholders(const QString& rootPath, const QString& path)
 {
-    const bool inside = !rootPath.isEmpty() &&
-                        path.leftRef(rootPath.size()).compare(rootPath, Qt::CaseInsensitive) == 0;
+    const int treeLength = treePrefixLength(rootPath, path);
+    const bool inside = treeLength >= 0;
     const Sections p(path);
     DiffPlaceholders result;
     auto& v = result.values;
@@ -54,13 +56,13 @@ DiffPlaceholders diffPlaceholders(const QString& rootPath, const QString& path)
     v[1] = p.lastSection();
     v[2] = p.withoutLast();
     if (inside) {
-        const QString rooted = QStringLiteral("%ROOTPATH%") + path.mid(rootPath.size());
+        const QString rooted = QStringLiteral("%ROOTPATH%") + path.mid(treeLength);
         const Sections r(rooted);
         v[3] = rooted;
         v[4] = r.withoutLast();
         v[5] = r.withoutFirst();
         v[6] = r.withoutFirstAndLast();
-        result.identKey = QStringLiteral("$ROOTPATH") + path.mid(rootPath.size());
+        result.identKey = QStringLiteral("$ROOTPATH") + path.mid(treeLength);
     } else {
         v[3] = path;
         v[4] = v[2];

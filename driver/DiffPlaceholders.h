@@ -21,7 +21,8 @@ struct DiffPlaceholders {
 // The seven path values and the identifier key of `path` ('/' separators)
 // for the source path `rootPath`; the identifier's value is left empty.
 // Sections are divided at '/' and '|'; a file is inside the source path when
-// `rootPath` is not empty and begins the path, letter case ignored; its forms
+// it lies below `rootPath` (SourceTree.h: equal to it or continuing it with
+// '/', ASCII letter case ignored); its forms
 // "%BR", "%Br", "%BB" and "%Bb" start from the path with that beginning
 // replaced by "%ROOTPATH%". Paths keep their '/'. Never fails.
 DiffPlaceholders diffPlaceholders(const QString& rootPath, const QString& path);

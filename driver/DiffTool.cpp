@@ -7,6 +7,7 @@
 #include "driver/PatchHandler.h"
 #include "driver/PatchParser.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <sstream>
@@ -25,6 +26,16 @@ bool isCommandLine(const QString& line)
 {
     return !line.isEmpty() && !line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('>')) &&
            !line.contains(QLatin1Char('-')) && line[0].isNumber();
+}
+
+// A line of the normal diff notation's change commands: a line or range,
+// the command letter, a line or range ("5a6,8", "3,4d2", "5c5"; blanks
+// around the parts allowed).
+bool isChangeCommand(const QString& line)
+{
+    static const QRegularExpression command(
+        QStringLiteral("^[0-9]+( *,[ ,]*[0-9]+)? *[acd]+ *[0-9]+( *,[ ,]*[0-9]+)?$"));
+    return command.match(line).hasMatch();
 }
 
 } // namespace
@@ -126,6 +137,7 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
     m_log.logPairQString("stdout : ", QString());
 
     std::string patchText = "File: " + name + "\n";
+    bool heldCommand = false;
     if (output.isEmpty()) {
         m_patchHandler.addPatch(name, std::string());
         m_log.logPairQString("stdout : ", QStringLiteral("**** NO DIFFERENCES FOUND ****"));
@@ -138,12 +150,19 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
             m_log.logPairQString(std::string(), line);
             if (!isCommandLine(line))
                 continue;
+            heldCommand = heldCommand || isChangeCommand(line);
             const std::string command = localBytes(line);
             patchText += command + "\n";
             m_patchHandler.addPatch(name, command);
         }
     }
     m_log.logPairQString("stderr : ", errors);
+    if (!output.isEmpty() && !heldCommand) {
+        // Only empty output means "no differences": output of another form
+        // (a unified diff, a message) would map every line to itself.
+        m_log.log("ERROR : diffwrapper output held no change command");
+        return fail();
+    }
 
     std::istringstream in(patchText);
     U_RefPtr<Patch> patch;

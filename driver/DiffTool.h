@@ -29,8 +29,8 @@ public:
     // The line patch of the file `name` (local 8-bit, '/' separators): the
     // cached result, or the diff step's result, cached. None when the tool
     // failed (did not start, was still running after its waits, printed
-    // nothing and exited non-zero) or the command is empty. Never throws for
-    // a tool's behaviour.
+    // nothing and exited non-zero, printed output that holds not one change
+    // command) or the command is empty. Never throws for a tool's behaviour.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);
     // The diff step itself (uncached).
     U_RefPtr<FilePatch> generatePatch(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "driver/ChildProcess.h"
 #include "driver/DriverLog.h"
+#include "driver/IdentifierText.h"
 #include "driver/MD5.h"
 
 #include <QFile>
@@ -62,16 +63,16 @@ void FileIdentifiers::setIdentifierOption(const QString& identCommand, const QSt
 
 void FileIdentifiers::seed(const QString& name, const QString& identifier)
 {
-    m_cache[name] = identifier;
+    identCache[name] = identifier;
 }
 
 std::optional<QString> FileIdentifiers::identify(const QString& path)
 {
-    const auto found = m_cache.find(path);
-    if (found != m_cache.end())
+    const auto found = identCache.find(path);
+    if (found != identCache.end())
         return found->second;
     // Entered before the work, so that a failure is remembered like a result.
-    auto& entry = m_cache[path];
+    auto& entry = identCache[path];
     std::optional<QString> identifier;
     if (!m_identTag.isEmpty())
         identifier = m_identTag;
@@ -90,15 +91,15 @@ QString FileIdentifiers::getIdent(const QString& path)
 
 QString FileIdentifiers::cachedIdentifier(const QString& key) const
 {
-    const auto found = m_cache.find(key);
-    if (found == m_cache.end() || !found->second)
+    const auto found = identCache.find(key);
+    if (found == identCache.end() || !found->second)
         return QString();
     return *found->second;
 }
 
 bool FileIdentifiers::hasEntry(const QString& key) const
 {
-    return m_cache.find(key) != m_cache.end();
+    return identCache.find(key) != identCache.end();
 }
 
 std::optional<QString> FileIdentifiers::byCommand(const QString& path)
@@ -140,7 +141,7 @@ std::optional<QString> FileIdentifiers::byCommand(const QString& path)
         m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
         return std::nullopt;
     }
-    const QString identifier = outputText(child.readStandardOutput()).trimmed();
+    const QString identifier = identifierFromOutput(child.readStandardOutput());
     m_log.logPairQString("Ident : ", identifier);
     // An empty identifier would tell no two versions of the file apart.
     if (identifier.isEmpty())

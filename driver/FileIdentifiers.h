@@ -45,5 +45,7 @@ private:
     int m_waitMilliseconds;
     QString m_identCommand;
     QString m_identTag;
-    std::map<QString, std::optional<QString>> m_cache;
+    // Path to identifier (none: identification failed), seeded with the
+    // stored names and identifiers.
+    std::map<QString, std::optional<QString>> identCache;
 };

@@ -5,8 +5,10 @@
 #include "driver/BaselineImport.h"
 #include "driver/DiffTool.h"
 #include "driver/DriverLog.h"
+#include "driver/FileChange.h"
 #include "driver/FileIdentifiers.h"
 #include "driver/FilePatch.h"
+#include "driver/SourceTree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +99,7 @@ std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories
         const QFileInfoList entries = QDir(directory).entryInfoList(QStringList{QStringLiteral("*.hoc")});
         for (const QFileInfo& entry : entries) {
             const QString path = entry.absoluteFilePath();
-            if (lowered.insert(path.toLower()).second)
+            if (lowered.insert(asciiLowerCase(path)).second)
                 files.insert(path);
         }
     }
@@ -172,25 +174,29 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
                          QStringLiteral("%1 != %2").arg(entry.identifier, *identifier));
     m_log.log("WARNING: Patching suppression records to new location");
 
-    // The rows are read and deleted before the new identifier is recorded:
-    // a file whose rows could not be moved keeps its old identifier, so a
-    // later run sees the change again and moves them then.
+    // Any step SQLite refuses undoes the file's whole change: it keeps its
+    // identifier and every row with its state, and a later run moves them.
+    FileChange change(m_database);
+    if (!change.opened() || !m_database.updateIdent(*identifier, entry.number, name))
+        return;
     std::vector<StoredRow> stored;
     if (!m_database.selectRows(entry.number, stored))
         return;
 
+    // Active rows that map onto no line are reported once the change is
+    // stored.
     const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(localBytes(name));
     std::set<StoredRow, MovedRowOrder> moved;
+    std::vector<QString> lost;
     if (patch) {
         for (StoredRow row : stored) {
             const std::int32_t oldLine = row.line;
             row.line = patch->mapLine(oldLine);
             if (row.line == -1) {
                 if (row.state == 1)
-                    m_log.logPairQString("Unable to retain active suppression :",
-                                         QStringLiteral("%1, %2, %3, %4")
-                                             .arg(QString::number(row.file), QString::number(oldLine),
-                                                  QString::number(row.column), QString::number(row.message)));
+                    lost.push_back(QStringLiteral("%1, %2, %3, %4")
+                                       .arg(QString::number(row.file), QString::number(oldLine),
+                                            QString::number(row.column), QString::number(row.message)));
                 continue;
             }
             moved.insert(row);
@@ -199,18 +205,18 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 
     if (!m_database.deleteRows(entry.number, name))
         return;
-    if (!m_database.updateIdent(*identifier, entry.number, name)) {
-        // The file keeps its old identifier: its rows go back where they
-        // were, to be moved by a later run.
-        insertRows(stored);
+    if (!insertRows(moved)) {
+        m_log.logPairQString("Skipping update for file : ", name);
         return;
     }
+    if (!change.keep())
+        return;
     entry.identifier = *identifier;
-    insertRows(moved);
+    for (const QString& row : lost) m_log.logPairQString("Unable to retain active suppression :", row);
 }
 
 template <typename Rows>
-void HocMerge::insertRows(const Rows& rows)
+bool HocMerge::insertRows(const Rows& rows)
 {
     QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
     for (const StoredRow& row : rows) {
@@ -220,9 +226,13 @@ void HocMerge::insertRows(const Rows& rows)
         insert.bindValue(QStringLiteral(":colm"), row.column);
         insert.bindValue(QStringLiteral(":mess"), row.message);
         insert.bindValue(QStringLiteral(":stag"), row.tag);
-        if (!insert.exec())
+        if (!insert.exec()) {
             m_log.log("Unable to insert suppression");
+            m_database.noteFailure(insert.lastError());
+            return false;
+        }
     }
+    return true;
 }
 
 void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)

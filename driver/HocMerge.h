@@ -46,9 +46,9 @@ public:
     // string with '/' separators.
     static QString directoryText(const std::string& directory);
     // The ".hoc" entries of the directories (files and subdirectories
-    // alike), as absolute paths ordered by text; a path whose lower-case
-    // form was met already is left out, so two spellings of one path that
-    // differ only in letter case count once. A missing directory adds none.
+    // alike), as absolute paths ordered by text; a path equal to one met
+    // already but for the case of ASCII letters is left out, so two
+    // spellings of one path count once. A missing directory adds none.
     static std::vector<QString> findHocFiles(const std::set<QString>& directories);
     // The path a stored name stands for: a leading "$ROOTPATH" (with case)
     // replaced by `rootPath` (removed when the source path is empty).
@@ -57,10 +57,10 @@ public:
 private:
     // Brings one stored file up to date with its current identifier.
     void reidentify(const QString& storedName, FileRegEntry& entry);
-    // Writes carried rows with the moved-row insert; a failed row is logged
-    // and the next one follows.
+    // Writes carried rows with the moved-row insert. False, logged, at the
+    // first row that fails.
     template <typename Rows>
-    void insertRows(const Rows& rows);
+    bool insertRows(const Rows& rows);
     // Merges the files and rows of one ".hoc" file.
     void mergeHocFile(QSqlDatabase& hoc, const QString& path);
     // The baseline's entry for a file of a ".hoc" file, registered when new.

@@ -2,6 +2,7 @@
 // transaction, the statements, and the failures that end a run.
 
 #include "driver/BaselineDatabase.h"
+#include "driver/FileChange.h"
 #include "driver/DriverLog.h"
 #include "driver/OdlSqliteDriver.h"
 
@@ -175,6 +176,41 @@ TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
     EXPECT_EQ(table["/src/a.c"].identifier, "id-a");
     EXPECT_TRUE(table["/src/a.c"].registered);
     EXPECT_EQ(table["/src/b.h"].identifier, "id-b");
+}
+
+// A file's change undone or kept under its savepoint: neither commits nor
+// loses the run's transaction, and the run's commit stores what was kept.
+TEST_F(Database, AFileChangeIsUndoneOrKeptInsideTheRunsTransaction)
+{
+    qint64 kept = 0, undone = 0;
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.insertFile("/src/a.c", "a1", false, kept));
+        ASSERT_TRUE(database.insertFile("/src/b.c", "b1", false, undone));
+        ASSERT_TRUE(database.insertRow(undone, 1, 4, 1, 7));
+        {
+            FileChange change(database);
+            ASSERT_TRUE(change.opened());
+            ASSERT_TRUE(database.updateIdent("b2", undone, "/src/b.c"));
+            ASSERT_TRUE(database.deleteRows(undone, "/src/b.c"));
+            ASSERT_TRUE(database.insertRow(undone, 0, 5, 1, 7));
+        }
+        {
+            FileChange change(database);
+            ASSERT_TRUE(change.opened());
+            ASSERT_TRUE(database.updateIdent("a2", kept, "/src/a.c"));
+            ASSERT_TRUE(database.insertRow(kept, 0, 9, 1, 8));
+            EXPECT_TRUE(change.keep());
+        }
+        // Nothing reached the file before the run's commit.
+        EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg;"), "0\n");
+        EXPECT_FALSE(database.broken());
+        EXPECT_TRUE(database.commitAndClose());
+    }
+    EXPECT_EQ(shell(file, "SELECT FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Name;"), "/src/a.c|a2\n/src/b.c|b1\n");
+    EXPECT_EQ(shell(file, "SELECT SP_FileReg, SP_State, SP_Line, SP_Message FROM DT_Suppression ORDER BY SP_FileReg;"),
+              std::to_string(kept) + "|0|9|8\n" + std::to_string(undone) + "|1|4|7\n");
 }
 
 TEST_F(Database, WithoutACommitTheRunsChangesAreLost)

@@ -43,6 +43,16 @@ TEST(DiffPlaceholdersTest, PathFormsInsideAndOutsideTheSourcePath)
          {"/usr/include/x.h", "x.h", "/usr/include", "/usr/include/x.h", "/usr/include", "/usr/include/x.h",
           "/usr/include", "", "/usr/include/x.h"}},
         {"", "/t/src/a.c", {"/t/src/a.c", "a.c", "/t/src", "/t/src/a.c", "/t/src", "/t/src/a.c", "/t/src", "", "/t/src/a.c"}},
+        // Below the tree means equal to it or continuing it with '/': a
+        // sibling that begins with the tree's name is outside.
+        {"/t/src", "/t/src2/sib.c",
+         {"/t/src2/sib.c", "sib.c", "/t/src2", "/t/src2/sib.c", "/t/src2", "/t/src2/sib.c", "/t/src2", "",
+          "/t/src2/sib.c"}},
+        {"/t/src", "/t/src", {"/t/src", "src", "/t", "%ROOTPATH%", "", "", "", "", "$ROOTPATH"}},
+        // Only ASCII letters are compared ignoring case.
+        {QString::fromUtf8("/t/\xc3\x84"), QString::fromUtf8("/t/\xc3\xa4/a.c"),
+         {"/t/\xc3\xa4/a.c", "a.c", "/t/\xc3\xa4", "/t/\xc3\xa4/a.c", "/t/\xc3\xa4", "/t/\xc3\xa4/a.c",
+          "/t/\xc3\xa4", "", "/t/\xc3\xa4/a.c"}},
         // A source path longer than the path.
         {"/t/src/lib/deeper", "/t/src/lib",
          {"/t/src/lib", "lib", "/t/src", "/t/src/lib", "/t/src", "/t/src/lib", "/t/src", "", "/t/src/lib"}},
@@ -166,8 +176,19 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
     };
     const std::vector<Case> cases = {
         {"", "", 0, true, {"stdout :  ", "stdout :  **** NO DIFFERENCES FOUND ****", "stderr :  "}, {""}},
-        {"", "no commands here\n--- \n< 3\n", 3, true,
-         {"stdout :  ", " no commands here", " ---", " < 3", "stderr :  "}, {}},
+        // Output that holds not one change command is a failed diff.
+        {"", "no commands here\n--- \n< 3\n", 3, false,
+         {"stdout :  ", " no commands here", " ---", " < 3", "stderr :  ",
+          "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "@@ -1,3 +1,4 @@\n line 1\n+new\n 5 apples\n", 1, false,
+         {"stdout :  ", " @@ -1,3 +1,4 @@", " line 1", " +new", " 5 apples", "stderr :  ",
+          "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "\n", 0, false, {"stdout :  ", " ", "stderr :  ", "ERROR : diffwrapper output held no change command"},
+         {"<none>"}},
+        {"", "a header\n12 , 13d 11\n", 0, true, {"stdout :  ", " a header", " 12 , 13d 11", "stderr :  "},
+         {"12 , 13d 11"}},
         // Exit codes count only when nothing is printed.
         {"", "1c1\n", 2, true, {"stdout :  ", " 1c1", "stderr :  "}, {"1c1"}},
         {"echo oops >&2; exit 2\n", "", 0, false, {"exitcode :  2", "stdout :  ", "stderr :  oops\n"}, {"<none>"}},

@@ -3,61 +3,10 @@
 // logged; a header changed under two source files of one run; a file that
 // cannot be identified; a delete that fails.
 
-#include "e2e_harness.h"
-
-#include <QDir>
+#include "e2e_change.h"
 
 namespace e2e {
 namespace {
-
-class Change : public Sedimark {
-protected:
-    void SetUp() override
-    {
-        Sedimark::SetUp();
-        base = root + "/base";
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(base)));
-    }
-
-    // A run with the source path and GNU diff against the kept copies; the
-    // log on standard output.
-    RunResult baseline(const std::vector<std::string>& files, std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> args = {"-op", out, "-sop", src, "-sdt", "diff " + base + "/%BB %BF",
-                                         "-po", "baseline::log=-"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.insert(args.end(), files.begin(), files.end());
-        return sedimark(args);
-    }
-
-    // Keeps the current version of a source file as the baselined one.
-    void keep(const std::string& name) { writeFile(base + "/" + name, readFile(src + "/" + name)); }
-
-    std::string rows(const std::string& name)
-    {
-        return sql("SELECT SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression JOIN RF_FileReg ON "
-                   "SP_FileReg = FR_Primary WHERE FR_Name = '$ROOTPATH/" +
-                   name + "' ORDER BY SP_Line, SP_Column, SP_Message;");
-    }
-
-    void activate(const std::string& name, int line)
-    {
-        sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_Line = " + std::to_string(line) +
-            " AND SP_FileReg = (SELECT FR_Primary FROM RF_FileReg WHERE FR_Name = '$ROOTPATH/" + name + "');");
-    }
-
-    std::string base;
-};
-
-// a.c: lines 1-10; two new lines at the top, line 6 deleted.
-std::string editedA()
-{
-    std::string text = "new 1\nnew 2\n";
-    for (int i = 1; i <= 10; ++i)
-        if (i != 6)
-            text += "line " + std::to_string(i) + "\n";
-    return text;
-}
 
 TEST_F(Change, ActiveRowsFollowTheirLinesAndTheLostOneIsLogged)
 {
@@ -148,17 +97,44 @@ TEST_F(Change, AFileThatCannotBeIdentifiedKeepsItsIdentifierAndRows)
               0);
 }
 
-// A new file that cannot be identified is stored with the empty text.
+// A new file that cannot be identified is stored with the empty text. It
+// has no stored identifier to keep, so nothing says it is kept: a header
+// registered in this run and met under two sources neither.
 TEST_F(Change, ANewFileThatCannotBeIdentifiedIsStoredWithAnEmptyIdentifier)
 {
-    const std::string a = src + "/a.c";
-    writeFile(a, "x\n");
-    writeErr(errOf(a), {{a, 1, 1, 100}});
-    const RunResult run = baseline({a}, {"-ident", "false"});
+    const std::string a = src + "/a.c", b = src + "/b.c", h = src + "/h.h";
+    for (const std::string& file : {a, b, h}) writeFile(file, "x\n");
+    writeErr(errOf(a), {{a, 1, 1, 100}, {h, 1, 1, 7}});
+    writeErr(errOf(b), {{b, 1, 1, 100}, {h, 1, 1, 7}});
+    const RunResult run = baseline({a, b}, {"-ident", "false"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(sql("SELECT quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary;"),
-              "''|1\n");
-    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
+    EXPECT_EQ(sql("SELECT FR_Name, quote(FR_Ident), count(*) FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = "
+                  "FR_Primary GROUP BY FR_Name ORDER BY FR_Name;"),
+              "$ROOTPATH/a.c|''|1\n$ROOTPATH/b.c|''|1\n$ROOTPATH/h.h|''|1\n");
+    for (const std::string& file : {a, b, h}) {
+        EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + file), 0)
+            << run.out;
+        EXPECT_EQ(countLogText(run.out, "adding file to filetable :  $ROOTPATH" + file.substr(src.size())), 1);
+    }
+}
+
+// A stored header that cannot be identified, met under two sources: kept,
+// and said so once.
+TEST_F(Change, AStoredHeaderThatCannotBeIdentifiedIsReportedOnce)
+{
+    const std::string a = src + "/a.c", b = src + "/b.c", h = src + "/h.h";
+    for (const std::string& file : {a, b, h}) writeFile(file, "x\n");
+    writeErr(errOf(a), {{a, 1, 1, 100}, {h, 1, 1, 7}});
+    writeErr(errOf(b), {{b, 1, 1, 100}, {h, 1, 1, 7}});
+    ASSERT_EQ(baseline({a, b}).status, 0);
+    const std::string before = sql(".dump");
+
+    QFile::remove(QString::fromStdString(h));
+    const RunResult run = baseline({a, b});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql(".dump"), before);
+    EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + h), 1)
+        << run.out;
 }
 
 // A delete that fails leaves the file as it was: old identifier, old rows.

@@ -125,6 +125,31 @@ TEST_F(Limits, AWriteLimitInTheMiddleOfTheRunStopsItWithNothingStored)
     expectUnchanged();
 }
 
+// The limit met while changed files are rebuilt, each under a savepoint of
+// its own: the failure loses the transaction, not only the file's change,
+// and the run still stops with nothing stored.
+TEST_F(Limits, AWriteLimitWhileChangedFilesAreRebuiltStopsTheRunWithNothingStored)
+{
+    QFile::remove(QString::fromStdString(database));
+    sources = makeSources(300, 300, "c");
+    const std::vector<std::string> options = {"-sop", src, "-sdt", "true", "-po", "baseline::log=-"};
+    ASSERT_EQ(sedimark(runArgs(sources, options)).status, 0);
+    before = dump();
+    beforeBytes = readFile(database);
+    for (const std::string& source : sources) writeFile(source, readFile(source) + "appended\n");
+
+    const long kib = long(beforeBytes.size() / 1024) + 16;
+    const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(sources, options));
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1);
+    // The limit was met on the way through the changed files.
+    EXPECT_GE(countLogText(run.out, "WARNING: Removing replacing existing file with new and removing applicable "
+                                    "suppression records"),
+              1);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    expectUnchanged();
+}
+
 // The limit met while the write-back appends to a diagnostics file: the
 // writer cuts its partial block back, so the file keeps its bytes; the run
 // ends with the writer's message and stores nothing.

@@ -306,11 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // A changed file whose rows cannot be moved keeps its old identifier and its
-// rows where they were, so that the next run moves them.
+// rows where they were, with their states, so that the next run moves them;
+// no loss is logged for rows that were kept.
 struct RefusedCase {
     const char* name;
     const char* trigger;  // the statement SQLite refuses
-    const char* logged;   // the failure's first log line, before the name
+    const char* logged;   // the failure's log line that names the file, before the name
+    bool activeRows;      // the stored file has active rows
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -325,34 +327,51 @@ TEST_P(HocMergeRefused, KeepsTheOldIdentifierUntilTheRowsAreMoved)
     const RefusedCase& c = GetParam();
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/old")));
     writeFile(root + "/old/a.c", lines(20));
-    writeFile(source, "new 1\nnew 2\n" + lines(20));
+    // Two new lines at the top, line 8 deleted.
+    std::string edited = "new 1\nnew 2\n";
+    for (int i = 1; i <= 20; ++i)
+        if (i != 8)
+            edited += "line " + std::to_string(i) + "\n";
+    writeFile(source, edited);
     const std::string oldIdent = md5sum(root + "/old/a.c");
+    const std::string state = c.activeRows ? "1" : "0";
     makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.c', '" + oldIdent + "', 0);"
-                           "INSERT INTO DT_Suppression VALUES(1, 1, 5, 3, 100, 1);"
+                           "INSERT INTO DT_Suppression VALUES(1, " + state + ", 5, 3, 100, 1);"
+                           "INSERT INTO DT_Suppression VALUES(1, " + state + ", 8, 1, 104, 1);"
                            "INSERT INTO DT_Suppression VALUES(1, 0, 12, 0, 103, 1);");
     sql(std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::string before = sql(".dump");
     const std::vector<std::string> options = {"-sop", src, "-sdt", "diff " + root + "/old/%Bf %BF"};
 
     const RunResult refused = merge(options);
     // A refused statement loses only its file's move, not the run.
     ASSERT_EQ(refused.status, 0) << refused.err;
-    EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + oldIdent + "|0\n");
-    EXPECT_EQ(sql(rowsQuery), "1|1|5|3|100|1\n1|0|12|0|103|1\n");
+    EXPECT_EQ(sql(".dump"), before);
     EXPECT_EQ(countLogText(refused.out, std::string(c.logged) + src + "/a.c"), 1) << refused.out;
+    EXPECT_TRUE(logTextsStartingWith(refused.out, "Unable to retain active suppression").empty()) << refused.out;
 
     // Once the statement goes through, the next run moves the rows.
     sql("DROP TRIGGER refuse;");
     const RunResult moved = merge(options);
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_EQ(sql(filesQuery), "1|$ROOTPATH/a.c|" + md5sum(source) + "|0\n");
-    EXPECT_EQ(sql(rowsQuery), "1|1|7|3|100|1\n1|0|14|0|103|1\n");
+    EXPECT_EQ(sql(rowsQuery), "1|" + state + "|7|3|100|1\n1|0|13|0|103|1\n");
+    EXPECT_EQ(logTextsStartingWith(moved.out, "Unable to retain active suppression"),
+              c.activeRows ? std::vector<std::string>{"Unable to retain active suppression : 1, 8, 1, 104"}
+                           : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, HocMergeRefused,
     ::testing::Values(RefusedCase{"RowDelete", "BEFORE DELETE ON DT_Suppression",
-                                  "ERROR: Unable to delete suppression records for :  "},
-                      RefusedCase{"IdentUpdate", "BEFORE UPDATE ON RF_FileReg", "Skipping update for file :  "}),
+                                  "ERROR: Unable to delete suppression records for :  ", true},
+                      RefusedCase{"IdentUpdate", "BEFORE UPDATE ON RF_FileReg", "Skipping update for file :  ", true},
+                      RefusedCase{"IdentUpdateNoActiveRow", "BEFORE UPDATE ON RF_FileReg",
+                                  "Skipping update for file :  ", false},
+                      RefusedCase{"RowInsert", "BEFORE INSERT ON DT_Suppression", "Skipping update for file :  ",
+                                  true},
+                      RefusedCase{"RowInsertNoActiveRow", "BEFORE INSERT ON DT_Suppression",
+                                  "Skipping update for file :  ", false}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // A stored file that cannot be identified is no change.
@@ -414,6 +433,24 @@ TEST_F(HocMerge, OneHocReachedThroughTwoSpellingsIsMergedOnce)
     EXPECT_EQ(run.out, barAtZero + barAtFull);
     EXPECT_EQ(sql(filesQuery), "1|" + source + "|" + md5sum(source) + "|0\n");
     EXPECT_EQ(sql(rowsQuery), "1|1|2|2|5|1\n");
+}
+
+// Two ".hoc" files whose names differ in the case of a non-ASCII letter are
+// two files: only ASCII letter case is ignored.
+TEST_F(HocMerge, HocFilesThatDifferInANonAsciiLetterCaseAreBothMerged)
+{
+    const std::string second = src + "/b.c";
+    writeFile(second, lines(2));
+    makeDatabase(out + "/\xc3\x84.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                         "INSERT INTO DT_Suppression VALUES(1, 1, 2, 2, 5, 1);");
+    makeDatabase(out + "/\xc3\xa4.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + second + "', 'x', 0);"
+                                         "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 6, 1);");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Name, SP_State, SP_Line, SP_Message FROM RF_FileReg JOIN DT_Suppression ON "
+                  "SP_FileReg = FR_Primary ORDER BY FR_Name;"),
+              source + "|1|2|5\n" + second + "|0|1|6\n");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// Which files lie below the source path (-sop): the path equals the tree or
+// continues it with '/', and the comparison ignores the letter case of ASCII
+// letters only, as every path comparison of a run does. A file below the
+// tree is stored as "$ROOTPATH" and the rest of its path, and identified
+// again in every run; any other file keeps its full path and the identifier
+// it was registered with.
+
+#include "e2e_change.h"
+
+namespace e2e {
+namespace {
+
+struct TreeCase {
+    const char* name;
+    const char* tree;       // -sop, below the test's root
+    const char* directory;  // the file's directory, below the root
+    const char* stored;     // the stored name when the file is below the tree, else null
+};
+
+void PrintTo(const TreeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SourceTree : public Change, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(SourceTree, StoredNameAndIdentification)
+{
+    const TreeCase& c = GetParam();
+    const bool below = c.stored != nullptr;
+    const std::string directory = root + "/" + c.directory;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directory)));
+    const std::string file = directory + "/a.c";
+    const std::string calls = root + "/ident.calls";
+    const std::string ident = root + "/ident.sh";
+    // Logs the path it identifies; the identifier is the file's first line.
+    writeScript(ident, "echo \"$1\" >> '" + calls + "'\nhead -n 1 \"$1\"\n");
+    const std::vector<std::string> args = {"-op", out, "-sop", root + "/" + c.tree, "-ident", ident + " %BF", file};
+    writeFile(file, "v1\n" + lines(3));
+    writeErr(errOf(file), {{file, 2, 1, 100}});
+    ASSERT_EQ(sedimark(args).status, 0);
+    EXPECT_EQ(sql("SELECT FR_Name, FR_Ident FROM RF_FileReg;"),
+              (below ? std::string(c.stored) : file) + "|v1\n");
+
+    // Edited: a file below the tree is identified again; any other keeps
+    // the identifier it was registered with.
+    QFile::remove(QString::fromStdString(calls));
+    writeFile(file, "v2\n" + lines(3));
+    ASSERT_EQ(sedimark(args).status, 0);
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), below ? "v2\n" : "v1\n");
+    EXPECT_EQ(readFile(calls), below ? file + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SourceTree,
+    ::testing::Values(TreeCase{"Below", "src", "src/lib", "$ROOTPATH/lib/a.c"},
+                      TreeCase{"AsciiLetterCaseIgnored", "SRC", "src", "$ROOTPATH/a.c"},
+                      TreeCase{"TreeWithTrailingSlash", "src/", "src", "$ROOTPATH/a.c"},
+                      // A sibling whose name begins with the tree's name.
+                      TreeCase{"SiblingDirectory", "src", "src2", nullptr},
+                      TreeCase{"SiblingWithSuffix", "src", "src.old/lib", nullptr},
+                      // Non-ASCII letters count by their bytes: Ä is not ä.
+                      TreeCase{"SameNonAsciiName", "\xc3\x84", "\xc3\x84", "$ROOTPATH/a.c"},
+                      TreeCase{"OtherCaseOfNonAsciiLetter", "\xc3\x84", "\xc3\xa4", nullptr}),
+    [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+
+// /W/Ä/a.c and /W/ä/a.c with -sop /W/Ä are two files: each keeps its rows,
+// and neither is taken for a change of the other.
+TEST_F(Change, TwoDirectoriesThatDifferInANonAsciiLetterCaseAreTwoFiles)
+{
+    const std::string upper = root + "/\xc3\x84", lower = root + "/\xc3\xa4";
+    for (const std::string& dir : {upper, lower}) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    const std::string a = upper + "/a.c", b = lower + "/a.c";
+    const std::string mainFile = src + "/m.c";
+    writeFile(a, lines(3, "upper"));
+    writeFile(b, lines(3, "lower"));
+    writeFile(mainFile, "m\n");
+    writeErr(errOf(mainFile), {{a, 1, 1, 100}, {b, 2, 1, 200}});
+    const std::vector<std::string> args = {"-op", out, "-sop", upper, "-po", "baseline::log=-", mainFile};
+
+    for (int runs = 0; runs < 2; ++runs) {
+        const RunResult run = sedimark(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(sql("SELECT FR_Name, FR_Ident, SP_Line, SP_Message FROM RF_FileReg JOIN DT_Suppression ON "
+                      "SP_FileReg = FR_Primary ORDER BY SP_Line;"),
+                  "$ROOTPATH/a.c|" + md5sum(a) + "|1|100\n" + b + "|" + md5sum(b) + "|2|200\n");
+        EXPECT_EQ(countLogText(run.out, "WARNING: Removing replacing existing file with new and removing applicable "
+                                        "suppression records"),
+                  0)
+            << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace e2e
