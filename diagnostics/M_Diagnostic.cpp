@@ -1,5 +1,7 @@
 #include "diagnostics/M_Diagnostic.h"
 
+#include "diagnostics/ReadArena.h"
+
 #include "config/commandline/CurrentCommandLine.h"
 #include "config/product/EncodingConversions.h"
 #include "config/options/OptionListings.h"
@@ -83,6 +85,16 @@ void M_ParamList::clear()
     value_type* items = data();
     for (std::uint32_t i = 0; i < m_size; ++i) items[i].reset();
     m_size = 0;
+}
+
+void* M_Diagnostic::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneDiagnostics);
+}
+
+void M_Diagnostic::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
 }
 
 M_Diagnostic::M_Diagnostic() : M_Diagnostic(0)

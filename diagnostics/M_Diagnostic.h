@@ -118,6 +118,11 @@ public:
     // showCallLoc, the context chains; "nofile.cc:0" without a location.
     std::string toString() const;
 
+    // Diagnostics come from the diagnostics file's reader by the million;
+    // see ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
     // (The flags sit beside the message number so that the object stays
     // small: a file brings a million diagnostics.)
     std::int32_t message;

@@ -7,6 +7,7 @@
 #include "diagnostics/ErrorFileName.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/R_ReaderReferences.h"
+#include "diagnostics/ReadArena.h"
 
 #include <cerrno>
 #include <iostream>
@@ -197,13 +198,21 @@ void M_InputTarn::open(const std::string& path)
 
     m_secondHeaderWord = m_reader->readInt();
 
-    try {
-        while (!m_reader->atEnd()) getNextMessage();
-    } catch (const R_ReadingException& error) {
-        std::cerr << "caught a R_ReadingException in getNextMessage()." << std::endl
-                  << "  reason: " << error.what() << std::endl;
-        throw;
+    {
+        // What the records bring is made in chunks of its own, in file order.
+        ReadArena::Scope arena;
+        try {
+            while (!m_reader->atEnd()) getNextMessage();
+        } catch (const R_ReadingException& error) {
+            std::cerr << "caught a R_ReadingException in getNextMessage()." << std::endl
+                      << "  reason: " << error.what() << std::endl;
+            throw;
+        }
     }
+    // The tables only resolve references while the file is read; let go of
+    // the locations they hold, so that letting go of a diagnostic lets go of
+    // its location.
+    m_reader->clearCaches();
 }
 
 void M_InputTarn::getNextMessage()

@@ -1,6 +1,7 @@
 #include "diagnostics/U_LocationData.h"
 
 #include "diagnostics/ChainRelease.h"
+#include "diagnostics/ReadArena.h"
 
 #include <vector>
 
@@ -14,21 +15,45 @@ U_LocationData::U_LocationData(const U_LocationData* source)
       m_file(source->m_file),
       m_line(source->m_line),
       m_column(source->m_column),
-      m_inclLoc(source->m_inclLoc),
-      m_macroHist(source->m_macroHist),
-      m_instFrom(source->m_instFrom ? new InstFromPart(*source->m_instFrom) : nullptr),
-      m_calledFrom(source->m_calledFrom)
+      m_context(source->m_context ? new ContextPart(*source->m_context) : nullptr)
 {
 }
 
 U_LocationData::~U_LocationData()
 {
+    if (!m_context) return;
     ChainRelease parts;
-    parts.take(m_calledFrom);
-    if (m_instFrom) parts.take(m_instFrom->location);
-    parts.take(m_macroHist);
-    parts.take(m_inclLoc);
+    parts.take(m_context->calledFrom);
+    parts.take(m_context->instFrom);
+    parts.take(m_context->macroHist);
+    parts.take(m_context->inclLoc);
     parts.run();
+}
+
+void* U_LocationData::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneLocations);
+}
+
+void U_LocationData::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
+}
+
+void* U_LocationData::ContextPart::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneLocations);
+}
+
+void U_LocationData::ContextPart::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
+}
+
+U_LocationData::ContextPart& U_LocationData::context()
+{
+    if (!m_context) m_context.reset(new ContextPart());
+    return *m_context;
 }
 
 int U_LocationData::variant() const
@@ -40,10 +65,10 @@ int U_LocationData::variant() const
 U_LocationHandle U_LocationData::withHLLoc(const U_Filename& file, std::uint32_t line) const
 {
     U_LocationHandle copy(new U_LocationData(this));
-    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
-    copy->m_instFrom->hasHL = true;
-    copy->m_instFrom->hlLine = line;
-    copy->m_instFrom->hlFile = file;
+    ContextPart& context = copy->context();
+    context.hasHL = true;
+    context.hlLine = line;
+    context.hlFile = file;
     return copy;
 }
 
@@ -52,10 +77,10 @@ U_LocationHandle U_LocationData::withInstFromLoc(const U_LocationHandle& instFro
 {
     const std::uint32_t depth = instantiationDepth(instFrom);
     U_LocationHandle copy(new U_LocationData(this));
-    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
-    copy->m_instFrom->location = instFrom;
-    copy->m_instFrom->name = std::move(name);
-    copy->m_instFrom->depth = depth;
+    ContextPart& context = copy->context();
+    context.instFrom = instFrom;
+    context.instFromName = std::move(name);
+    context.instFromDepth = depth;
     return copy;
 }
 
@@ -64,7 +89,8 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
     // The links of the current call chain, this location first. Walking it
     // in a loop (not by recursion) keeps the stack flat for any chain length.
     std::vector<const U_LocationData*> links;
-    for (const U_LocationData* link = this; link; link = link->m_calledFrom.get())
+    for (const U_LocationData* link = this; link;
+         link = link->m_context ? link->m_context->calledFrom.get() : nullptr)
         links.push_back(link);
 
     // Rebuild the chain from its end: each copy's called-from location is the
@@ -72,7 +98,7 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
     U_LocationHandle next = calledFrom;
     for (auto link = links.rbegin(); link != links.rend(); ++link) {
         U_LocationHandle copy(new U_LocationData(*link));
-        copy->m_calledFrom = std::move(next);
+        copy->context().calledFrom = std::move(next);
         next = std::move(copy);
     }
     return next;
@@ -80,7 +106,7 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
 
 std::uint32_t U_LocationData::getInstFromDepth(const U_LocationHandle& location)
 {
-    return location->m_instFrom->depth;
+    return location->m_context->instFromDepth;
 }
 
 std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& location)
@@ -115,8 +141,11 @@ U_LocationHandle createLocationWithInclLocAndMacroHist(const U_LocationHandle& i
                                                        const U_RefPtr<U_MacroHistory>& macroHist)
 {
     U_LocationHandle location(new U_LocationData(file, line, column));
-    location->m_inclLoc = inclLoc;
-    location->m_macroHist = macroHist;
+    if (inclLoc.isSet() || macroHist.isSet()) {
+        auto& context = location->context();
+        context.inclLoc = inclLoc;
+        context.macroHist = macroHist;
+    }
     return location;
 }
 
@@ -164,37 +193,37 @@ bool locationHasCalledFromLoc(const U_LocationHandle& location)
 
 U_LocationHandle locationInclLoc(const U_LocationHandle& location)
 {
-    return location->m_inclLoc;
+    return location->m_context ? location->m_context->inclLoc : U_LocationHandle();
 }
 
 U_RefPtr<U_MacroHistory> locationMacroHist(const U_LocationHandle& location)
 {
-    return location->m_macroHist;
+    return location->m_context ? location->m_context->macroHist : U_RefPtr<U_MacroHistory>();
 }
 
 U_Filename locationHLFilename(const U_LocationHandle& location)
 {
-    return location->m_instFrom->hlFile;
+    return location->m_context->hlFile;
 }
 
 std::uint32_t locationHLLine(const U_LocationHandle& location)
 {
-    return location->m_instFrom->hlLine;
+    return location->m_context->hlLine;
 }
 
 U_LocationHandle locationInstFromLoc(const U_LocationHandle& location)
 {
-    return location->m_instFrom->location;
+    return location->m_context->instFrom;
 }
 
 U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle& location)
 {
-    return location->m_instFrom->name;
+    return location->m_context->instFromName;
 }
 
 U_LocationHandle locationCalledFromLoc(const U_LocationHandle& location)
 {
-    return location->m_calledFrom;
+    return location->m_context ? location->m_context->calledFrom : U_LocationHandle();
 }
 
 // ---- Context operations ----

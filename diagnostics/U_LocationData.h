@@ -29,6 +29,7 @@
 #include "diagnostics/U_EntityDisplayName.h"
 #include "diagnostics/U_MacroHistory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -49,11 +50,11 @@ public:
     // 0 means that the location has no column.
     std::uint32_t column() const { return m_column; }
 
-    bool hasInclLoc() const { return m_inclLoc.isSet(); }
-    bool hasMacroHist() const { return m_macroHist.isSet(); }
-    bool hasHLLoc() const { return m_instFrom && m_instFrom->hasHL; }
-    bool hasInstFromLoc() const { return m_instFrom && m_instFrom->location.isSet(); }
-    bool hasCalledFromLoc() const { return m_calledFrom.isSet(); }
+    bool hasInclLoc() const { return m_context && m_context->inclLoc.isSet(); }
+    bool hasMacroHist() const { return m_context && m_context->macroHist.isSet(); }
+    bool hasHLLoc() const { return m_context && m_context->hasHL; }
+    bool hasInstFromLoc() const { return m_context && m_context->instFrom.isSet(); }
+    bool hasCalledFromLoc() const { return m_context && m_context->calledFrom.isSet(); }
 
     // Which combination of properties the location has: 1 to 32 (see above).
     int variant() const;
@@ -75,19 +76,32 @@ public:
     // 1 without an instantiated-from property, else its depth + 1.
     static std::uint32_t instantiationDepth(const U_LocationHandle& location);
 
+    // Locations come from the diagnostics file's reader by the million; see
+    // ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
 private:
-    // The two rare properties share one block, so that a location without
-    // them stays small (a file brings a million locations): the
-    // instantiated-from location (empty when the location has none), its
-    // display name and depth, and the HL location when hasHL is set.
-    struct InstFromPart {
-        U_LocationHandle location;
-        U_RefPtr<U_EntityDisplayName> name;
-        std::uint32_t depth = 0;
-        bool hasHL = false;
-        std::uint32_t hlLine = 0;
+    // The context properties share one block, so that a location without
+    // any (most of them) stays small: a file brings millions of locations.
+    // The instantiated-from location is empty when the location has none;
+    // the HL location counts only when hasHL is set.
+    struct ContextPart {
+        U_LocationHandle inclLoc;
+        U_RefPtr<U_MacroHistory> macroHist;
+        U_LocationHandle instFrom;
+        U_RefPtr<U_EntityDisplayName> instFromName;
+        U_LocationHandle calledFrom;
         U_Filename hlFile;
+        std::uint32_t instFromDepth = 0;
+        std::uint32_t hlLine = 0;
+        bool hasHL = false;
+
+        static void* operator new(std::size_t size);
+        static void operator delete(void* block) noexcept;
     };
+    // The context block, made when the first property is set.
+    ContextPart& context();
 
     U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column);
     // A copy that shares every held object of the source.
@@ -109,10 +123,7 @@ private:
     U_Filename m_file;
     std::uint32_t m_line;
     std::uint32_t m_column;
-    U_LocationHandle m_inclLoc;
-    U_RefPtr<U_MacroHistory> m_macroHist;
-    std::unique_ptr<InstFromPart> m_instFrom;  // HL and instantiated-from; null when neither
-    U_LocationHandle m_calledFrom;
+    std::unique_ptr<ContextPart> m_context;  // null when the location has no context property
 };
 
 // ---- Creation: each returns a new location (count 1 in the handle). ----

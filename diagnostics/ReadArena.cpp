@@ -1,0 +1,131 @@
+#include "diagnostics/ReadArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <vector>
+
+// The head of a chunk; the objects follow it.
+struct Chunk {
+    char* next;              // where the next object goes
+    char* end;               // one past the chunk's last byte
+    std::size_t live;        // objects handed out and not yet given back
+    bool filling;            // a scope still hands out objects from it
+};
+
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+// Larger objects (long texts) come from the heap: a chunk should hold many.
+constexpr std::size_t kLargestInChunk = kChunkBytes / 16;
+constexpr std::size_t kAlignment = 8;
+constexpr std::size_t kHeadBytes = (sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1);
+
+ReadArena::Scope* innermost = nullptr;
+// The chunk found last: blocks are mostly given back in the order they were
+// handed out, so it usually holds the next one too.
+Chunk* lastFound = nullptr;
+
+// Every chunk that exists, ordered by address, so that a block can be told
+// to lie in a chunk (and in which) or to come from the heap.
+std::vector<Chunk*>& chunks()
+{
+    static std::vector<Chunk*>* list = new std::vector<Chunk*>();  // outlives every static object
+    return *list;
+}
+
+// The chunk whose bytes hold `block`, or null.
+Chunk* chunkOf(const void* block)
+{
+    const char* at = static_cast<const char*>(block);
+    std::less<const char*> before;
+    if (lastFound && !before(at, reinterpret_cast<const char*>(lastFound)) && before(at, lastFound->end))
+        return lastFound;
+    std::vector<Chunk*>& list = chunks();
+    auto above = std::upper_bound(list.begin(), list.end(), at, [&before](const char* address, const Chunk* chunk) {
+        return before(address, reinterpret_cast<const char*>(chunk));
+    });
+    if (above == list.begin()) return nullptr;
+    Chunk* chunk = *(above - 1);
+    if (!before(at, chunk->end)) return nullptr;
+    lastFound = chunk;
+    return chunk;
+}
+
+Chunk* newChunk()
+{
+    std::vector<Chunk*>& list = chunks();
+    list.reserve(list.size() + 1);  // before the chunk exists: nothing to undo on failure
+    char* bytes = static_cast<char*>(::operator new(kChunkBytes));
+    Chunk* chunk = ::new (bytes) Chunk{bytes + kHeadBytes, bytes + kChunkBytes, 0, true};
+    std::less<const Chunk*> before;
+    list.insert(std::upper_bound(list.begin(), list.end(), chunk, before), chunk);
+    return chunk;
+}
+
+void freeChunk(Chunk* chunk) noexcept
+{
+    std::vector<Chunk*>& list = chunks();
+    auto at = std::lower_bound(list.begin(), list.end(), chunk, std::less<const Chunk*>());
+    if (at != list.end() && *at == chunk) list.erase(at);
+    if (lastFound == chunk) lastFound = nullptr;
+    chunk->~Chunk();
+    ::operator delete(static_cast<void*>(chunk));
+}
+
+// The chunk no longer takes objects; freed when none is left in it.
+void stopFilling(Chunk* chunk) noexcept
+{
+    if (!chunk) return;
+    chunk->filling = false;
+    if (chunk->live == 0) freeChunk(chunk);
+}
+
+} // namespace
+
+void* ReadArena::allocate(std::size_t size, Lane lane)
+{
+    if (!innermost || size > kLargestInChunk) return ::operator new(size);
+    const std::size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
+    Chunk*& current = innermost->m_current[lane];
+    if (!current || static_cast<std::size_t>(current->end - current->next) < rounded) {
+        Chunk* fresh = newChunk();
+        stopFilling(current);
+        current = fresh;
+    }
+    void* block = current->next;
+    current->next += rounded;
+    ++current->live;
+    return block;
+}
+
+void ReadArena::release(void* block) noexcept
+{
+    if (!block) return;
+    Chunk* chunk = chunks().empty() ? nullptr : chunkOf(block);
+    if (!chunk) {
+        ::operator delete(block);
+        return;
+    }
+    if (--chunk->live == 0 && !chunk->filling) freeChunk(chunk);
+}
+
+std::size_t ReadArena::chunkCount()
+{
+    return chunks().size();
+}
+
+ReadArena::Scope::Scope() : m_outer(innermost)
+{
+    innermost = this;
+}
+
+ReadArena::Scope::~Scope()
+{
+    innermost = m_outer;
+    for (Chunk*& chunk : m_current) {
+        stopFilling(chunk);
+        chunk = nullptr;
+    }
+}
