@@ -160,6 +160,13 @@ M_InputTarn::~M_InputTarn()
     m_diagnostics.clear();
 }
 
+M_InputTarn::DiagnosticList M_InputTarn::takeDiagnostics()
+{
+    DiagnosticList taken;
+    taken.swap(m_diagnostics);
+    return taken;
+}
+
 void M_InputTarn::setSourceFile(const std::string& path)
 {
     U_Filename file = makeFileIdentity(normalizeFilename(path));

@@ -3,10 +3,42 @@
 #include "diagnostics/ChainRelease.h"
 #include "diagnostics/ReadArena.h"
 
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+namespace {
+
+// The shared copy of a file-name value: the same two interned texts give the
+// same copy. A location keeps a pointer to it instead of a value of its own.
+// The copies live as long as the process, like the texts they refer to.
+const U_Filename* sharedFilename(const U_Filename& file)
+{
+    using Key = std::pair<const std::string*, const std::string*>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            const std::size_t a = std::hash<const std::string*>()(key.first);
+            return a ^ (std::hash<const std::string*>()(key.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    static auto* copies = new std::unordered_map<Key, U_Filename, KeyHash>();
+    // Locations of one file come in runs.
+    static const U_Filename* last = nullptr;
+    const Key key(file.fullPathString().entry(), file.givenPathString().entry());
+    if (last && last->fullPathString().entry() == key.first && last->givenPathString().entry() == key.second)
+        return last;
+    last = &copies->try_emplace(key, file).first->second;
+    return last;
+}
+
+} // namespace
+
 U_LocationData::U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column)
-    : m_file(file), m_line(line), m_column(column)
+    : m_file(sharedFilename(file)), m_line(line), m_column(column)
 {
 }
 

@@ -45,7 +45,7 @@ public:
     U_LocationData(const U_LocationData&) = delete;
     U_LocationData& operator=(const U_LocationData&) = delete;
 
-    const U_Filename& filename() const { return m_file; }
+    const U_Filename& filename() const { return *m_file; }
     std::uint32_t line() const { return m_line; }
     // 0 means that the location has no column.
     std::uint32_t column() const { return m_column; }
@@ -120,7 +120,8 @@ private:
     friend U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle&);
     friend U_LocationHandle locationCalledFromLoc(const U_LocationHandle&);
 
-    U_Filename m_file;
+    // One shared copy per distinct file-name value, kept for the process.
+    const U_Filename* m_file;
     std::uint32_t m_line;
     std::uint32_t m_column;
     std::unique_ptr<ContextPart> m_context;  // null when the location has no context property
