@@ -26,13 +26,15 @@ const U_Filename* sharedFilename(const U_Filename& file)
         }
     };
     static auto* copies = new std::unordered_map<Key, U_Filename, KeyHash>();
-    // Locations of one file come in runs.
-    static const U_Filename* last = nullptr;
+    // A file brings many locations of few files: the copies found last are
+    // kept at hand by their full path's text.
+    static const U_Filename* recent[1024] = {};
     const Key key(file.fullPathString().entry(), file.givenPathString().entry());
-    if (last && last->fullPathString().entry() == key.first && last->givenPathString().entry() == key.second)
-        return last;
-    last = &copies->try_emplace(key, file).first->second;
-    return last;
+    const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(key.first) >> 4) & 1023];
+    if (slot && slot->fullPathString().entry() == key.first && slot->givenPathString().entry() == key.second)
+        return slot;
+    slot = &copies->try_emplace(key, file).first->second;
+    return slot;
 }
 
 } // namespace
