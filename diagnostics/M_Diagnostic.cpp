@@ -9,6 +9,7 @@
 #include "diagnostics/LocationCompare.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,43 @@ M_ParamList& M_ParamList::operator=(const M_ParamList& other)
     return *this;
 }
 
+namespace {
+
+static_assert(sizeof(U_RefPtr<M_ParamType>) == sizeof(std::uintptr_t), "an entry is one word");
+
+// A text kept as bytes: its size (4 bytes, as in the file), then the bytes.
+// Made with an alignment of 2, so that bit 0 of its address tells it from a
+// parameter's.
+std::uintptr_t makeTextRecord(const char* data, std::size_t size)
+{
+    if (size > 0xFFFFFFFFu) throw std::length_error("M_ParamList");
+    char* record = static_cast<char*>(ReadArena::allocate(4 + size, ReadArena::laneDiagnostics, 2));
+    const std::uint32_t length = static_cast<std::uint32_t>(size);
+    std::memcpy(record, &length, 4);
+    if (size > 0) std::memcpy(record + 4, data, size);
+    return reinterpret_cast<std::uintptr_t>(record) | 1;
+}
+
+bool isTextRecord(std::uintptr_t word)
+{
+    return (word & 1) != 0;
+}
+
+void releaseTextRecord(std::uintptr_t word) noexcept
+{
+    ReadArena::release(reinterpret_cast<void*>(word & ~std::uintptr_t(1)));
+}
+
+M_ParamStringType* paramOfTextRecord(std::uintptr_t word)
+{
+    const char* record = reinterpret_cast<const char*>(word & ~std::uintptr_t(1));
+    std::uint32_t length = 0;
+    std::memcpy(&length, record, 4);
+    return M_ParamStringType::create(record + 4, length);
+}
+
+} // namespace
+
 M_ParamList::~M_ParamList()
 {
     clear();
@@ -46,19 +84,37 @@ M_ParamList::~M_ParamList()
 
 void M_ParamList::grow(size_type capacity)
 {
-    // The counts stay far below 2^32: each parameter takes bytes of the file.
-    if (capacity > 0xFFFFFFFFu) throw std::length_error("M_ParamList");
+    // The counts stay far below 2^31: each parameter takes bytes of the file.
+    if (capacity > capacityBits) throw std::length_error("M_ParamList");
     value_type* block = new value_type[capacity];
-    value_type* old = data();
-    for (std::uint32_t i = 0; i < m_size; ++i) block[i] = std::move(old[i]);
+    // The entries move as they are (texts kept as bytes included).
+    std::uintptr_t* to = reinterpret_cast<std::uintptr_t*>(block);
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        to[i] = word(i);
+        word(i) = 0;
+    }
     if (onHeap()) {
-        delete[] old;
+        delete[] m_storage.heap;
     } else {
         // The entries in place are empty now; their room holds the block.
         for (value_type& item : m_storage.items) item.~value_type();
     }
     m_storage.heap = block;
-    m_capacity = static_cast<std::uint32_t>(capacity);
+    m_capacity = static_cast<std::uint32_t>(capacity) | (m_capacity & compactBit);
+}
+
+void M_ParamList::materialize()
+{
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        const std::uintptr_t bits = word(i);
+        if (!isTextRecord(bits)) continue;
+        // Made first: should it fail, the entry stays as it was.
+        value_type param(paramOfTextRecord(bits));
+        word(i) = 0;
+        data()[i] = std::move(param);
+        releaseTextRecord(bits);
+    }
+    m_capacity &= ~compactBit;
 }
 
 void M_ParamList::push_back(const value_type& param)
@@ -70,21 +126,37 @@ void M_ParamList::push_back(const value_type& param)
 
 void M_ParamList::push_back(value_type&& param)
 {
-    if (m_size == m_capacity) grow(2 * static_cast<size_type>(m_capacity));
+    if (m_size == capacity()) grow(2 * capacity());
     data()[m_size] = std::move(param);
     ++m_size;
 }
 
+void M_ParamList::appendText(const char* text, size_type size)
+{
+    if (m_size == capacity()) grow(2 * capacity());
+    word(m_size) = makeTextRecord(text, size);
+    ++m_size;
+    m_capacity |= compactBit;
+}
+
 void M_ParamList::reserve(size_type count)
 {
-    if (count > m_capacity) grow(count);
+    if (count > capacity()) grow(count);
 }
 
 void M_ParamList::clear()
 {
-    value_type* items = data();
-    for (std::uint32_t i = 0; i < m_size; ++i) items[i].reset();
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        const std::uintptr_t bits = word(i);
+        if (isTextRecord(bits)) {
+            word(i) = 0;
+            releaseTextRecord(bits);
+        } else {
+            data()[i].reset();
+        }
+    }
     m_size = 0;
+    m_capacity &= ~compactBit;
 }
 
 void* M_Diagnostic::operator new(std::size_t size)

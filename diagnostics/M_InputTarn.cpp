@@ -66,10 +66,9 @@ U_RefPtr<M_Diagnostic> readDiagnosticBody(R_Reader& reader, int nesting)
     for (std::int32_t i = 0; i < count; ++i) {
         switch (reader.readByte()) {
         case parameterTagText: {
-            // Copied once, from the reader's buffer into the parameter.
+            // Copied once, from the reader's buffer into the list.
             const std::string_view text = reader.readStringView(reader.scratch(0));
-            diagnostic->params.push_back(
-                U_RefPtr<M_ParamType>(M_ParamStringType::create(text.data(), text.size())));
+            diagnostic->params.appendText(text.data(), text.size());
             break;
         }
         case parameterTagTextList: {

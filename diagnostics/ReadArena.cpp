@@ -84,18 +84,23 @@ void stopFilling(Chunk* chunk) noexcept
 
 } // namespace
 
-void* ReadArena::allocate(std::size_t size, Lane lane)
+void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
 {
     if (!innermost || size > kLargestInChunk) return ::operator new(size);
-    const std::size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
     Chunk*& current = innermost->m_current[lane];
-    if (!current || static_cast<std::size_t>(current->end - current->next) < rounded) {
+    const auto fits = [&](const Chunk* chunk) {
+        if (!chunk) return false;
+        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(chunk->next)) & (alignment - 1);
+        return static_cast<std::size_t>(chunk->end - chunk->next) >= padding + size;
+    };
+    if (!fits(current)) {
         Chunk* fresh = newChunk();
         stopFilling(current);
         current = fresh;
     }
+    current->next += (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
     void* block = current->next;
-    current->next += rounded;
+    current->next += size;
     ++current->live;
     return block;
 }

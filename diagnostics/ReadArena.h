@@ -25,10 +25,10 @@ class ReadArena {
 public:
     enum Lane { laneDiagnostics = 0, laneLocations = 1, laneCount = 2 };
 
-    // `size` bytes aligned to 8, from the arena of the innermost living scope
-    // in `lane`, else from the heap. Raises std::bad_alloc when no memory is
-    // left.
-    static void* allocate(std::size_t size, Lane lane);
+    // `size` bytes aligned to `alignment` (a power of two up to 8), from the
+    // arena of the innermost living scope in `lane`, else from the heap.
+    // Raises std::bad_alloc when no memory is left.
+    static void* allocate(std::size_t size, Lane lane, std::size_t alignment = 8);
     // Gives back a block that allocate returned (null is ignored).
     static void release(void* block) noexcept;
 
