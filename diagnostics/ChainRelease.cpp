@@ -40,11 +40,11 @@ void ChainRelease::run() noexcept
             // The list holds only last references: empty the location first,
             // so that its destructor has nothing left to release.
             U_LocationData* dying = location.get();
-            if (dying->m_context) {
-                take(dying->m_context->calledFrom);
-                take(dying->m_context->instFrom);
-                take(dying->m_context->macroHist);
-                take(dying->m_context->inclLoc);
+            if (U_LocationData::ContextPart* context = dying->contextPart()) {
+                take(context->calledFrom);
+                if (context->inst) take(context->inst->instFrom);
+                take(context->macroHist);
+                take(context->inclLoc);
             }
         } else {
             U_RefPtr<U_MacroHistory> step(std::move(m_histories.back()));

@@ -39,29 +39,49 @@ const U_Filename* sharedFilename(const U_Filename& file)
 
 } // namespace
 
-U_LocationData::U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column)
-    : m_file(sharedFilename(file)), m_line(line), m_column(column)
+U_LocationData::U_LocationData(const U_Filename* sharedFile, std::uint32_t line, std::uint32_t column) noexcept
+    : m_fileBits(reinterpret_cast<std::uintptr_t>(sharedFile)), m_line(line), m_column(column)
 {
 }
 
-U_LocationData::U_LocationData(const U_LocationData* source)
-    : U_Ref(),
-      m_file(source->m_file),
-      m_line(source->m_line),
-      m_column(source->m_column),
-      m_context(source->m_context ? new ContextPart(*source->m_context) : nullptr)
+U_LocationData* U_LocationData::make(const U_Filename& file, std::uint32_t line, std::uint32_t column,
+                                     bool withContext)
 {
+    static_assert(sizeof(U_LocationData) % alignof(ContextPart) == 0, "the context block follows aligned");
+    const U_Filename* shared = sharedFilename(file);
+    void* block = operator new(sizeof(U_LocationData) + (withContext ? sizeof(ContextPart) : 0));
+    U_LocationData* location = ::new (block) U_LocationData(shared, line, column);
+    if (withContext) {
+        ::new (static_cast<void*>(location + 1)) ContextPart();
+        location->m_fileBits |= 1;
+    }
+    return location;
+}
+
+U_LocationHandle U_LocationData::copyWithContext(const U_LocationData* source)
+{
+    U_LocationHandle copy(make(source->filename(), source->m_line, source->m_column, true));
+    if (const ContextPart* from = source->contextPart()) {
+        ContextPart& to = *copy->contextPart();
+        to.inclLoc = from->inclLoc;
+        to.macroHist = from->macroHist;
+        to.calledFrom = from->calledFrom;
+        if (from->inst) to.inst.reset(new InstPart(*from->inst));
+    }
+    return copy;
 }
 
 U_LocationData::~U_LocationData()
 {
-    if (!m_context) return;
+    ContextPart* context = contextPart();
+    if (!context) return;
     ChainRelease parts;
-    parts.take(m_context->calledFrom);
-    parts.take(m_context->instFrom);
-    parts.take(m_context->macroHist);
-    parts.take(m_context->inclLoc);
+    parts.take(context->calledFrom);
+    if (context->inst) parts.take(context->inst->instFrom);
+    parts.take(context->macroHist);
+    parts.take(context->inclLoc);
     parts.run();
+    context->~ContextPart();
 }
 
 void* U_LocationData::operator new(std::size_t size)
@@ -74,20 +94,20 @@ void U_LocationData::operator delete(void* block) noexcept
     ReadArena::release(block);
 }
 
-void* U_LocationData::ContextPart::operator new(std::size_t size)
+void* U_LocationData::InstPart::operator new(std::size_t size)
 {
     return ReadArena::allocate(size, ReadArena::laneLocations);
 }
 
-void U_LocationData::ContextPart::operator delete(void* block) noexcept
+void U_LocationData::InstPart::operator delete(void* block) noexcept
 {
     ReadArena::release(block);
 }
 
-U_LocationData::ContextPart& U_LocationData::context()
+U_LocationData::InstPart& U_LocationData::ContextPart::instPart()
 {
-    if (!m_context) m_context.reset(new ContextPart());
-    return *m_context;
+    if (!inst) inst.reset(new InstPart());
+    return *inst;
 }
 
 int U_LocationData::variant() const
@@ -98,11 +118,11 @@ int U_LocationData::variant() const
 
 U_LocationHandle U_LocationData::withHLLoc(const U_Filename& file, std::uint32_t line) const
 {
-    U_LocationHandle copy(new U_LocationData(this));
-    ContextPart& context = copy->context();
-    context.hasHL = true;
-    context.hlLine = line;
-    context.hlFile = file;
+    U_LocationHandle copy = copyWithContext(this);
+    InstPart& part = copy->contextPart()->instPart();
+    part.hasHL = true;
+    part.hlLine = line;
+    part.hlFile = file;
     return copy;
 }
 
@@ -110,11 +130,11 @@ U_LocationHandle U_LocationData::withInstFromLoc(const U_LocationHandle& instFro
                                                  U_RefPtr<U_EntityDisplayName> name) const
 {
     const std::uint32_t depth = instantiationDepth(instFrom);
-    U_LocationHandle copy(new U_LocationData(this));
-    ContextPart& context = copy->context();
-    context.instFrom = instFrom;
-    context.instFromName = std::move(name);
-    context.instFromDepth = depth;
+    U_LocationHandle copy = copyWithContext(this);
+    InstPart& part = copy->contextPart()->instPart();
+    part.instFrom = instFrom;
+    part.name = std::move(name);
+    part.depth = depth;
     return copy;
 }
 
@@ -124,15 +144,15 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
     // in a loop (not by recursion) keeps the stack flat for any chain length.
     std::vector<const U_LocationData*> links;
     for (const U_LocationData* link = this; link;
-         link = link->m_context ? link->m_context->calledFrom.get() : nullptr)
+         link = link->contextPart() ? link->contextPart()->calledFrom.get() : nullptr)
         links.push_back(link);
 
     // Rebuild the chain from its end: each copy's called-from location is the
     // copy of the next link, and the last copy's is the new location.
     U_LocationHandle next = calledFrom;
     for (auto link = links.rbegin(); link != links.rend(); ++link) {
-        U_LocationHandle copy(new U_LocationData(*link));
-        copy->context().calledFrom = std::move(next);
+        U_LocationHandle copy = copyWithContext(*link);
+        copy->contextPart()->calledFrom = std::move(next);
         next = std::move(copy);
     }
     return next;
@@ -140,7 +160,7 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
 
 std::uint32_t U_LocationData::getInstFromDepth(const U_LocationHandle& location)
 {
-    return location->m_context->instFromDepth;
+    return location->contextPart()->inst->depth;
 }
 
 std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& location)
@@ -152,7 +172,7 @@ std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& locatio
 
 U_LocationHandle createLocation(const U_Filename& file, std::uint32_t line, std::uint32_t column)
 {
-    return U_LocationHandle(new U_LocationData(file, line, column));
+    return U_LocationHandle(U_LocationData::make(file, line, column, false));
 }
 
 U_LocationHandle createLocationWithInclLoc(const U_LocationHandle& inclLoc, const U_Filename& file,
@@ -174,11 +194,12 @@ U_LocationHandle createLocationWithInclLocAndMacroHist(const U_LocationHandle& i
                                                        std::uint32_t column,
                                                        const U_RefPtr<U_MacroHistory>& macroHist)
 {
-    U_LocationHandle location(new U_LocationData(file, line, column));
-    if (inclLoc.isSet() || macroHist.isSet()) {
-        auto& context = location->context();
-        context.inclLoc = inclLoc;
-        context.macroHist = macroHist;
+    const bool withContext = inclLoc.isSet() || macroHist.isSet();
+    U_LocationHandle location(U_LocationData::make(file, line, column, withContext));
+    if (withContext) {
+        auto* context = location->contextPart();
+        context->inclLoc = inclLoc;
+        context->macroHist = macroHist;
     }
     return location;
 }
@@ -227,37 +248,37 @@ bool locationHasCalledFromLoc(const U_LocationHandle& location)
 
 U_LocationHandle locationInclLoc(const U_LocationHandle& location)
 {
-    return location->m_context ? location->m_context->inclLoc : U_LocationHandle();
+    return location->contextPart() ? location->contextPart()->inclLoc : U_LocationHandle();
 }
 
 U_RefPtr<U_MacroHistory> locationMacroHist(const U_LocationHandle& location)
 {
-    return location->m_context ? location->m_context->macroHist : U_RefPtr<U_MacroHistory>();
+    return location->contextPart() ? location->contextPart()->macroHist : U_RefPtr<U_MacroHistory>();
 }
 
 U_Filename locationHLFilename(const U_LocationHandle& location)
 {
-    return location->m_context->hlFile;
+    return location->contextPart()->inst->hlFile;
 }
 
 std::uint32_t locationHLLine(const U_LocationHandle& location)
 {
-    return location->m_context->hlLine;
+    return location->contextPart()->inst->hlLine;
 }
 
 U_LocationHandle locationInstFromLoc(const U_LocationHandle& location)
 {
-    return location->m_context->instFrom;
+    return location->contextPart()->inst->instFrom;
 }
 
 U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle& location)
 {
-    return location->m_context->instFromName;
+    return location->contextPart()->inst->name;
 }
 
 U_LocationHandle locationCalledFromLoc(const U_LocationHandle& location)
 {
-    return location->m_context ? location->m_context->calledFrom : U_LocationHandle();
+    return location->contextPart() ? location->contextPart()->calledFrom : U_LocationHandle();
 }
 
 // ---- Context operations ----
