@@ -1,5 +1,6 @@
 #include "diagnostics/M_Diagnostic.h"
 
+#include "diagnostics/ParamRecord.h"
 #include "diagnostics/ReadArena.h"
 
 #include "config/commandline/CurrentCommandLine.h"
@@ -35,42 +36,7 @@ M_ParamList& M_ParamList::operator=(const M_ParamList& other)
     return *this;
 }
 
-namespace {
-
 static_assert(sizeof(U_RefPtr<M_ParamType>) == sizeof(std::uintptr_t), "an entry is one word");
-
-// A text kept as bytes: its size (4 bytes, as in the file), then the bytes.
-// Made with an alignment of 2, so that bit 0 of its address tells it from a
-// parameter's.
-std::uintptr_t makeTextRecord(const char* data, std::size_t size)
-{
-    if (size > 0xFFFFFFFFu) throw std::length_error("M_ParamList");
-    char* record = static_cast<char*>(ReadArena::allocate(4 + size, ReadArena::laneDiagnostics, 2));
-    const std::uint32_t length = static_cast<std::uint32_t>(size);
-    std::memcpy(record, &length, 4);
-    if (size > 0) std::memcpy(record + 4, data, size);
-    return reinterpret_cast<std::uintptr_t>(record) | 1;
-}
-
-bool isTextRecord(std::uintptr_t word)
-{
-    return (word & 1) != 0;
-}
-
-void releaseTextRecord(std::uintptr_t word) noexcept
-{
-    ReadArena::release(reinterpret_cast<void*>(word & ~std::uintptr_t(1)));
-}
-
-M_ParamStringType* paramOfTextRecord(std::uintptr_t word)
-{
-    const char* record = reinterpret_cast<const char*>(word & ~std::uintptr_t(1));
-    std::uint32_t length = 0;
-    std::memcpy(&length, record, 4);
-    return M_ParamStringType::create(record + 4, length);
-}
-
-} // namespace
 
 M_ParamList::~M_ParamList()
 {
@@ -107,12 +73,12 @@ void M_ParamList::materialize()
 {
     for (std::uint32_t i = 0; i < m_size; ++i) {
         const std::uintptr_t bits = word(i);
-        if (!isTextRecord(bits)) continue;
+        if (!isParamRecord(bits)) continue;
         // Made first: should it fail, the entry stays as it was.
-        value_type param(paramOfTextRecord(bits));
+        value_type param(paramOfRecord(bits));
         word(i) = 0;
         data()[i] = std::move(param);
-        releaseTextRecord(bits);
+        releaseParamRecord(bits);
     }
     m_capacity &= ~compactBit;
 }
@@ -139,6 +105,14 @@ void M_ParamList::appendText(const char* text, size_type size)
     m_capacity |= compactBit;
 }
 
+void M_ParamList::appendList(const std::vector<std::string>& items)
+{
+    if (m_size == capacity()) grow(2 * capacity());
+    word(m_size) = makeListRecord(items);
+    ++m_size;
+    m_capacity |= compactBit;
+}
+
 void M_ParamList::reserve(size_type count)
 {
     if (count > capacity()) grow(count);
@@ -148,9 +122,9 @@ void M_ParamList::clear()
 {
     for (std::uint32_t i = 0; i < m_size; ++i) {
         const std::uintptr_t bits = word(i);
-        if (isTextRecord(bits)) {
+        if (isParamRecord(bits)) {
             word(i) = 0;
-            releaseTextRecord(bits);
+            releaseParamRecord(bits);
         } else {
             data()[i].reset();
         }

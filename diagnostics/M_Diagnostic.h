@@ -17,9 +17,10 @@
 // itself, more in a block of their own: most diagnostics have one or two,
 // and a file brings a million diagnostics. Copies share the parameters.
 //
-// A text parameter added by appendText is kept as its bytes alone, until an
-// entry of the list is first looked at (operator[], begin, end, copying);
-// then every such text becomes an M_ParamStringType. A reader of millions of
+// A text or text-list parameter added by appendText or appendList is kept as
+// its bytes alone (see ParamRecord.h), until an entry of the list is first
+// looked at (operator[], begin, end, copying); then every such parameter
+// becomes its M_ParamStringType or M_ParamListType. A reader of millions of
 // diagnostics whose parameters nobody looks at pays only for their bytes.
 class M_ParamList {
 public:
@@ -54,6 +55,9 @@ public:
     // included), kept as bytes until the entries are looked at; on an
     // allocation failure the list stays as it was.
     void appendText(const char* data, size_type size);
+    // Appends a text-list parameter of the items, kept as bytes in the same
+    // way.
+    void appendList(const std::vector<std::string>& items);
     // Makes room for `count` parameters in all.
     void reserve(size_type count);
     // Lets go of the parameters, first one first; the room stays.
@@ -61,11 +65,11 @@ public:
 
 private:
     static constexpr std::uint32_t inlineCapacity = 2;
-    // Bit 31 of m_capacity: some entry may still be a text kept as bytes.
+    // Bit 31 of m_capacity: some entry may still be kept as bytes.
     static constexpr std::uint32_t compactBit = 0x80000000u;
     static constexpr std::uint32_t capacityBits = 0x7FFFFFFFu;
     void grow(size_type capacity);
-    // Turns every text kept as bytes into its parameter.
+    // Turns every parameter kept as bytes into its object.
     void materialize();
     value_type* entries() const
     {
@@ -75,8 +79,8 @@ private:
     bool onHeap() const { return capacity() > inlineCapacity; }
     value_type* data() { return onHeap() ? m_storage.heap : m_storage.items; }
     const value_type* data() const { return onHeap() ? m_storage.heap : m_storage.items; }
-    // The entry's bits: a parameter's address, or that of a text kept as
-    // bytes with bit 0 set.
+    // The entry's bits: a parameter's address, or a record's (kept as
+    // bytes) with bit 0 set.
     std::uintptr_t& word(size_type i) { return *reinterpret_cast<std::uintptr_t*>(data() + i); }
 
     // The entries in place while they fit, else a block of capacity()

@@ -78,7 +78,7 @@ U_RefPtr<M_Diagnostic> readDiagnosticBody(R_Reader& reader, int nesting)
             // left allow may still be far more than a list holds.
             items.reserve(static_cast<std::size_t>(n < 16 ? n : 16));
             for (std::int32_t k = 0; k < n; ++k) items.push_back(reader.readString());
-            diagnostic->addListParam(std::move(items));
+            diagnostic->params.appendList(items);
             break;
         }
         case parameterTagMessageList: {
