@@ -22,17 +22,6 @@ namespace {
 // fourth flag and parameter count.
 constexpr std::uint64_t kMinDiagnosticBodyBytes = 20;
 constexpr std::uint32_t kNoIncludeLine = 0xFFFFFFFFu;
-// Diagnostics released between two mergeFreedBlocks calls (a power of two).
-constexpr std::size_t kReleaseBatch = 512;
-
-// Asks the allocator for one large block and gives it back at once. The
-// volatile pointer keeps the compiler from dropping the pair.
-void mergeFreedBlocks()
-{
-    char* volatile block = new (std::nothrow) char[4096];
-    delete[] block;
-}
-
 // A length or count that is negative or runs past the end of the file.
 [[noreturn]] void rejectCutShort()
 {
@@ -144,18 +133,8 @@ M_InputTarn::~M_InputTarn()
 {
     m_reader.reset();
     m_suppressionRecords.clear();
-    // Letting go of a million diagnostics frees millions of small blocks.
-    // glibc keeps small freed blocks aside unmerged and merges them all at
-    // the next large request or large free; done once at the end, that pass
-    // walks every freed block again long after it left the cache (it cost
-    // more than the freeing itself). A large request after each batch has
-    // the blocks merged while they are still in the cache. Other allocators
-    // see only one short-lived buffer per batch. The order of release is
-    // unchanged: first diagnostic first.
-    for (std::size_t i = 0; i < m_diagnostics.size(); ++i) {
-        m_diagnostics[i].reset();
-        if ((i & (kReleaseBatch - 1)) == kReleaseBatch - 1) mergeFreedBlocks();
-    }
+    // First diagnostic first. What they hold lies in the reader's chunks
+    // (ReadArena): letting go of it costs a count, not the allocator.
     m_diagnostics.clear();
 }
 
