@@ -7,7 +7,7 @@
 #include <vector>
 
 // The head of a chunk; the objects follow it.
-struct Chunk {
+struct ReadArena::Chunk {
     char* next;              // where the next object goes
     char* end;               // one past the chunk's last byte
     std::size_t live;        // objects handed out and not yet given back
@@ -16,6 +16,8 @@ struct Chunk {
 
 namespace {
 
+using Chunk = ReadArena::Chunk;
+
 constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 // Larger objects (long texts) come from the heap: a chunk should hold many.
 constexpr std::size_t kLargestInChunk = kChunkBytes / 16;
@@ -23,9 +25,10 @@ constexpr std::size_t kAlignment = 8;
 constexpr std::size_t kHeadBytes = (sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1);
 
 ReadArena::Scope* innermost = nullptr;
-// The chunk found last: blocks are mostly given back in the order they were
-// handed out, so it usually holds the next one too.
-Chunk* lastFound = nullptr;
+// The chunks found last, one per lane as it happens: blocks are mostly given
+// back in the order they were handed out, so these usually hold the next.
+Chunk* lastFound[2] = {};
+unsigned lastReplaced = 0;
 
 // Every chunk that exists, ordered by address, so that a block can be told
 // to lie in a chunk (and in which) or to come from the heap.
@@ -40,16 +43,20 @@ Chunk* chunkOf(const void* block)
 {
     const char* at = static_cast<const char*>(block);
     std::less<const char*> before;
-    if (lastFound && !before(at, reinterpret_cast<const char*>(lastFound)) && before(at, lastFound->end))
-        return lastFound;
+    const auto holds = [&](const Chunk* chunk) {
+        return chunk && !before(at, reinterpret_cast<const char*>(chunk)) && before(at, chunk->end);
+    };
+    if (holds(lastFound[0])) return lastFound[0];
+    if (holds(lastFound[1])) return lastFound[1];
     std::vector<Chunk*>& list = chunks();
     auto above = std::upper_bound(list.begin(), list.end(), at, [&before](const char* address, const Chunk* chunk) {
         return before(address, reinterpret_cast<const char*>(chunk));
     });
     if (above == list.begin()) return nullptr;
     Chunk* chunk = *(above - 1);
-    if (!before(at, chunk->end)) return nullptr;
-    lastFound = chunk;
+    if (!holds(chunk)) return nullptr;
+    lastReplaced ^= 1;
+    lastFound[lastReplaced] = chunk;
     return chunk;
 }
 
@@ -69,7 +76,8 @@ void freeChunk(Chunk* chunk) noexcept
     std::vector<Chunk*>& list = chunks();
     auto at = std::lower_bound(list.begin(), list.end(), chunk, std::less<const Chunk*>());
     if (at != list.end() && *at == chunk) list.erase(at);
-    if (lastFound == chunk) lastFound = nullptr;
+    for (Chunk*& found : lastFound)
+        if (found == chunk) found = nullptr;
     chunk->~Chunk();
     ::operator delete(static_cast<void*>(chunk));
 }

@@ -24,6 +24,8 @@
 class ReadArena {
 public:
     enum Lane { laneDiagnostics = 0, laneLocations = 1, laneCount = 2 };
+    // One chunk (opaque outside ReadArena.cpp).
+    struct Chunk;
 
     // `size` bytes aligned to `alignment` (a power of two up to 8), from the
     // arena of the innermost living scope in `lane`, else from the heap.
@@ -44,7 +46,7 @@ public:
 
     private:
         friend class ReadArena;
-        struct Chunk* m_current[laneCount] = {};
+        Chunk* m_current[laneCount] = {};
         Scope* m_outer;
     };
 
