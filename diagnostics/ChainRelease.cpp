@@ -40,10 +40,12 @@ void ChainRelease::run() noexcept
             // The list holds only last references: empty the location first,
             // so that its destructor has nothing left to release.
             U_LocationData* dying = location.get();
-            take(dying->m_calledFrom);
-            if (dying->m_instFrom) take(dying->m_instFrom->location);
-            take(dying->m_macroHist);
-            take(dying->m_inclLoc);
+            if (U_LocationData::ContextPart* context = dying->contextPart()) {
+                take(context->calledFrom);
+                if (context->inst) take(context->inst->instFrom);
+                take(context->macroHist);
+                take(context->inclLoc);
+            }
         } else {
             U_RefPtr<U_MacroHistory> step(std::move(m_histories.back()));
             m_histories.pop_back();

@@ -1,5 +1,8 @@
 #include "diagnostics/M_Diagnostic.h"
 
+#include "diagnostics/ParamRecord.h"
+#include "diagnostics/ReadArena.h"
+
 #include "config/commandline/CurrentCommandLine.h"
 #include "config/product/EncodingConversions.h"
 #include "config/options/OptionListings.h"
@@ -7,6 +10,7 @@
 #include "diagnostics/LocationCompare.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -32,6 +36,8 @@ M_ParamList& M_ParamList::operator=(const M_ParamList& other)
     return *this;
 }
 
+static_assert(sizeof(U_RefPtr<M_ParamType>) == sizeof(std::uintptr_t), "an entry is one word");
+
 M_ParamList::~M_ParamList()
 {
     clear();
@@ -44,19 +50,37 @@ M_ParamList::~M_ParamList()
 
 void M_ParamList::grow(size_type capacity)
 {
-    // The counts stay far below 2^32: each parameter takes bytes of the file.
-    if (capacity > 0xFFFFFFFFu) throw std::length_error("M_ParamList");
+    // The counts stay far below 2^31: each parameter takes bytes of the file.
+    if (capacity > capacityBits) throw std::length_error("M_ParamList");
     value_type* block = new value_type[capacity];
-    value_type* old = data();
-    for (std::uint32_t i = 0; i < m_size; ++i) block[i] = std::move(old[i]);
+    // The entries move as they are (texts kept as bytes included).
+    std::uintptr_t* to = reinterpret_cast<std::uintptr_t*>(block);
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        to[i] = word(i);
+        word(i) = 0;
+    }
     if (onHeap()) {
-        delete[] old;
+        delete[] m_storage.heap;
     } else {
         // The entries in place are empty now; their room holds the block.
         for (value_type& item : m_storage.items) item.~value_type();
     }
     m_storage.heap = block;
-    m_capacity = static_cast<std::uint32_t>(capacity);
+    m_capacity = static_cast<std::uint32_t>(capacity) | (m_capacity & compactBit);
+}
+
+void M_ParamList::materialize()
+{
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        const std::uintptr_t bits = word(i);
+        if (!isParamRecord(bits)) continue;
+        // Made first: should it fail, the entry stays as it was.
+        value_type param(paramOfRecord(bits));
+        word(i) = 0;
+        data()[i] = std::move(param);
+        releaseParamRecord(bits);
+    }
+    m_capacity &= ~compactBit;
 }
 
 void M_ParamList::push_back(const value_type& param)
@@ -68,21 +92,55 @@ void M_ParamList::push_back(const value_type& param)
 
 void M_ParamList::push_back(value_type&& param)
 {
-    if (m_size == m_capacity) grow(2 * static_cast<size_type>(m_capacity));
+    if (m_size == capacity()) grow(2 * capacity());
     data()[m_size] = std::move(param);
     ++m_size;
 }
 
+void M_ParamList::appendText(const char* text, size_type size)
+{
+    if (m_size == capacity()) grow(2 * capacity());
+    word(m_size) = makeTextRecord(text, size);
+    ++m_size;
+    m_capacity |= compactBit;
+}
+
+void M_ParamList::appendList(const std::vector<std::string>& items)
+{
+    if (m_size == capacity()) grow(2 * capacity());
+    word(m_size) = makeListRecord(items);
+    ++m_size;
+    m_capacity |= compactBit;
+}
+
 void M_ParamList::reserve(size_type count)
 {
-    if (count > m_capacity) grow(count);
+    if (count > capacity()) grow(count);
 }
 
 void M_ParamList::clear()
 {
-    value_type* items = data();
-    for (std::uint32_t i = 0; i < m_size; ++i) items[i].reset();
+    for (std::uint32_t i = 0; i < m_size; ++i) {
+        const std::uintptr_t bits = word(i);
+        if (isParamRecord(bits)) {
+            word(i) = 0;
+            releaseParamRecord(bits);
+        } else {
+            data()[i].reset();
+        }
+    }
     m_size = 0;
+    m_capacity &= ~compactBit;
+}
+
+void* M_Diagnostic::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneDiagnostics);
+}
+
+void M_Diagnostic::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
 }
 
 M_Diagnostic::M_Diagnostic() : M_Diagnostic(0)

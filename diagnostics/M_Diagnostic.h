@@ -16,6 +16,12 @@
 // interface that their users need. Up to two are kept inside the owner
 // itself, more in a block of their own: most diagnostics have one or two,
 // and a file brings a million diagnostics. Copies share the parameters.
+//
+// A text or text-list parameter added by appendText or appendList is kept as
+// its bytes alone (see ParamRecord.h), until an entry of the list is first
+// looked at (operator[], begin, end, copying); then every such parameter
+// becomes its M_ParamStringType or M_ParamListType. A reader of millions of
+// diagnostics whose parameters nobody looks at pays only for their bytes.
 class M_ParamList {
 public:
     using value_type = U_RefPtr<M_ParamType>;
@@ -32,17 +38,26 @@ public:
 
     size_type size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    size_type capacity() const { return m_capacity; }
-    value_type& operator[](size_type i) { return data()[i]; }
-    const value_type& operator[](size_type i) const { return data()[i]; }
-    iterator begin() { return data(); }
-    iterator end() { return data() + m_size; }
-    const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + m_size; }
+    size_type capacity() const { return m_capacity & capacityBits; }
+    // Looking at the entries turns the texts kept as bytes into parameters;
+    // that fails only with the standard allocation error.
+    value_type& operator[](size_type i) { return entries()[i]; }
+    const value_type& operator[](size_type i) const { return entries()[i]; }
+    iterator begin() { return entries(); }
+    iterator end() { return entries() + m_size; }
+    const_iterator begin() const { return entries(); }
+    const_iterator end() const { return entries() + m_size; }
 
     // Appends; on an allocation failure the list stays as it was.
     void push_back(const value_type& param);
     void push_back(value_type&& param);
+    // Appends a text parameter of the `size` bytes at `data` (NUL bytes
+    // included), kept as bytes until the entries are looked at; on an
+    // allocation failure the list stays as it was.
+    void appendText(const char* data, size_type size);
+    // Appends a text-list parameter of the items, kept as bytes in the same
+    // way.
+    void appendList(const std::vector<std::string>& items);
     // Makes room for `count` parameters in all.
     void reserve(size_type count);
     // Lets go of the parameters, first one first; the room stays.
@@ -50,12 +65,25 @@ public:
 
 private:
     static constexpr std::uint32_t inlineCapacity = 2;
+    // Bit 31 of m_capacity: some entry may still be kept as bytes.
+    static constexpr std::uint32_t compactBit = 0x80000000u;
+    static constexpr std::uint32_t capacityBits = 0x7FFFFFFFu;
     void grow(size_type capacity);
-    bool onHeap() const { return m_capacity > inlineCapacity; }
+    // Turns every parameter kept as bytes into its object.
+    void materialize();
+    value_type* entries() const
+    {
+        if (m_capacity & compactBit) const_cast<M_ParamList*>(this)->materialize();
+        return const_cast<M_ParamList*>(this)->data();
+    }
+    bool onHeap() const { return capacity() > inlineCapacity; }
     value_type* data() { return onHeap() ? m_storage.heap : m_storage.items; }
     const value_type* data() const { return onHeap() ? m_storage.heap : m_storage.items; }
+    // The entry's bits: a parameter's address, or a record's (kept as
+    // bytes) with bit 0 set.
+    std::uintptr_t& word(size_type i) { return *reinterpret_cast<std::uintptr_t*>(data() + i); }
 
-    // The entries in place while they fit, else a block of m_capacity
+    // The entries in place while they fit, else a block of capacity()
     // entries. Entries from m_size on are empty.
     union Storage {
         Storage() noexcept {}
@@ -117,6 +145,11 @@ public:
     // suffix and, for the debug keywords showInclLoc, showInstLoc and
     // showCallLoc, the context chains; "nofile.cc:0" without a location.
     std::string toString() const;
+
+    // Diagnostics come from the diagnostics file's reader by the million;
+    // see ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     // (The flags sit beside the message number so that the object stays
     // small: a file brings a million diagnostics.)

@@ -7,6 +7,7 @@
 #include "diagnostics/ErrorFileName.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/R_ReaderReferences.h"
+#include "diagnostics/ReadArena.h"
 
 #include <cerrno>
 #include <iostream>
@@ -21,17 +22,6 @@ namespace {
 // fourth flag and parameter count.
 constexpr std::uint64_t kMinDiagnosticBodyBytes = 20;
 constexpr std::uint32_t kNoIncludeLine = 0xFFFFFFFFu;
-// Diagnostics released between two mergeFreedBlocks calls (a power of two).
-constexpr std::size_t kReleaseBatch = 512;
-
-// Asks the allocator for one large block and gives it back at once. The
-// volatile pointer keeps the compiler from dropping the pair.
-void mergeFreedBlocks()
-{
-    char* volatile block = new (std::nothrow) char[4096];
-    delete[] block;
-}
-
 // A length or count that is negative or runs past the end of the file.
 [[noreturn]] void rejectCutShort()
 {
@@ -65,10 +55,9 @@ U_RefPtr<M_Diagnostic> readDiagnosticBody(R_Reader& reader, int nesting)
     for (std::int32_t i = 0; i < count; ++i) {
         switch (reader.readByte()) {
         case parameterTagText: {
-            // Copied once, from the reader's buffer into the parameter.
+            // Copied once, from the reader's buffer into the list.
             const std::string_view text = reader.readStringView(reader.scratch(0));
-            diagnostic->params.push_back(
-                U_RefPtr<M_ParamType>(M_ParamStringType::create(text.data(), text.size())));
+            diagnostic->params.appendText(text.data(), text.size());
             break;
         }
         case parameterTagTextList: {
@@ -78,7 +67,7 @@ U_RefPtr<M_Diagnostic> readDiagnosticBody(R_Reader& reader, int nesting)
             // left allow may still be far more than a list holds.
             items.reserve(static_cast<std::size_t>(n < 16 ? n : 16));
             for (std::int32_t k = 0; k < n; ++k) items.push_back(reader.readString());
-            diagnostic->addListParam(std::move(items));
+            diagnostic->params.appendList(items);
             break;
         }
         case parameterTagMessageList: {
@@ -144,19 +133,16 @@ M_InputTarn::~M_InputTarn()
 {
     m_reader.reset();
     m_suppressionRecords.clear();
-    // Letting go of a million diagnostics frees millions of small blocks.
-    // glibc keeps small freed blocks aside unmerged and merges them all at
-    // the next large request or large free; done once at the end, that pass
-    // walks every freed block again long after it left the cache (it cost
-    // more than the freeing itself). A large request after each batch has
-    // the blocks merged while they are still in the cache. Other allocators
-    // see only one short-lived buffer per batch. The order of release is
-    // unchanged: first diagnostic first.
-    for (std::size_t i = 0; i < m_diagnostics.size(); ++i) {
-        m_diagnostics[i].reset();
-        if ((i & (kReleaseBatch - 1)) == kReleaseBatch - 1) mergeFreedBlocks();
-    }
+    // First diagnostic first. What they hold lies in the reader's chunks
+    // (ReadArena): letting go of it costs a count, not the allocator.
     m_diagnostics.clear();
+}
+
+M_InputTarn::DiagnosticList M_InputTarn::takeDiagnostics()
+{
+    DiagnosticList taken;
+    taken.swap(m_diagnostics);
+    return taken;
 }
 
 void M_InputTarn::setSourceFile(const std::string& path)
@@ -197,13 +183,21 @@ void M_InputTarn::open(const std::string& path)
 
     m_secondHeaderWord = m_reader->readInt();
 
-    try {
-        while (!m_reader->atEnd()) getNextMessage();
-    } catch (const R_ReadingException& error) {
-        std::cerr << "caught a R_ReadingException in getNextMessage()." << std::endl
-                  << "  reason: " << error.what() << std::endl;
-        throw;
+    {
+        // What the records bring is made in chunks of its own, in file order.
+        ReadArena::Scope arena;
+        try {
+            while (!m_reader->atEnd()) getNextMessage();
+        } catch (const R_ReadingException& error) {
+            std::cerr << "caught a R_ReadingException in getNextMessage()." << std::endl
+                      << "  reason: " << error.what() << std::endl;
+            throw;
+        }
     }
+    // The tables only resolve references while the file is read; let go of
+    // the locations they hold, so that letting go of a diagnostic lets go of
+    // its location.
+    m_reader->clearCaches();
 }
 
 void M_InputTarn::getNextMessage()

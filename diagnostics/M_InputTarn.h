@@ -42,6 +42,10 @@ public:
 
     DiagnosticList::const_iterator diagnosticsBegin() const { return m_diagnostics.begin(); }
     DiagnosticList::const_iterator diagnosticsEnd() const { return m_diagnostics.end(); }
+    // Hands the diagnostics over, in file order, and keeps none: a caller
+    // that lets go of each one once it is done with it gets the file's
+    // memory back as it goes, instead of all of it at the end.
+    DiagnosticList takeDiagnostics();
     SuppressionRecordList::const_iterator suppressionRecordsBegin() const { return m_suppressionRecords.begin(); }
     SuppressionRecordList::const_iterator suppressionRecordsEnd() const { return m_suppressionRecords.end(); }
 

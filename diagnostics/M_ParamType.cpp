@@ -1,8 +1,10 @@
 #include "diagnostics/M_ParamType.h"
 
 #include "diagnostics/M_Diagnostic.h"
+#include "diagnostics/ReadArena.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 std::string M_ParamType::text() const
@@ -10,34 +12,48 @@ std::string M_ParamType::text() const
     return std::string();
 }
 
-M_ParamStringType::M_ParamStringType(const std::string& text)
-    : m_data(nullptr), m_size(text.size()), m_ownsBlock(1)
+M_ParamStringType::M_ParamStringType(const std::string& text) : m_word(0)
 {
-    char* bytes = new char[text.size() + 1];
+    // Aligned for the size at its start, which keeps bit 0 of its address clear.
+    std::size_t* block = new std::size_t[1 + (text.size() + sizeof(std::size_t)) / sizeof(std::size_t)];
+    *block = text.size();
+    char* bytes = reinterpret_cast<char*>(block + 1);
     std::memcpy(bytes, text.data(), text.size());
     bytes[text.size()] = '\0';
-    m_data = bytes;
+    m_word = reinterpret_cast<std::uintptr_t>(block);
 }
 
 M_ParamStringType::M_ParamStringType(InPlace, const char* data, std::size_t size)
-    : m_data(nullptr), m_size(size), m_ownsBlock(0)
+    : m_word((static_cast<std::uintptr_t>(size) << 1) | 1)
 {
     char* bytes = reinterpret_cast<char*>(this + 1);
     if (size > 0) std::memcpy(bytes, data, size);
     bytes[size] = '\0';
-    m_data = bytes;
 }
 
 M_ParamStringType* M_ParamStringType::create(const char* data, std::size_t size)
 {
-    void* block = ::operator new(sizeof(M_ParamStringType) + size + 1);
+    // A size that does not fit beside the flag bit cannot be a text in memory.
+    if (size > (std::numeric_limits<std::uintptr_t>::max() >> 1) - sizeof(M_ParamStringType) - 1)
+        throw std::bad_alloc();
+    void* block = operator new(sizeof(M_ParamStringType) + size + 1);
     // Construction cannot fail: it only copies bytes into the block.
     return ::new (block) M_ParamStringType(InPlace(), data, size);
 }
 
 M_ParamStringType::~M_ParamStringType()
 {
-    if (m_ownsBlock) delete[] m_data;
+    if (!inPlace()) delete[] reinterpret_cast<std::size_t*>(m_word);
+}
+
+void* M_ParamStringType::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneDiagnostics);
+}
+
+void M_ParamStringType::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
 }
 
 void M_ParamStringType::accept(M_ParamTypeNav& visitor) const

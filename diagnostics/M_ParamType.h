@@ -40,23 +40,36 @@ public:
     M_ParamStringType(const M_ParamStringType&) = delete;
     M_ParamStringType& operator=(const M_ParamStringType&) = delete;
 
-    std::string text() const override { return std::string(m_data, m_size); }
+    std::string text() const override { return std::string(data(), size()); }
     void accept(M_ParamTypeNav& visitor) const override;
 
-    // Every instance, whichever way it was made, is freed through these.
-    static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { ::operator delete(block); }
+    // Every instance, whichever way it was made, is freed through these; see
+    // ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
 private:
     struct InPlace {};
     // The text's bytes follow the object in its block (see create).
     M_ParamStringType(InPlace, const char* data, std::size_t size);
 
-    // The text: right after the object (made by create), or a block of its
-    // own (made by the public constructor), NUL-terminated either way.
-    const char* m_data;
-    std::uint64_t m_size : 63;
-    std::uint64_t m_ownsBlock : 1;
+    // Made by create, the text follows the object and m_word holds its size
+    // shifted left by one, with bit 0 set. Made by the public constructor,
+    // m_word points to a block of its own: the size, then the text (bit 0
+    // clear, the block being aligned). The text is NUL-terminated either way.
+    bool inPlace() const { return (m_word & 1) != 0; }
+    const char* data() const
+    {
+        return inPlace() ? reinterpret_cast<const char*>(this + 1)
+                         : reinterpret_cast<const char*>(m_word) + sizeof(std::size_t);
+    }
+    std::size_t size() const
+    {
+        return inPlace() ? static_cast<std::size_t>(m_word >> 1)
+                         : *reinterpret_cast<const std::size_t*>(m_word);
+    }
+
+    std::uintptr_t m_word;
 };
 
 // An entity; its text form is "Entity={A,B}" with the display name's plain

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // Common interface of the three tables.
@@ -58,39 +59,43 @@ public:
     }
     void clear() override
     {
-        m_entries.clear();
+        m_locations.clear();
+        m_marks.clear();
         m_size = 0;
         m_gapSlots = 0;
     }
     // The location at `index` (empty for a slot no definition filled yet);
     // the caller checks has() first.
-    U_LocationHandle get(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)].location; }
+    U_LocationHandle get(std::int32_t index) const { return m_locations[static_cast<std::size_t>(index)]; }
     // The context depth stored with the location at `index`.
-    std::uint32_t depthAt(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)].depth; }
+    std::uint32_t depthAt(std::int32_t index) const
+    {
+        return m_marks[static_cast<std::size_t>(index)] & depthBits;
+    }
     // True while the definition of `index` is being read.
     bool inProgress(std::int32_t index) const
     {
         std::size_t at = static_cast<std::size_t>(index);
-        return index >= 0 && at < m_entries.size() && m_entries[at].inProgress;
+        return index >= 0 && at < m_marks.size() && (m_marks[at] & inProgressBit) != 0;
     }
     // Empty slots that storing or marking `index` would add now.
     std::uint64_t gapBefore(std::int32_t index) const
     {
         std::size_t at = static_cast<std::size_t>(index);
-        return at > m_entries.size() ? at - m_entries.size() : 0;
+        return at > m_locations.size() ? at - m_locations.size() : 0;
     }
     // Marks `index` as being defined (it stays unknown). The caller bounds
     // the index.
-    void begin(std::int32_t index) { slot(index).inProgress = true; }
+    void begin(std::int32_t index) { m_marks[slot(index)] |= inProgressBit; }
     // Stores the location at `index`, ends its definition and makes every
-    // index up to it known. The caller bounds the index.
+    // index up to it known. The caller bounds the index and the depth (below
+    // 2^15).
     void set(std::int32_t index, const U_LocationHandle& location, std::uint32_t depth = 1)
     {
-        Entry& entry = slot(index);
-        entry.location = location;
-        entry.depth = depth;
-        entry.inProgress = false;
-        m_size = std::max<std::size_t>(m_size, static_cast<std::size_t>(index) + 1);
+        const std::size_t at = slot(index);
+        m_locations[at] = location;
+        m_marks[at] = static_cast<std::uint16_t>(depth & depthBits);
+        m_size = std::max<std::size_t>(m_size, at + 1);
     }
     // The number of known indices (stored or skipped).
     std::size_t size() const { return m_size; }
@@ -99,23 +104,27 @@ public:
     std::uint64_t gapSlots() const { return m_gapSlots; }
 
 private:
-    struct Entry {
-        U_LocationHandle location;
-        std::uint32_t depth = 0;
-        bool inProgress = false;
-    };
-    // The entry at `index`, growing the storage over it when needed.
-    Entry& slot(std::int32_t index)
+    static constexpr std::uint16_t inProgressBit = 0x8000;
+    static constexpr std::uint16_t depthBits = 0x7FFF;
+
+    // The position of `index`, growing the storage over it when needed.
+    std::size_t slot(std::int32_t index)
     {
         std::size_t at = static_cast<std::size_t>(index);
-        if (at >= m_entries.size()) {
-            m_gapSlots += at - m_entries.size();
-            m_entries.resize(at + 1);
+        if (at >= m_locations.size()) {
+            m_gapSlots += at - m_locations.size();
+            m_locations.resize(at + 1);
+            m_marks.resize(at + 1, 0);
         }
-        return m_entries[at];
+        return at;
     }
 
-    std::vector<Entry> m_entries;
+    // A block (of millions, for a cross-module analysis) defines its
+    // locations one after the other: stored in blocks, the table grows
+    // without moving or copying what it holds. Beside each location, its
+    // context depth and whether its definition is being read.
+    std::deque<U_LocationHandle> m_locations;
+    std::deque<std::uint16_t> m_marks;
     std::size_t m_size = 0;
     std::uint64_t m_gapSlots = 0;
 };

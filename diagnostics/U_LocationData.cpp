@@ -1,34 +1,113 @@
 #include "diagnostics/U_LocationData.h"
 
 #include "diagnostics/ChainRelease.h"
+#include "diagnostics/ReadArena.h"
 
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-U_LocationData::U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column)
-    : m_file(file), m_line(line), m_column(column)
+namespace {
+
+// The shared copy of a file-name value: the same two interned texts give the
+// same copy. A location keeps a pointer to it instead of a value of its own.
+// The copies live as long as the process, like the texts they refer to.
+const U_Filename* sharedFilename(const U_Filename& file)
+{
+    using Key = std::pair<const std::string*, const std::string*>;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            const std::size_t a = std::hash<const std::string*>()(key.first);
+            return a ^ (std::hash<const std::string*>()(key.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    static auto* copies = new std::unordered_map<Key, U_Filename, KeyHash>();
+    // A file brings many locations of few files: the copies found last are
+    // kept at hand by their full path's text.
+    static const U_Filename* recent[1024] = {};
+    const Key key(file.fullPathString().entry(), file.givenPathString().entry());
+    const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(key.first) >> 4) & 1023];
+    if (slot && slot->fullPathString().entry() == key.first && slot->givenPathString().entry() == key.second)
+        return slot;
+    slot = &copies->try_emplace(key, file).first->second;
+    return slot;
+}
+
+} // namespace
+
+U_LocationData::U_LocationData(const U_Filename* sharedFile, std::uint32_t line, std::uint32_t column) noexcept
+    : m_fileBits(reinterpret_cast<std::uintptr_t>(sharedFile)), m_line(line), m_column(column)
 {
 }
 
-U_LocationData::U_LocationData(const U_LocationData* source)
-    : U_Ref(),
-      m_file(source->m_file),
-      m_line(source->m_line),
-      m_column(source->m_column),
-      m_inclLoc(source->m_inclLoc),
-      m_macroHist(source->m_macroHist),
-      m_instFrom(source->m_instFrom ? new InstFromPart(*source->m_instFrom) : nullptr),
-      m_calledFrom(source->m_calledFrom)
+U_LocationData* U_LocationData::make(const U_Filename& file, std::uint32_t line, std::uint32_t column,
+                                     bool withContext)
 {
+    static_assert(sizeof(U_LocationData) % alignof(ContextPart) == 0, "the context block follows aligned");
+    const U_Filename* shared = sharedFilename(file);
+    void* block = operator new(sizeof(U_LocationData) + (withContext ? sizeof(ContextPart) : 0));
+    U_LocationData* location = ::new (block) U_LocationData(shared, line, column);
+    if (withContext) {
+        ::new (static_cast<void*>(location + 1)) ContextPart();
+        location->m_fileBits |= 1;
+    }
+    return location;
+}
+
+U_LocationHandle U_LocationData::copyWithContext(const U_LocationData* source)
+{
+    U_LocationHandle copy(make(source->filename(), source->m_line, source->m_column, true));
+    if (const ContextPart* from = source->contextPart()) {
+        ContextPart& to = *copy->contextPart();
+        to.inclLoc = from->inclLoc;
+        to.macroHist = from->macroHist;
+        to.calledFrom = from->calledFrom;
+        if (from->inst) to.inst.reset(new InstPart(*from->inst));
+    }
+    return copy;
 }
 
 U_LocationData::~U_LocationData()
 {
+    ContextPart* context = contextPart();
+    if (!context) return;
     ChainRelease parts;
-    parts.take(m_calledFrom);
-    if (m_instFrom) parts.take(m_instFrom->location);
-    parts.take(m_macroHist);
-    parts.take(m_inclLoc);
+    parts.take(context->calledFrom);
+    if (context->inst) parts.take(context->inst->instFrom);
+    parts.take(context->macroHist);
+    parts.take(context->inclLoc);
     parts.run();
+    context->~ContextPart();
+}
+
+void* U_LocationData::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneLocations);
+}
+
+void U_LocationData::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
+}
+
+void* U_LocationData::InstPart::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneLocations);
+}
+
+void U_LocationData::InstPart::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
+}
+
+U_LocationData::InstPart& U_LocationData::ContextPart::instPart()
+{
+    if (!inst) inst.reset(new InstPart());
+    return *inst;
 }
 
 int U_LocationData::variant() const
@@ -39,11 +118,11 @@ int U_LocationData::variant() const
 
 U_LocationHandle U_LocationData::withHLLoc(const U_Filename& file, std::uint32_t line) const
 {
-    U_LocationHandle copy(new U_LocationData(this));
-    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
-    copy->m_instFrom->hasHL = true;
-    copy->m_instFrom->hlLine = line;
-    copy->m_instFrom->hlFile = file;
+    U_LocationHandle copy = copyWithContext(this);
+    InstPart& part = copy->contextPart()->instPart();
+    part.hasHL = true;
+    part.hlLine = line;
+    part.hlFile = file;
     return copy;
 }
 
@@ -51,11 +130,11 @@ U_LocationHandle U_LocationData::withInstFromLoc(const U_LocationHandle& instFro
                                                  U_RefPtr<U_EntityDisplayName> name) const
 {
     const std::uint32_t depth = instantiationDepth(instFrom);
-    U_LocationHandle copy(new U_LocationData(this));
-    if (!copy->m_instFrom) copy->m_instFrom.reset(new InstFromPart());
-    copy->m_instFrom->location = instFrom;
-    copy->m_instFrom->name = std::move(name);
-    copy->m_instFrom->depth = depth;
+    U_LocationHandle copy = copyWithContext(this);
+    InstPart& part = copy->contextPart()->instPart();
+    part.instFrom = instFrom;
+    part.name = std::move(name);
+    part.depth = depth;
     return copy;
 }
 
@@ -64,15 +143,16 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
     // The links of the current call chain, this location first. Walking it
     // in a loop (not by recursion) keeps the stack flat for any chain length.
     std::vector<const U_LocationData*> links;
-    for (const U_LocationData* link = this; link; link = link->m_calledFrom.get())
+    for (const U_LocationData* link = this; link;
+         link = link->contextPart() ? link->contextPart()->calledFrom.get() : nullptr)
         links.push_back(link);
 
     // Rebuild the chain from its end: each copy's called-from location is the
     // copy of the next link, and the last copy's is the new location.
     U_LocationHandle next = calledFrom;
     for (auto link = links.rbegin(); link != links.rend(); ++link) {
-        U_LocationHandle copy(new U_LocationData(*link));
-        copy->m_calledFrom = std::move(next);
+        U_LocationHandle copy = copyWithContext(*link);
+        copy->contextPart()->calledFrom = std::move(next);
         next = std::move(copy);
     }
     return next;
@@ -80,7 +160,7 @@ U_LocationHandle U_LocationData::withCalledFromLoc(const U_LocationHandle& calle
 
 std::uint32_t U_LocationData::getInstFromDepth(const U_LocationHandle& location)
 {
-    return location->m_instFrom->depth;
+    return location->contextPart()->inst->depth;
 }
 
 std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& location)
@@ -92,7 +172,7 @@ std::uint32_t U_LocationData::instantiationDepth(const U_LocationHandle& locatio
 
 U_LocationHandle createLocation(const U_Filename& file, std::uint32_t line, std::uint32_t column)
 {
-    return U_LocationHandle(new U_LocationData(file, line, column));
+    return U_LocationHandle(U_LocationData::make(file, line, column, false));
 }
 
 U_LocationHandle createLocationWithInclLoc(const U_LocationHandle& inclLoc, const U_Filename& file,
@@ -114,9 +194,13 @@ U_LocationHandle createLocationWithInclLocAndMacroHist(const U_LocationHandle& i
                                                        std::uint32_t column,
                                                        const U_RefPtr<U_MacroHistory>& macroHist)
 {
-    U_LocationHandle location(new U_LocationData(file, line, column));
-    location->m_inclLoc = inclLoc;
-    location->m_macroHist = macroHist;
+    const bool withContext = inclLoc.isSet() || macroHist.isSet();
+    U_LocationHandle location(U_LocationData::make(file, line, column, withContext));
+    if (withContext) {
+        auto* context = location->contextPart();
+        context->inclLoc = inclLoc;
+        context->macroHist = macroHist;
+    }
     return location;
 }
 
@@ -164,37 +248,37 @@ bool locationHasCalledFromLoc(const U_LocationHandle& location)
 
 U_LocationHandle locationInclLoc(const U_LocationHandle& location)
 {
-    return location->m_inclLoc;
+    return location->contextPart() ? location->contextPart()->inclLoc : U_LocationHandle();
 }
 
 U_RefPtr<U_MacroHistory> locationMacroHist(const U_LocationHandle& location)
 {
-    return location->m_macroHist;
+    return location->contextPart() ? location->contextPart()->macroHist : U_RefPtr<U_MacroHistory>();
 }
 
 U_Filename locationHLFilename(const U_LocationHandle& location)
 {
-    return location->m_instFrom->hlFile;
+    return location->contextPart()->inst->hlFile;
 }
 
 std::uint32_t locationHLLine(const U_LocationHandle& location)
 {
-    return location->m_instFrom->hlLine;
+    return location->contextPart()->inst->hlLine;
 }
 
 U_LocationHandle locationInstFromLoc(const U_LocationHandle& location)
 {
-    return location->m_instFrom->location;
+    return location->contextPart()->inst->instFrom;
 }
 
 U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle& location)
 {
-    return location->m_instFrom->name;
+    return location->contextPart()->inst->name;
 }
 
 U_LocationHandle locationCalledFromLoc(const U_LocationHandle& location)
 {
-    return location->m_calledFrom;
+    return location->contextPart() ? location->contextPart()->calledFrom : U_LocationHandle();
 }
 
 // ---- Context operations ----

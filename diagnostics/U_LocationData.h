@@ -29,13 +29,14 @@
 #include "diagnostics/U_EntityDisplayName.h"
 #include "diagnostics/U_MacroHistory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 class U_LocationData;
 using U_LocationHandle = U_RefPtr<U_LocationData>;
 
-class U_LocationData : public U_Ref {
+class U_LocationData final : public U_Ref {
 public:
     // Lets go of the held parts. Long chains (call chains, include chains,
     // macro histories) are released link by link, without recursion.
@@ -44,16 +45,22 @@ public:
     U_LocationData(const U_LocationData&) = delete;
     U_LocationData& operator=(const U_LocationData&) = delete;
 
-    const U_Filename& filename() const { return m_file; }
+    const U_Filename& filename() const
+    {
+        return *reinterpret_cast<const U_Filename*>(m_fileBits & ~std::uintptr_t(1));
+    }
     std::uint32_t line() const { return m_line; }
     // 0 means that the location has no column.
     std::uint32_t column() const { return m_column; }
 
-    bool hasInclLoc() const { return m_inclLoc.isSet(); }
-    bool hasMacroHist() const { return m_macroHist.isSet(); }
-    bool hasHLLoc() const { return m_instFrom && m_instFrom->hasHL; }
-    bool hasInstFromLoc() const { return m_instFrom && m_instFrom->location.isSet(); }
-    bool hasCalledFromLoc() const { return m_calledFrom.isSet(); }
+    bool hasInclLoc() const { return contextPart() && contextPart()->inclLoc.isSet(); }
+    bool hasMacroHist() const { return contextPart() && contextPart()->macroHist.isSet(); }
+    bool hasHLLoc() const { return contextPart() && contextPart()->inst && contextPart()->inst->hasHL; }
+    bool hasInstFromLoc() const
+    {
+        return contextPart() && contextPart()->inst && contextPart()->inst->instFrom.isSet();
+    }
+    bool hasCalledFromLoc() const { return contextPart() && contextPart()->calledFrom.isSet(); }
 
     // Which combination of properties the location has: 1 to 32 (see above).
     int variant() const;
@@ -75,23 +82,51 @@ public:
     // 1 without an instantiated-from property, else its depth + 1.
     static std::uint32_t instantiationDepth(const U_LocationHandle& location);
 
+    // Locations come from the diagnostics file's reader by the million; see
+    // ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
 private:
-    // The two rare properties share one block, so that a location without
-    // them stays small (a file brings a million locations): the
+    // The rarest properties, in a block of their own made on first use: the
     // instantiated-from location (empty when the location has none), its
     // display name and depth, and the HL location when hasHL is set.
-    struct InstFromPart {
-        U_LocationHandle location;
+    struct InstPart {
+        U_LocationHandle instFrom;
         U_RefPtr<U_EntityDisplayName> name;
-        std::uint32_t depth = 0;
-        bool hasHL = false;
-        std::uint32_t hlLine = 0;
         U_Filename hlFile;
-    };
+        std::uint32_t depth = 0;
+        std::uint32_t hlLine = 0;
+        bool hasHL = false;
 
-    U_LocationData(const U_Filename& file, std::uint32_t line, std::uint32_t column);
-    // A copy that shares every held object of the source.
-    explicit U_LocationData(const U_LocationData* source);
+        static void* operator new(std::size_t size);
+        static void operator delete(void* block) noexcept;
+    };
+    // The context properties. A location that has any keeps them right
+    // after itself, in the same block; one without (most of them: a file
+    // brings millions of locations) has no room for them at all.
+    struct ContextPart {
+        U_LocationHandle inclLoc;
+        U_RefPtr<U_MacroHistory> macroHist;
+        U_LocationHandle calledFrom;
+        std::unique_ptr<InstPart> inst;
+
+        InstPart& instPart();
+    };
+    // The context block, or null when the location has none.
+    ContextPart* contextPart() const
+    {
+        if (!(m_fileBits & 1)) return nullptr;
+        return reinterpret_cast<ContextPart*>(const_cast<U_LocationData*>(this) + 1);
+    }
+
+    U_LocationData(const U_Filename* sharedFile, std::uint32_t line, std::uint32_t column) noexcept;
+    // A new location in one block, with an empty context block after it
+    // when asked.
+    static U_LocationData* make(const U_Filename& file, std::uint32_t line, std::uint32_t column,
+                                bool withContext);
+    // A copy with a context block that shares every held object of the source.
+    static U_LocationHandle copyWithContext(const U_LocationData* source);
 
     friend class ChainRelease;
     friend U_LocationHandle createLocation(const U_Filename&, std::uint32_t, std::uint32_t);
@@ -106,13 +141,12 @@ private:
     friend U_RefPtr<U_EntityDisplayName> locationInstFromName(const U_LocationHandle&);
     friend U_LocationHandle locationCalledFromLoc(const U_LocationHandle&);
 
-    U_Filename m_file;
+    // The address of the file name's shared copy (one per distinct
+    // file-name value, kept for the process); bit 0 set when a context block
+    // follows the object.
+    std::uintptr_t m_fileBits;
     std::uint32_t m_line;
     std::uint32_t m_column;
-    U_LocationHandle m_inclLoc;
-    U_RefPtr<U_MacroHistory> m_macroHist;
-    std::unique_ptr<InstFromPart> m_instFrom;  // HL and instantiated-from; null when neither
-    U_LocationHandle m_calledFrom;
 };
 
 // ---- Creation: each returns a new location (count 1 in the handle). ----

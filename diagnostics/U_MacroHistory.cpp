@@ -1,5 +1,7 @@
 #include "diagnostics/U_MacroHistory.h"
 
+#include "diagnostics/ReadArena.h"
+
 #include "diagnostics/ChainRelease.h"
 #include "diagnostics/U_LocationData.h"
 
@@ -15,4 +17,14 @@ U_MacroHistory::~U_MacroHistory()
     parts.take(m_parent);
     parts.take(m_location);
     parts.run();
+}
+
+void* U_MacroHistory::operator new(std::size_t size)
+{
+    return ReadArena::allocate(size, ReadArena::laneLocations);
+}
+
+void U_MacroHistory::operator delete(void* block) noexcept
+{
+    ReadArena::release(block);
 }

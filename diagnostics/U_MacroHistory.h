@@ -4,6 +4,8 @@
 // are shared, so several histories may end in the same nodes.
 
 #include "core/U_Ref.h"
+#include <cstddef>
+
 #include "diagnostics/U_Identifier.h"
 
 class U_LocationData;
@@ -25,6 +27,10 @@ public:
     const U_RefPtr<U_LocationData>& location() const { return m_location; }
     U_Identifier identifier() const { return m_identifier; }
     const U_RefPtr<U_MacroHistory>& parent() const { return m_parent; }
+
+    // Steps come from the diagnostics file's reader; see ReadArena.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
 private:
     friend class ChainRelease;

@@ -72,14 +72,18 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
         const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
         if (reader) {
             m_log.log("Parsing diagnostics");
-            for (auto diagnostic = reader->diagnosticsBegin(); diagnostic != reader->diagnosticsEnd(); ++diagnostic) {
+            // Each diagnostic is let go once it is filed: a file of millions
+            // of them gives its memory back while the collector grows.
+            M_InputTarn::DiagnosticList diagnostics = reader->takeDiagnostics();
+            for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
                 if (!m_keepRecords) {
-                    collector.addDiagnostic(*diagnostic, true);
-                    continue;
+                    collector.addDiagnostic(diagnostic, true);
+                } else {
+                    U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(diagnostic);
+                    collector.addRecord(record, true);
+                    records.push_back(std::move(record));
                 }
-                U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(*diagnostic);
-                collector.addRecord(record, true);
-                records.push_back(std::move(record));
+                diagnostic.reset();
             }
             m_log.log("Parsing complete");
         } else {

@@ -524,6 +524,31 @@ TEST(FileReaderTest, FileNameIndexReusedByALaterDiagnostic)
     EXPECT_EQ(result.diagnostics[1]->message, 2);
 }
 
+TEST(FileReaderTest, DiagnosticsHandedOverAloneHoldTheirLocations)
+{
+    // Two diagnostics at one location. Once read, only the diagnostics hold
+    // it (the reference tables are let go), and the caller that takes the
+    // diagnostics over holds all there is.
+    TempDir dir;
+    ReadResult result = readBytes(dir, tagged(R"(
+        02 00 00 00 00  00 00 00 00 02 00 00 00 2f 66 01 00 00 00 66  01 00 00 00 00 00 00 00 00
+        01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00
+        02 00 00 00 00  05 00 00 00 00 00 00 00 00 00 00 00  01 00 00 00  01 04 00 00 00 61 62 63 64
+    )"));
+    ASSERT_TRUE(result.input.isSet()) << result.errors;
+    result.diagnostics.clear();
+    M_InputTarn::DiagnosticList taken = result.input->takeDiagnostics();
+    EXPECT_EQ(result.input->diagnosticsBegin(), result.input->diagnosticsEnd());
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0]->location.get(), taken[1]->location.get());
+    EXPECT_EQ(taken[0]->location->refCount(), 2u);
+    EXPECT_EQ(taken[0]->refCount(), 1u);
+    EXPECT_EQ(textOf(*taken[1], 0), "abcd");
+    taken[0].reset();
+    EXPECT_EQ(taken[1]->location->refCount(), 1u);
+    EXPECT_EQ(taken[1]->message, 5);
+}
+
 TEST(FileReaderTest, NestedDefinitionWithALowerIndex)
 {
     // One diagnostic at /m.c line 1, included from /m.c line 2: the outer

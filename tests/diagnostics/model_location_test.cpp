@@ -365,4 +365,33 @@ TEST(LocationLifetime, AppendingToALongCallChainDoesNotRecurse)
     EXPECT_EQ(300000u, locationLine(chain)); // the old chain is untouched
 }
 
+TEST(LocationFile, EachLocationKeepsItsOwnFileNameValue)
+{
+    // The same full path named two ways, and files met in turns (more than
+    // the few kept at hand): every location gives back the value it was
+    // made with.
+    const U_Filename named("/src/inc/a.h", "inc/a.h");
+    const U_Filename otherwise("/src/inc/a.h", "../inc/a.h");
+    std::vector<U_Filename> files;
+    for (int i = 0; i < 3000; ++i) files.emplace_back("/src/f" + std::to_string(i) + ".c", "f" + std::to_string(i) + ".c");
+    std::vector<U_LocationHandle> locations;
+    for (int round = 0; round < 2; ++round) {
+        locations.push_back(createLocation(named, 1, 1));
+        locations.push_back(createLocation(otherwise, 2, 1));
+        for (const U_Filename& f : files) locations.push_back(createLocation(f, 3, 0));
+    }
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t at = round * (files.size() + 2);
+        EXPECT_EQ(locationFilename(locations[at]).givenPathString().str(), "inc/a.h");
+        EXPECT_EQ(locationFilename(locations[at + 1]).givenPathString().str(), "../inc/a.h");
+        EXPECT_EQ(locationFilename(locations[at]), locationFilename(locations[at + 1]));
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(locationFilename(locations[at + 2 + i]).givenPathString().str(), files[i].givenPathString().str());
+    }
+    // A copy with context keeps the file too.
+    U_LocationHandle withHL = locationWithHLLoc(locations[1], named, 9);
+    EXPECT_EQ(locationFilename(withHL).givenPathString().str(), "../inc/a.h");
+    EXPECT_EQ(locationHLFilename(withHL).givenPathString().str(), "inc/a.h");
+}
+
 } // namespace

@@ -71,3 +71,81 @@ TEST(ParamList, TextParametersMadeInPlaceKeepEmbeddedNuls)
 }
 
 } // namespace
+
+namespace {
+
+// What a list's entries are, kind and text, in order.
+std::vector<std::string> kindsAndTexts(const M_ParamList& list)
+{
+    std::vector<std::string> out;
+    for (const U_RefPtr<M_ParamType>& p : list) {
+        const char* kind = dynamic_cast<const M_ParamStringType*>(p.get())  ? "text:"
+                           : dynamic_cast<const M_ParamListType*>(p.get()) ? "list:"
+                                                                            : "other:";
+        out.push_back(kind + p->text());
+    }
+    return out;
+}
+
+TEST(ParamList, ParametersKeptAsBytesBecomeTheirObjectsWhenLookedAt)
+{
+    // Texts of every varint width of their size, NUL bytes, empty texts and
+    // lists, mixed with parameters made as objects, across the switch to
+    // separate storage.
+    const std::string nul("x\0y", 3);
+    const std::string wide(200, 'w');       // a two-byte size
+    const std::string wider(20000, 'v');    // a three-byte size
+    M_ParamList list;
+    list.appendText(nul.data(), nul.size());
+    list.push_back(textParam("object"));
+    list.appendText("", 0);
+    list.appendList({"a", "", std::string("b\0c", 3), wide});
+    list.appendList({});
+    list.appendText(wide.data(), wide.size());
+    list.appendText(wider.data(), wider.size());
+    EXPECT_EQ(list.size(), 7u);
+
+    const std::vector<std::string> expected = {"text:" + nul,
+                                               "text:object",
+                                               "text:",
+                                               "list:List={a,," + std::string("b\0c", 3) + "," + wide + "}",
+                                               "list:List={}",
+                                               "text:" + wide,
+                                               "text:" + wider};
+    const M_ParamList& seen = list;
+    EXPECT_EQ(kindsAndTexts(seen), expected);
+    // Made once: looking again gives the same objects.
+    M_ParamType* first = list[0].get();
+    EXPECT_EQ(list[0].get(), first);
+    EXPECT_EQ(first->refCount(), 1u);
+
+    M_ParamList copy;
+    copy.appendText("gone", 4);
+    copy = list;
+    EXPECT_EQ(kindsAndTexts(copy), expected);
+    EXPECT_EQ(copy[0].get(), first);
+}
+
+TEST(ParamList, ParametersKeptAsBytesAreCopiedAndClearedUnseen)
+{
+    M_ParamList list;
+    list.appendText("one", 3);
+    list.appendList({"two"});
+    M_ParamList copy(list);  // copying looks at the entries of the source
+    EXPECT_EQ(kindsAndTexts(copy), (std::vector<std::string>{"text:one", "list:List={two}"}));
+
+    M_ParamList cleared;
+    for (int i = 0; i < 5; ++i) cleared.appendText("t", 1);
+    cleared.clear();  // never looked at: the bytes are let go as they are
+    EXPECT_TRUE(cleared.empty());
+    cleared.appendText("again", 5);
+    EXPECT_EQ(kindsAndTexts(cleared), std::vector<std::string>{"text:again"});
+    // A list destroyed without ever being looked at lets go of its records
+    // (checked by the sanitizer builds).
+    M_ParamList unseen;
+    unseen.appendText("t", 1);
+    unseen.appendList({"u", "v", "w"});
+    unseen.push_back(textParam("object"));
+}
+
+} // namespace

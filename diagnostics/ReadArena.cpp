@@ -1,0 +1,144 @@
+#include "diagnostics/ReadArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <vector>
+
+// The head of a chunk; the objects follow it.
+struct ReadArena::Chunk {
+    char* next;              // where the next object goes
+    char* end;               // one past the chunk's last byte
+    std::size_t live;        // objects handed out and not yet given back
+    bool filling;            // a scope still hands out objects from it
+};
+
+namespace {
+
+using Chunk = ReadArena::Chunk;
+
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+// Larger objects (long texts) come from the heap: a chunk should hold many.
+constexpr std::size_t kLargestInChunk = kChunkBytes / 16;
+constexpr std::size_t kAlignment = 8;
+constexpr std::size_t kHeadBytes = (sizeof(Chunk) + kAlignment - 1) & ~(kAlignment - 1);
+
+ReadArena::Scope* innermost = nullptr;
+// The chunks found last, one per lane as it happens: blocks are mostly given
+// back in the order they were handed out, so these usually hold the next.
+Chunk* lastFound[2] = {};
+unsigned lastReplaced = 0;
+
+// Every chunk that exists, ordered by address, so that a block can be told
+// to lie in a chunk (and in which) or to come from the heap.
+std::vector<Chunk*>& chunks()
+{
+    static std::vector<Chunk*>* list = new std::vector<Chunk*>();  // outlives every static object
+    return *list;
+}
+
+// The chunk whose bytes hold `block`, or null.
+Chunk* chunkOf(const void* block)
+{
+    const char* at = static_cast<const char*>(block);
+    std::less<const char*> before;
+    const auto holds = [&](const Chunk* chunk) {
+        return chunk && !before(at, reinterpret_cast<const char*>(chunk)) && before(at, chunk->end);
+    };
+    if (holds(lastFound[0])) return lastFound[0];
+    if (holds(lastFound[1])) return lastFound[1];
+    std::vector<Chunk*>& list = chunks();
+    auto above = std::upper_bound(list.begin(), list.end(), at, [&before](const char* address, const Chunk* chunk) {
+        return before(address, reinterpret_cast<const char*>(chunk));
+    });
+    if (above == list.begin()) return nullptr;
+    Chunk* chunk = *(above - 1);
+    if (!holds(chunk)) return nullptr;
+    lastReplaced ^= 1;
+    lastFound[lastReplaced] = chunk;
+    return chunk;
+}
+
+Chunk* newChunk()
+{
+    std::vector<Chunk*>& list = chunks();
+    list.reserve(list.size() + 1);  // before the chunk exists: nothing to undo on failure
+    char* bytes = static_cast<char*>(::operator new(kChunkBytes));
+    Chunk* chunk = ::new (bytes) Chunk{bytes + kHeadBytes, bytes + kChunkBytes, 0, true};
+    std::less<const Chunk*> before;
+    list.insert(std::upper_bound(list.begin(), list.end(), chunk, before), chunk);
+    return chunk;
+}
+
+void freeChunk(Chunk* chunk) noexcept
+{
+    std::vector<Chunk*>& list = chunks();
+    auto at = std::lower_bound(list.begin(), list.end(), chunk, std::less<const Chunk*>());
+    if (at != list.end() && *at == chunk) list.erase(at);
+    for (Chunk*& found : lastFound)
+        if (found == chunk) found = nullptr;
+    chunk->~Chunk();
+    ::operator delete(static_cast<void*>(chunk));
+}
+
+// The chunk no longer takes objects; freed when none is left in it.
+void stopFilling(Chunk* chunk) noexcept
+{
+    if (!chunk) return;
+    chunk->filling = false;
+    if (chunk->live == 0) freeChunk(chunk);
+}
+
+} // namespace
+
+void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
+{
+    if (!innermost || size > kLargestInChunk) return ::operator new(size);
+    Chunk*& current = innermost->m_current[lane];
+    const auto fits = [&](const Chunk* chunk) {
+        if (!chunk) return false;
+        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(chunk->next)) & (alignment - 1);
+        return static_cast<std::size_t>(chunk->end - chunk->next) >= padding + size;
+    };
+    if (!fits(current)) {
+        Chunk* fresh = newChunk();
+        stopFilling(current);
+        current = fresh;
+    }
+    current->next += (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
+    void* block = current->next;
+    current->next += size;
+    ++current->live;
+    return block;
+}
+
+void ReadArena::release(void* block) noexcept
+{
+    if (!block) return;
+    Chunk* chunk = chunks().empty() ? nullptr : chunkOf(block);
+    if (!chunk) {
+        ::operator delete(block);
+        return;
+    }
+    if (--chunk->live == 0 && !chunk->filling) freeChunk(chunk);
+}
+
+std::size_t ReadArena::chunkCount()
+{
+    return chunks().size();
+}
+
+ReadArena::Scope::Scope() : m_outer(innermost)
+{
+    innermost = this;
+}
+
+ReadArena::Scope::~Scope()
+{
+    innermost = m_outer;
+    for (Chunk*& chunk : m_current) {
+        stopFilling(chunk);
+        chunk = nullptr;
+    }
+}
