@@ -46,6 +46,10 @@ public:
     // Opens the file for writing at its end, creating it when it is missing;
     // false when it cannot be opened.
     bool openForAppend();
+    // Writes at the end of the file open on `descriptor` (the writer's name
+    // is then only a label): a block added to a file that holds other
+    // blocks. False when no stream can be made for it.
+    bool openForAppendTo(int descriptor);
     // Writes what is still buffered and closes the file. False when no file
     // was open, or when writing or closing failed; the file is then cut back
     // to its size at opening.
@@ -86,7 +90,8 @@ public:
     void failWritesBeyond(std::uint64_t bytes) { m_writeLimit = bytes; }
 
 private:
-    bool openWith(const char* mode);
+    // Opens the named file, or a stream on `descriptor` when it is not -1.
+    bool openWith(const char* mode, int descriptor = -1);
     // Hands the buffered bytes to the C library.
     bool flushPending();
 

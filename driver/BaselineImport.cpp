@@ -51,7 +51,7 @@ QString BaselineImport::storedName(const QString& path, const QString& rootPath)
     return path;
 }
 
-void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
+void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                                    bool crossModule)
 {
     const std::string sourcePath = file.fullPathInternal();
@@ -70,18 +70,17 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
         if (reader) {
             m_log.log("Parsing diagnostics");
             for (auto diagnostic = reader->diagnosticsBegin(); diagnostic != reader->diagnosticsEnd(); ++diagnostic) {
-                if (!m_keepRecords) {
-                    collector.addDiagnostic(*diagnostic, true);
-                    continue;
-                }
-                U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(*diagnostic);
-                collector.addRecord(record, true);
-                records.push_back(std::move(record));
+                collector.addDiagnostic(*diagnostic, true);
+                // Each record is handed on at once, not held.
+                if (records)
+                    records->add(SupGen::fromDiagnostic(*diagnostic));
             }
             m_log.log("Parsing complete");
         } else {
             m_log.log("ERROR : Unable to read in error file");
         }
+        if (records)
+            records->end(static_cast<bool>(reader));
     }
 
     m_log.log("populating db");
