@@ -6,6 +6,7 @@
 #include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/R_Writer.h"
 #include "driver/DriverLog.h"
+#include "platform/FileRewrite.h"
 #include "platform/RegularFile.h"
 #include "platform/TempFile.h"
 

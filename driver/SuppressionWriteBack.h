@@ -17,7 +17,6 @@
 // untouched (the log says why).
 
 #include "driver/BaselineImport.h"
-#include "platform/FileRewrite.h"
 
 #include <cstdint>
 #include <memory>
