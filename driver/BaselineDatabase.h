@@ -86,6 +86,10 @@ public:
     // statement then fails without running, and commitAndClose rolls back.
     bool broken() const { return m_broken || m_guard.lost(); }
 
+    // Notes the failure of a statement the caller ran itself: one that
+    // loses the transaction makes the database broken (and logs it once).
+    void noteFailure(const QSqlError& error);
+
     // The line for standard error after a failed open, start or commit, or
     // after the transaction was lost:
     // the database file and SQLite's reason.
@@ -103,8 +107,6 @@ private:
     bool readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows);
     void logFailure(const char* message, const QSqlQuery& query);
     void logErrorTexts(const QSqlError& error);
-    // Marks the run's transaction lost when `error` is one that ends it.
-    void noteFailure(const QSqlError& error);
     // `format` holds %1 for the file name and %2 for SQLite's reason.
     void fail(const char* format, const QSqlError& error);
     void finishStatements();

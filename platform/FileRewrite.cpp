@@ -104,21 +104,49 @@ FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
 bool FileCopy::create(const std::string& target, unsigned mode, int& error)
 {
     discard();
-    std::string pattern = target + ".sedimark-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return false;
+    // A file without a name while it is written: a process killed meanwhile
+    // leaves nothing behind. File systems without O_TMPFILE get a named one.
+    int fd = ::open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        m_descriptor = fd;
+    } else {
+        std::string name;
+        fd = createNamed(target, name, error);
+        if (fd < 0)
+            return false;
+        m_descriptor = fd;
+        m_path = name;
     }
-    m_descriptor = fd;
-    m_path.assign(name.data());
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
         error = errno;
         discard();
         return false;
     }
+    return true;
+}
+
+int FileCopy::createNamed(const std::string& target, std::string& name, int& error)
+{
+    std::string pattern = target + ".sedimark-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    name.assign(buffer.data());
+    return fd;
+}
+
+bool FileCopy::giveName(const std::string& name, int& error)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        return false;
+    }
+    m_path = name;
     return true;
 }
 
@@ -165,6 +193,19 @@ bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, in
 
 bool FileCopy::replace(const std::string& target, int& error)
 {
+    if (m_path.empty()) {
+        // The copy gets a name of its own just before the rename.
+        for (int attempt = 0; m_path.empty(); ++attempt) {
+            std::string name;
+            const int probe = createNamed(target, name, error);
+            if (probe < 0)
+                return false;
+            ::close(probe);
+            ::unlink(name.c_str());
+            if (!giveName(name, error) && (error != EEXIST || attempt > 100))
+                return false;
+        }
+    }
     if (::rename(m_path.c_str(), target.c_str()) != 0) {
         error = errno;
         return false;
@@ -179,12 +220,14 @@ bool FileCopy::createAt(const std::string& target, bool& existed, int& error)
     existed = false;
     // A link never replaces an existing name: a file another writer created
     // meanwhile is not overwritten.
-    if (::link(m_path.c_str(), target.c_str()) != 0) {
-        error = errno;
+    const bool linked = m_path.empty() ? giveName(target, error)
+                                       : (::link(m_path.c_str(), target.c_str()) == 0 || (error = errno, false));
+    if (!linked) {
         existed = error == EEXIST;
         return false;
     }
-    ::unlink(m_path.c_str());
+    if (m_path != target)
+        ::unlink(m_path.c_str());
     m_path.clear();
     discard();
     return true;

@@ -46,8 +46,10 @@ private:
     unsigned m_mode = 0;
 };
 
-// A new copy of a file, written in the target's directory under the name
-// "<target>.sedimark-XXXXXX" and then put in the target's place at once.
+// A new copy of a file, written in the target's directory and then put in
+// the target's place at once. While it is written it has no name (O_TMPFILE;
+// on file systems without it, the name "<target>.sedimark-XXXXXX"); it is
+// named so just before the rename.
 class FileCopy {
 public:
     FileCopy() = default;
@@ -79,8 +81,13 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    // Creates "<target>.sedimark-XXXXXX" exclusively; its descriptor, or -1.
+    static int createNamed(const std::string& target, std::string& name, int& error);
+    // Links the nameless copy to `name`.
+    bool giveName(const std::string& name, int& error);
+
     int m_descriptor = -1;
-    std::string m_path;
+    std::string m_path;  // the copy's name; empty while it has none
 };
 
 // Writes the data of every file of the file system that holds the file

@@ -56,6 +56,16 @@ bool openRegularFileStream(const std::string& path, std::FILE*& stream, int& err
     return true;
 }
 
+bool regularFileOpens(const std::string& path)
+{
+    int descriptor = -1;
+    int error = 0;
+    if (!openRegularFile(path, descriptor, error))
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
 bool descriptorFileSize(int descriptor, std::uint64_t& size)
 {
     size = 0;
