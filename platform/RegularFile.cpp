@@ -16,11 +16,14 @@ bool openRegularFile(const std::string& path, int& descriptor, int& error)
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
+    struct stat info;
     if (fd < 0) {
         error = errno;
+        // A socket cannot be opened at all (ENXIO): say what it is.
+        if (error != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            error = notRegularFileError;
         return false;
     }
-    struct stat info;
     if (::fstat(fd, &info) != 0) {
         error = errno;
         ::close(fd);

@@ -162,5 +162,25 @@ TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesThatDiagnosticsFileAsItWas)
     EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name = '" + big + "';"), "1\n");
 }
 
+// A large ".hoc" merge under a file-size limit: SQLite loses the
+// transaction in the middle of the merge's inserts. The merge stops there
+// instead of going on statement by statement, and nothing is stored.
+TEST_F(Limits, AWriteLimitDuringALargeMergeStopsItWithNothingStored)
+{
+    const std::vector<std::string> others = makeSources(1500, 200, "m");
+    ASSERT_EQ(sedimark(runArgs(others, {"-sf", out + "/others.hoc"})).status, 0);
+    const long kib = long(beforeBytes.size() / 1024) + 64;
+    const RunResult run = sedimarkVia(
+        fileSizeLimit(kib), {"-po", "baseline::GenFromHoc", "-po", "baseline::log=-", "-op", out, sources[0]});
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1)
+        << run.out.substr(0, 3000);
+    // Stopped at once: at most the failing statement is logged.
+    EXPECT_LE(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 1);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
 }  // namespace
 }  // namespace e2e
