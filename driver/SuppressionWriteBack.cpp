@@ -15,7 +15,6 @@
 #include <deque>
 #include <map>
 #include <iostream>
-#include <set>
 
 namespace {
 
@@ -24,8 +23,9 @@ namespace {
 constexpr std::uint64_t headerOffset = 0;
 constexpr std::uint64_t headerLength = 8;
 
-// Files applied together: their copies reach the disk with one sync of the
-// file system instead of one each. Bounded, as each holds two descriptors.
+// Files applied together: their copies are written out to the disk side by
+// side before the first is waited for. Bounded, as each holds two
+// descriptors.
 constexpr std::size_t groupSize = 64;
 
 }  // namespace
@@ -176,6 +176,7 @@ SuppressionWriteBack::Step SuppressionWriteBack::prepare(const Staged& staged, b
         fail(staged.path, error);
         return Step::failed;
     }
+    startWritingOut(prepared.copy.descriptor());
     return Step::ready;
 }
 
@@ -185,6 +186,7 @@ bool SuppressionWriteBack::apply()
     std::deque<std::size_t> pending;
     for (std::size_t i = 0; i < m_staged.size(); ++i) pending.push_back(i);
 
+    std::map<std::string, std::string> directories;  // one file of each directory written
     while (!pending.empty()) {
         // Lock and copy a group: only its first file is waited for, so that
         // no lock is waited for while others are held (two runs locking in
@@ -203,21 +205,20 @@ bool SuppressionWriteBack::apply()
                 allApplied = false;
         }
 
-        // Every copy reaches the disk before any is put in place.
-        std::set<std::uint64_t> devices;
+        // Every copy's data reaches the disk before any is put in place: a
+        // power loss never leaves a renamed copy without its bytes.
         int error = 0;
-        bool synced = true;
-        for (const Prepared& prepared : group)
-            if (devices.insert(descriptorDevice(prepared.copy.descriptor())).second)
-                synced = syncFileSystem(prepared.copy.descriptor(), error) && synced;
-        if (!synced) {
-            for (const Prepared& prepared : group) fail(m_staged[prepared.index].path, error);
+        for (auto prepared = group.begin(); prepared != group.end();) {
+            if (waitWrittenOut(prepared->copy.descriptor(), error)) {
+                ++prepared;
+                continue;
+            }
+            fail(m_staged[prepared->index].path, error);
             allApplied = false;
-            continue;  // the group's copies are discarded, its locks released
+            prepared = group.erase(prepared);  // its copy is discarded, its lock released
         }
 
         std::vector<std::size_t> again;
-        std::map<std::string, std::string> directories;  // one file of each directory
         for (Prepared& prepared : group) {
             const std::string& path = m_staged[prepared.index].path;
             bool existed = false;
@@ -232,12 +233,13 @@ bool SuppressionWriteBack::apply()
                 allApplied = false;
             }
         }
-        // The new names reach the disk too; the blocks are in place already,
-        // so a failure here is only logged.
-        for (const auto& [directory, path] : directories)
-            if (!syncDirectoryOf(path, error))
-                m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
         pending.insert(pending.begin(), again.begin(), again.end());
     }
+    // The new names reach the disk too, once per directory; the blocks are
+    // in place already, so a failure here is only logged.
+    int error = 0;
+    for (const auto& [directory, path] : directories)
+        if (!syncDirectoryOf(path, error))
+            m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
     return allApplied;
 }

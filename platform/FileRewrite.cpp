@@ -243,21 +243,21 @@ void FileCopy::discard()
     m_descriptor = -1;
 }
 
-bool syncFileSystem(int descriptor, int& error)
+void startWritingOut(int descriptor)
 {
-    if (::syncfs(descriptor) != 0) {
-        error = errno;
-        return false;
-    }
-    return true;
+    ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-std::uint64_t descriptorDevice(int descriptor)
+bool waitWrittenOut(int descriptor, int& error)
 {
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0)
-        return 0;
-    return static_cast<std::uint64_t>(info.st_dev);
+    if (::sync_file_range(descriptor, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+        return true;
+    // File systems without it: the data waits for a full sync.
+    if ((errno == ESPIPE || errno == EINVAL || errno == ENOSYS) && ::fdatasync(descriptor) == 0)
+        return true;
+    error = errno;
+    return false;
 }
 
 bool syncDirectoryOf(const std::string& path, int& error)

@@ -90,11 +90,13 @@ private:
     std::string m_path;  // the copy's name; empty while it has none
 };
 
-// Writes the data of every file of the file system that holds the file
-// open on `descriptor` to the disk (syncfs); false with `error` on failure.
-bool syncFileSystem(int descriptor, int& error);
-// The device number of the file open on `descriptor` (0 when unknown).
-std::uint64_t descriptorDevice(int descriptor);
+// Starts writing the data of the file open on `descriptor` to the disk,
+// without waiting (sync_file_range); nothing when the system cannot.
+void startWritingOut(int descriptor);
+// Waits until the data of the file open on `descriptor` is on the disk
+// (sync_file_range, waiting; the file system's journal orders the data
+// before a later rename of the file). False with `error` on failure.
+bool waitWrittenOut(int descriptor, int& error);
 // Writes the directory entries of the directory that holds `path` to the
 // disk (fsync of the directory); false with `error` on failure.
 bool syncDirectoryOf(const std::string& path, int& error);
