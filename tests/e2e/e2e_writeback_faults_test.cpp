@@ -90,7 +90,7 @@ protected:
 // Runs `args` and sends `signal` once `moment` says so (it is asked again
 // and again while the run goes on, with the log's text so far); the run's
 // result. A moment never met lets the run end by itself.
-RunResult signalAt(WriteBackFaults& test, const QStringList& command, const std::string& work, const std::string& log,
+RunResult signalAt(const QStringList& command, const std::string& work, const std::string& log,
                    const std::function<bool(const std::string&)>& moment, int signal, bool& sent)
 {
     QFile::remove(QString::fromStdString(log));
@@ -113,7 +113,6 @@ RunResult signalAt(WriteBackFaults& test, const QStringList& command, const std:
     EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
     result.err = process.readAllStandardError().toStdString();
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    (void)test;
     return result;
 }
 
@@ -169,7 +168,7 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
         }
         SCOPED_TRACE("signal " + std::to_string(signal) + " " + what);
         bool sent = false;
-        const RunResult run = signalAt(*this, words, work, log, moment, signal, sent);
+        const RunResult run = signalAt(words, work, log, moment, signal, sent);
 
         EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
         const std::string now = dump();
