@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,17 @@ std::string directoryOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+// Six letters and digits, as mkstemp would choose them.
+std::string randomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string suffix(6, 'X');
+    for (char& c : suffix) c = letters[pick(generator)];
+    return suffix;
 }
 
 }  // namespace
@@ -193,19 +205,10 @@ bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, in
 
 bool FileCopy::replace(const std::string& target, int& error)
 {
-    if (m_path.empty()) {
-        // The copy gets a name of its own just before the rename.
-        for (int attempt = 0; m_path.empty(); ++attempt) {
-            std::string name;
-            const int probe = createNamed(target, name, error);
-            if (probe < 0)
-                return false;
-            ::close(probe);
-            ::unlink(name.c_str());
-            if (!giveName(name, error) && (error != EEXIST || attempt > 100))
-                return false;
-        }
-    }
+    // The copy gets a name of its own just before the rename.
+    for (int attempt = 0; m_path.empty(); ++attempt)
+        if (!giveName(target + ".sedimark-" + randomSuffix(), error) && (error != EEXIST || attempt > 100))
+            return false;
     if (::rename(m_path.c_str(), target.c_str()) != 0) {
         error = errno;
         return false;
