@@ -11,6 +11,7 @@
 
 #include "config/files/U_Filename.h"
 #include "core/U_CountedPtr.h"
+#include "diagnostics/LocationIndexTable.h"
 #include "diagnostics/R_BinaryFile.h"
 #include "diagnostics/U_Identifier.h"
 #include "diagnostics/U_LocationData.h"
@@ -28,7 +29,7 @@ struct WriterInternTables {
     // File names by their full path's store entry.
     std::map<U_Filename, std::uint32_t> filenames;
     // Locations by object identity; the table keeps them alive.
-    std::map<U_LocationHandle, std::uint32_t> locations;
+    LocationIndexTable locations;
 };
 
 class R_Writer {
