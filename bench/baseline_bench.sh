@@ -11,6 +11,9 @@
 #                                  identified again)
 #   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
 #                                  from 1,000 to 10,000 files
+#   first baseline with the     <= 1.35 x the first baseline without it, peak
+#   write-back (-updateerr)        memory at most +50% (the diagnostics files
+#                                  are put back after each such run)
 # Each time is the best of ROUNDS rounds (default 3), page cache warm.
 # Usage: bench/baseline_bench.sh [source files, default 10000]
 set -euo pipefail
@@ -61,15 +64,22 @@ floor() {
   echo $((t1 - t0))
 }
 
-# sedimark_run <tree> <first|again>: runs sedimark in the tree (a fresh
-# baseline for "first"); prints nanoseconds and peak RSS in KiB.
+# sedimark_run <tree> <first|again|updateerr>: runs sedimark in the tree (a
+# fresh baseline for "first" and "updateerr", the latter writing back into
+# the diagnostics files, which are put back afterwards); prints nanoseconds
+# and peak RSS in KiB.
 sedimark_run() {
-  local tree="$1" t0 t1 status=0
-  [ "$2" = first ] && rm -f "$tree/base.sup"
+  local tree="$1" t0 t1 status=0 extra=()
+  [ "$2" != again ] && rm -f "$tree/base.sup"
+  [ "$2" = updateerr ] && extra=(-updateerr)
   t0=$(now)
-  (cd "$tree" && /usr/bin/time -v -o time.out "$sedimark" KVCPP -sop src -op out -sf base.sup -list files.lst \
-    >run.out 2>&1) || status=$?
+  (cd "$tree" && /usr/bin/time -v -o time.out "$sedimark" KVCPP -sop src -op out -sf base.sup "${extra[@]}" \
+    -list files.lst >run.out 2>&1) || status=$?
   t1=$(now)
+  if [ "$2" = updateerr ]; then
+    rm -rf "$tree/out"
+    cp -a "$tree/out.orig" "$tree/out"
+  fi
   if [ "$status" -ne 0 ]; then
     echo "sedimark failed with status $status:" >&2
     tail -20 "$tree/run.out" >&2
@@ -80,11 +90,15 @@ sedimark_run() {
 
 min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 
-measure() {  # measure <tree>: sets floor_ns first_ns again_ns first_kb again_kb
+measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns first_kb again_kb update_kb
   local tree="$1" i r
-  floor_ns="" first_ns="" again_ns="" first_kb=0 again_kb=0
+  floor_ns="" first_ns="" again_ns="" update_ns="" first_kb=0 again_kb=0 update_kb=0
+  [ -d "$tree/out.orig" ] || cp -a "$tree/out" "$tree/out.orig"
   find "$tree/src" "$tree/out" -type f -exec cat {} + >/dev/null
   for ((i = 0; i < rounds; i++)); do
+    read -r r kb < <(sedimark_run "$tree" updateerr)
+    update_ns=$(min "$update_ns" "$r")
+    if [ "$kb" -gt "$update_kb" ]; then update_kb=$kb; fi
     floor_ns=$(min "$floor_ns" "$(floor "$tree")")
     read -r r kb < <(sedimark_run "$tree" first)
     first_ns=$(min "$first_ns" "$r")
@@ -124,13 +138,16 @@ measure "$work/t$count"
 check "$work/t$count"
 
 awk -v n="$count" -v small="$small" -v floor="$floor_ns" -v first="$first_ns" -v again="$again_ns" \
-    -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" 'BEGIN {
+    -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
+    -v update="$update_ns" -v update_kb="$update_kb" 'BEGIN {
   peak = first_kb > again_kb ? first_kb : again_kb
   r1 = first / floor; r2 = again / floor; growth = peak / small_kb
   printf "%d source files (best of rounds):\n", n
   printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
   printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.50)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
   printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
+  r3 = update / first; m3 = update_kb / first_kb
+  printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.35)   peak %.1f MiB (%+.0f%%, target +50%%)\n", update / 1e9, r3, update_kb / 1024, (m3 - 1) * 100
   printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%%)\n",
          peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
   failed = 0
@@ -138,5 +155,7 @@ awk -v n="$count" -v small="$small" -v floor="$floor_ns" -v first="$first_ns" -v
   if (r2 > 1.2) { print "FAIL: second run above 1.2 x floor"; failed = 1 }
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
   if (growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
+  if (r3 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
+  if (m3 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
   exit failed
 }'

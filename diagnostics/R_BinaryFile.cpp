@@ -1,6 +1,7 @@
 #include "diagnostics/R_BinaryFile.h"
 
 #include "platform/FileTruncate.h"
+#include "platform/RegularFile.h"
 
 R_BinaryFile::R_BinaryFile(const std::string& fileName) : m_fileName(fileName) {}
 
@@ -12,9 +13,30 @@ R_BinaryFile::~R_BinaryFile()
 bool R_BinaryFile::open(const char* mode)
 {
     if (m_stream) close();
-    m_stream = std::fopen(m_fileName.c_str(), mode);
     m_sizeAtOpen = 0;
     m_sizeKnown = false;
+    if (mode[0] == 'r') {
+        // Only a regular file is read: a FIFO or a device would block the
+        // open or never end.
+        int error = 0;
+        openRegularFileStream(m_fileName, m_stream, error);
+    } else {
+        m_stream = std::fopen(m_fileName.c_str(), mode);
+    }
+    return started();
+}
+
+bool R_BinaryFile::openDuplicate(int descriptor, const char* mode)
+{
+    if (m_stream) close();
+    m_sizeAtOpen = 0;
+    m_sizeKnown = false;
+    duplicateStream(descriptor, mode, m_stream);
+    return started();
+}
+
+bool R_BinaryFile::started()
+{
     if (!m_stream) return false;
     // Unbuffered: the stream's own buffer would only copy twice, and after
     // a write it could still hold bytes that reach the file once the file

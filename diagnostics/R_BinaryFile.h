@@ -18,9 +18,13 @@ public:
     R_BinaryFile& operator=(const R_BinaryFile&) = delete;
 
     // Opens the file with the C library's `mode`, unbuffered, and learns its
-    // size, closing a stream that is still open first. False when it cannot
-    // be opened.
+    // size, closing a stream that is still open first. For reading ("r"
+    // modes) only a regular file opens. False when it cannot be opened.
     bool open(const char* mode);
+    // As open, on a stream of its own over a duplicate of `descriptor` (an
+    // open file that has no name to open it by); the size is the file's
+    // size now.
+    bool openDuplicate(int descriptor, const char* mode);
     // Closes the stream; false when none was open or closing failed.
     bool close();
 
@@ -32,6 +36,9 @@ public:
     bool sizeAtOpen(std::uint64_t& size) const;
 
 private:
+    // Makes a newly opened stream unbuffered and learns the size.
+    bool started();
+
     std::string m_fileName;
     std::FILE* m_stream = nullptr;
     bool m_sizeKnown = false;

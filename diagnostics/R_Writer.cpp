@@ -21,14 +21,19 @@ R_Writer::~R_Writer()
     if (m_file.isOpen()) close();
 }
 
-bool R_Writer::openWith(const char* mode)
+bool R_Writer::openWith(const char* mode, int descriptor)
 {
     if (m_file.isOpen()) close();
-    if (!m_file.open(mode)) return false;
+    if (!(descriptor >= 0 ? m_file.openDuplicate(descriptor, mode) : m_file.open(mode))) return false;
     m_pending.clear();
     m_written = 0;
     m_failed = false;
     return true;
+}
+
+bool R_Writer::openForAppendTo(int descriptor)
+{
+    return openWith("ab", descriptor);
 }
 
 bool R_Writer::openForWrite()

@@ -11,6 +11,7 @@
 
 #include "config/files/U_Filename.h"
 #include "core/U_CountedPtr.h"
+#include "diagnostics/LocationIndexTable.h"
 #include "diagnostics/R_BinaryFile.h"
 #include "diagnostics/U_Identifier.h"
 #include "diagnostics/U_LocationData.h"
@@ -28,7 +29,7 @@ struct WriterInternTables {
     // File names by their full path's store entry.
     std::map<U_Filename, std::uint32_t> filenames;
     // Locations by object identity; the table keeps them alive.
-    std::map<U_LocationHandle, std::uint32_t> locations;
+    LocationIndexTable locations;
 };
 
 class R_Writer {
@@ -46,6 +47,10 @@ public:
     // Opens the file for writing at its end, creating it when it is missing;
     // false when it cannot be opened.
     bool openForAppend();
+    // Writes at the end of the file open on `descriptor` (the writer's name
+    // is then only a label): a block added to a file that holds other
+    // blocks. False when no stream can be made for it.
+    bool openForAppendTo(int descriptor);
     // Writes what is still buffered and closes the file. False when no file
     // was open, or when writing or closing failed; the file is then cut back
     // to its size at opening.
@@ -86,7 +91,8 @@ public:
     void failWritesBeyond(std::uint64_t bytes) { m_writeLimit = bytes; }
 
 private:
-    bool openWith(const char* mode);
+    // Opens the named file, or a stream on `descriptor` when it is not -1.
+    bool openWith(const char* mode, int descriptor = -1);
     // Hands the buffered bytes to the C library.
     bool flushPending();
 

@@ -23,6 +23,18 @@ bool writeIndexOf(R_Writer& writer, std::map<Key, std::uint32_t>& table, const K
     return true;
 }
 
+// The same for a location.
+bool writeIndexOf(R_Writer& writer, LocationIndexTable& table, const U_LocationHandle& location)
+{
+    std::uint32_t index = 0;
+    if (table.find(location, index)) {
+        writer.writeInt(index);
+        return false;
+    }
+    writer.writeInt(table.add(location));
+    return true;
+}
+
 } // namespace
 
 void writeIdentifierRef(R_Writer& writer, U_Identifier identifier)

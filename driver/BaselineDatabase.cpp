@@ -171,8 +171,16 @@ bool BaselineDatabase::open(const QString& fileName)
     m_log.log("Checking for database existance");
     m_database.setDatabaseName(fileName);
     m_database.setConnectOptions(QString::fromLatin1(connectOptions));
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // SQLite would open a FIFO and then wait on it for ever, holding
+        // nothing; a device is no baseline either.
+        m_log.log("ERROR : Unable to open database");
+        m_failureText = QStringLiteral("ERROR: Unable to open database '%1': not a regular file").arg(fileName);
+        return false;
+    }
     bool create = true;
-    if (QFileInfo::exists(fileName)) {
+    if (info.exists()) {
         m_log.log("db file exists - checking tables");
         if (m_database.open(QString(), QString::fromLatin1(password))) {
             if (!m_database.tables(QSql::Tables).isEmpty()) {

@@ -90,14 +90,15 @@ public:
     // run then stores nothing rather than half a file's change.
     bool beginFileChange();
     bool endFileChange(bool keep);
-    // Marks the run's transaction lost when `error`, the failure of a
-    // statement on the connection, is one that ends it (full disk, I/O).
-    void noteFailure(const QSqlError& error);
 
     // True after a statement failed in a way that loses the transaction
     // (full disk, I/O error, lock, read-only file, damaged file): every later
     // statement then fails without running, and commitAndClose rolls back.
     bool broken() const { return m_broken || m_guard.lost(); }
+
+    // Notes the failure of a statement the caller ran itself: one that
+    // loses the transaction makes the database broken (and logs it once).
+    void noteFailure(const QSqlError& error);
 
     // The line for standard error after a failed open, start or commit, or
     // after the transaction was lost:

@@ -54,7 +54,7 @@ QString BaselineImport::storedName(const QString& path, const QString& rootPath)
     return path;
 }
 
-void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
+void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                                    bool crossModule)
 {
     const std::string sourcePath = file.fullPathInternal();
@@ -72,23 +72,22 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
         const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
         if (reader) {
             m_log.log("Parsing diagnostics");
-            // Each diagnostic is let go once it is filed: a file of millions
-            // of them gives its memory back while the collector grows.
+            // Each diagnostic is let go once it is filed, and its record is
+            // handed on at once, not held: a file of millions of them gives
+            // its memory back while the collector grows.
             M_InputTarn::DiagnosticList diagnostics = reader->takeDiagnostics();
             for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
-                if (!m_keepRecords) {
-                    collector.addDiagnostic(diagnostic, true);
-                } else {
-                    U_RefPtr<M_SuppressionRecord> record = SupGen::fromDiagnostic(diagnostic);
-                    collector.addRecord(record, true);
-                    records.push_back(std::move(record));
-                }
+                collector.addDiagnostic(diagnostic, true);
+                if (records)
+                    records->add(SupGen::fromDiagnostic(diagnostic));
                 diagnostic.reset();
             }
             m_log.log("Parsing complete");
         } else {
             m_log.log("ERROR : Unable to read in error file");
         }
+        if (records)
+            records->end(static_cast<bool>(reader));
     }
 
     m_log.log("populating db");

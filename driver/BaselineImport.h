@@ -29,9 +29,17 @@ class DiffTool;
 class DriverLog;
 class FileIdentifiers;
 
-// The records read from one diagnostics file, one per diagnostic, in the
-// file's order (the write-back appends them).
-using RecordSet = std::vector<U_RefPtr<M_SuppressionRecord>>;
+// Receives the suppression record of each diagnostic of one diagnostics
+// file, in the file's order, as the import makes it (the write-back stages
+// them), and then whether the file was read whole.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void add(const U_RefPtr<M_SuppressionRecord>& record) = 0;
+    // False when the diagnostics file was missing or could not be read: the
+    // records added, if any, do not stand for the file.
+    virtual void end(bool readWhole) = 0;
+};
 
 class BaselineImport {
 public:
@@ -42,22 +50,18 @@ public:
                    DiffTool& diffTool, const QString& rootPath, const std::map<std::string, std::string>& replacements);
 
     // Imports the diagnostics file of `file` in `outputDirectory` (internal
-    // encoding) and, when records are kept (setKeepRecords: the write-back
-    // needs them), appends the records read to `records`. A missing or
-    // unreadable diagnostics file imports nothing (logged). Database and
-    // tool failures are logged and skip only their file. Raises what the
-    // encoding conversions raise and std::bad_alloc.
-    void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSet& records,
+    // encoding) and, when `records` is given (the write-back needs them),
+    // hands it the record of every diagnostic read and then ends it. A
+    // missing or unreadable diagnostics file imports nothing (logged).
+    // Database and tool failures are logged and skip only their file.
+    // Raises what the encoding conversions and the sink raise, and
+    // std::bad_alloc.
+    void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                        bool crossModule);
 
     // True once the database lost the run's transaction: the run stops
     // importing, and nothing of it is stored.
     bool databaseFailed() const;
-
-    // Whether importErrFile makes the suppression record of every diagnostic
-    // for the caller (off: the collector files the diagnostics directly,
-    // with the same result).
-    void setKeepRecords(bool keep) { m_keepRecords = keep; }
 
     // The stored name of a path: "$ROOTPATH" in place of the source path
     // when the path lies below it (SourceTree.h), else the path.
@@ -118,7 +122,6 @@ private:
     FileIdentifiers& m_identifiers;
     DiffTool& m_diffTool;
     QString m_rootPath;
-    bool m_keepRecords = true;
     const std::map<std::string, std::string>& m_replacements;
     std::unordered_map<std::string, KnownFile> m_knownFiles;
     // File number -> states carried to new lines, for the whole run.

@@ -1,5 +1,6 @@
 #include "driver/ChildProcess.h"
 
+#include "platform/FatalSignals.h"
 #include "platform/ProcessGroup.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +22,9 @@ ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
 void ChildProcess::GroupProcess::setupChildProcess()
 {
     becomeProcessGroupLeader();
+    // The tool starts with the signal actions programs expect: SIGPIPE ends
+    // it, as it would from a shell.
+    restoreDefaultSignalsForChild();
 }
 
 ChildProcess::~ChildProcess()

@@ -4,6 +4,7 @@
 #include "driver/DriverLog.h"
 #include "driver/IdentifierText.h"
 #include "driver/MD5.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QStringList>
@@ -151,8 +152,15 @@ std::optional<QString> FileIdentifiers::byCommand(const QString& path)
 
 std::optional<QString> FileIdentifiers::byDigest(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is digested: a FIFO would block the run and a
+    // device such as /dev/zero never ends.
+    QFile file;
+    int descriptor = -1;
+    int error = 0;
+    const QByteArray local = QFile::encodeName(path);
+    if (!openRegularFile(std::string(local.constData(), static_cast<std::size_t>(local.size())), descriptor, error) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        closeDescriptor(descriptor);
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
         return std::nullopt;
     }

@@ -138,16 +138,25 @@ void HocMerge::merge(const std::set<QString>& directories)
 
     // The files stored before the merge; those a ".hoc" file brings in are
     // identified when they are registered.
+    // The merge stops once the run's transaction is lost: nothing of it
+    // will be stored.
     for (auto& [storedName, entry] : m_fileTable) {
+        if (m_database.broken())
+            break;
         progress();
         reidentify(storedName, entry);
     }
 
     QSqlDatabase hoc = hocConnection();
     for (const QString& path : hocFiles) {
+        if (m_database.broken())
+            break;
         progress();
+        // A file that does not open is passed over; so is anything but a
+        // regular file, which SQLite would wait on (a FIFO) or misread.
+        if (!QFileInfo(path).isFile())
+            continue;
         hoc.setDatabaseName(path);
-        // A file that does not open is passed over.
         if (!hoc.isOpen() && !hoc.open(QString(), QString::fromLatin1(password)))
             continue;
         mergeHocFile(hoc, path);
@@ -276,10 +285,17 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
             insert.bindValue(QStringLiteral(":colm"), query.value(3).toInt());
             insert.bindValue(QStringLiteral(":mess"), query.value(4).toInt());
             insert.bindValue(QStringLiteral(":stag"), 1);
-            if (!insert.exec())
+            if (!insert.exec()) {
                 m_log.log("ERROR: unable to add suppression from hoc");
+                // Once the transaction is lost nothing more is written.
+                m_database.noteFailure(insert.lastError());
+                if (m_database.broken())
+                    break;
+            }
         }
         query.finish();
+        if (m_database.broken())
+            return;
     }
 }
 

@@ -9,11 +9,14 @@
 #include "driver/HocMerge.h"
 #include "driver/SuppressionWriteBack.h"
 #include "driver/Usage.h"
+#include "config/product/ProductEnvironment.h"
+#include "platform/FatalSignals.h"
 #include "platform/ProcessLocale.h"
 
 #include <QCoreApplication>
 
 #include <iostream>
+#include <memory>
 #include <set>
 
 namespace {
@@ -60,14 +63,11 @@ U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
 }
 
 void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
-                                   RecordSet& recordSet, bool crossModule)
+                                   SuppressionWriteBack* writeBack, bool crossModule)
 {
-    import.importErrFile(file, outputDirectory, recordSet, crossModule);
-}
-
-void SedimarkDriver::writeSuppressedDiagnostics(const std::string& errFileName, const RecordSet& recordSet)
-{
-    ::writeSuppressedDiagnostics(m_log, errFileName, recordSet);
+    if (writeBack)
+        writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
+    import.importErrFile(file, outputDirectory, writeBack, crossModule);
 }
 
 int SedimarkDriver::endWithError(const QString& text)
@@ -115,23 +115,34 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     database.loadFileTable(fileTable);
     for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
 
+    // The blocks of the write-back are staged during the imports and
+    // applied only once the baseline holds the run.
+    std::unique_ptr<SuppressionWriteBack> writeBack;
     if (m_settings.hocMode) {
         mergeHocBaselines(database, fileTable, files);
     } else {
+        if (m_settings.updateErr) {
+            writeBack.reset(new SuppressionWriteBack(m_log));
+            writeBack->open(findTempDir());
+        }
         BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
                               filenameReplacements);
-        // Records are made only for the write-back.
-        import.setKeepRecords(m_settings.updateErr);
-        importFiles(import, files);
+        importFiles(import, files, writeBack.get());
     }
 
+    // A signal from here on would leave a committed baseline without its
+    // write-back: the signals are held until the process ends (a pending one
+    // is then dropped), so a run that reached its commit completes.
+    holdTerminationSignals();
     if (!database.commitAndClose())
         return endWithError(database.failureText());
+    const bool applied = !writeBack || writeBack->apply();
     closeLog();
-    return 0;
+    return applied ? 0 : 18;
 }
 
-void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandler& files)
+void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandler& files,
+                                 SuppressionWriteBack* writeBack)
 {
     const C_Options& options = *cmdArgs->options();
     const bool crossModule = crossModuleGiven(options);
@@ -143,26 +154,20 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
     for (const C_OrphanFileHandler::Entry& entry : files) {
         const U_Filename& file = entry.first;
         const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
-        RecordSet recordSet;
-        importErrFile(import, file, entry.second, recordSet, isCrossModule);
-        // The commit rolls back and reports it; no diagnostics file is
-        // written back for a run that stores nothing.
+        importErrFile(import, file, entry.second, writeBack, isCrossModule);
+        // The commit rolls back and reports it; the staged blocks of a run
+        // that stores nothing are never applied.
         if (import.databaseFailed())
             return;
-        if (m_settings.updateErr)
-            writeSuppressedDiagnostics(errorFileNameFor(entry.second, file.fullPathInternal()), recordSet);
         showProgress(total, ++done);
     }
 
     if (crossModule) {
         // Handled here also when it is one of the given files.
         const std::string directory = dirName(m_crossModuleFile.fullPathInternal());
-        RecordSet recordSet;
-        importErrFile(import, m_crossModuleFile, directory, recordSet, true);
+        importErrFile(import, m_crossModuleFile, directory, writeBack, true);
         if (import.databaseFailed())
             return;
-        if (m_settings.updateErr)
-            writeSuppressedDiagnostics(errorFileNameFor(directory, m_crossModuleFile.fullPathInternal()), recordSet);
         showProgress(total, done + 1);
     }
 }

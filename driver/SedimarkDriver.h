@@ -26,6 +26,7 @@
 #include <string>
 
 class BaselineDatabase;
+class SuppressionWriteBack;
 class C_CmdArgs;
 class QCoreApplication;
 
@@ -46,17 +47,19 @@ public:
     // `version` and `help`, 1 without source files (after the usage text),
     // 18 when the database cannot be opened, its transaction cannot be
     // started or the commit fails (one line on standard error; nothing of the
-    // run is kept). Errors of the write-back other than an old-format
-    // diagnostics file leave as exceptions, uncommitted.
+    // run is kept), and 18 when a staged write-back block could not be
+    // applied after the commit (one line per file on standard error). From
+    // just before the commit on, the signals that would end the run are
+    // held: a run that reached its commit applies every block. Errors of the
+    // staging leave as exceptions, uncommitted.
     int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
     // Prints the usage text (banner first) to standard error.
     void usage();
 
-    // Imports one source file (see BaselineImport).
+    // Imports one source file (see BaselineImport); with the write-back on,
+    // its block is staged in `writeBack` (see SuppressionWriteBack).
     void importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
-                       RecordSet& recordSet, bool crossModule);
-    // Appends the records to the diagnostics file (see SuppressionWriteBack).
-    void writeSuppressedDiagnostics(const std::string& errFileName, const RecordSet& recordSet);
+                       SuppressionWriteBack* writeBack, bool crossModule);
     // The file's identifier, "" when it cannot be identified.
     QString getIdent(const QString& path);
     // The file's line patch from the diff tool; none when the tool failed.
@@ -75,7 +78,7 @@ public:
 private:
     // The files of a run after the settings: import each (and write back),
     // then the cross-module file.
-    void importFiles(BaselineImport& import, const C_OrphanFileHandler& files);
+    void importFiles(BaselineImport& import, const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack);
     // The merge mode after the database step: the output directories of
     // the files (and of the cross-module file) searched for ".hoc" files,
     // the stored files re-identified and the ".hoc" files merged.

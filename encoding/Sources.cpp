@@ -1,5 +1,7 @@
 #include "encoding/Sources.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -77,8 +79,10 @@ FileSource::~FileSource()
 bool FileSource::open(CowString name)
 {
     close();
-    m_file = std::fopen(name.c_str(), "r");
-    // Whether the file is readable is decided by fopen's result alone.
+    // Whether the file is readable is decided by the open alone; only a
+    // regular file opens (a FIFO would block, a device never end).
+    int error = 0;
+    openRegularFileStream(name.c_str(), m_file, error);
     m_atEnd = m_file == nullptr;
     return m_file != nullptr;
 }

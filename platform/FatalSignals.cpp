@@ -7,6 +7,45 @@
 
 namespace {
 
+// The signals the handler catches: the six of the design first, then the
+// other signals whose default action ends the process. Faults are those
+// the process raises itself; they are never held.
+struct CaughtSignal {
+    int number;
+    const char* text;  // the name, ")" and a line end
+    bool fault;
+};
+
+const CaughtSignal caughtSignals[] = {
+    {SIGINT, "SIGINT)\n", false},
+    {SIGABRT, "SIGABRT)\n", true},
+    {SIGILL, "SIGILL)\n", true},
+    {SIGFPE, "SIGFPE)\n", true},
+    {SIGSEGV, "SIGSEGV)\n", true},
+    {SIGTERM, "SIGTERM)\n", false},
+    {SIGHUP, "SIGHUP)\n", false},
+    {SIGQUIT, "SIGQUIT)\n", false},
+    {SIGUSR1, "SIGUSR1)\n", false},
+    {SIGUSR2, "SIGUSR2)\n", false},
+    {SIGALRM, "SIGALRM)\n", false},
+    {SIGVTALRM, "SIGVTALRM)\n", false},
+    {SIGPROF, "SIGPROF)\n", false},
+    {SIGXCPU, "SIGXCPU)\n", false},
+    {SIGIO, "SIGIO)\n", false},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT)\n", false},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR)\n", false},
+#endif
+    {SIGTRAP, "SIGTRAP)\n", true},
+    {SIGBUS, "SIGBUS)\n", true},
+    {SIGSYS, "SIGSYS)\n", true},
+};
+
+// Signals ignored so that the failing write reports the problem.
+const int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
+
 // Writes the whole text to descriptor 2, retrying after short writes and
 // interruptions; gives up silently on any other failure.
 void writeToStandardError(const char* text)
@@ -23,32 +62,56 @@ void writeToStandardError(const char* text)
     }
 }
 
-const char* signalNameText(int signalNumber)
+bool isRealTime(int signalNumber)
 {
-    switch (signalNumber) {
-    case SIGINT: return "SIGINT)\n";
-    case SIGILL: return "SIGILL)\n";
-    case SIGFPE: return "SIGFPE)\n";
-    case SIGSEGV: return "SIGSEGV)\n";
-    case SIGTERM: return "SIGTERM)\n";
-    case SIGABRT: return "SIGABRT)\n";
-    default: return "";
-    }
+    return signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX;
+}
+
+// "SIGRTMIN+n)\n" for a real-time signal, built without the heap.
+void writeRealTimeName(int signalNumber)
+{
+    char text[32] = "SIGRTMIN+";
+    std::size_t length = std::strlen(text);
+    int offset = signalNumber - SIGRTMIN;
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + offset % 10);
+        offset /= 10;
+    } while (offset > 0 && count < 11);
+    while (count > 0) text[length++] = digits[--count];
+    text[length++] = ')';
+    text[length++] = '\n';
+    text[length] = '\0';
+    writeToStandardError(text);
+}
+
+// The signals another process can send to end this one.
+void fillHeldSet(sigset_t& set)
+{
+    sigemptyset(&set);
+    for (const CaughtSignal& caught : caughtSignals)
+        if (!caught.fault) sigaddset(&set, caught.number);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) sigaddset(&set, n);
+}
+
+bool setAction(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(signalNumber, &action, nullptr) == 0;
 }
 
 } // namespace
 
 bool installSignalHandlers(FatalSignalHandler handler)
 {
-    static const int signals[] = {SIGINT, SIGABRT, SIGILL, SIGFPE, SIGSEGV, SIGTERM};
     bool all = true;
-    for (int signalNumber : signals) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        if (::sigaction(signalNumber, &action, nullptr) != 0) all = false;
-    }
+    for (const CaughtSignal& caught : caughtSignals) all = setAction(caught.number, handler) && all;
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) all = setAction(n, handler) && all;
+    for (int ignored : ignoredSignals) all = setAction(ignored, SIG_IGN) && all;
     return all;
 }
 
@@ -56,7 +119,12 @@ void reportFatalSignal(int signalNumber)
 {
     int savedErrno = errno;
     writeToStandardError("Caught signal: (");
-    writeToStandardError(signalNameText(signalNumber));
+    if (isRealTime(signalNumber)) {
+        writeRealTimeName(signalNumber);
+    } else {
+        for (const CaughtSignal& caught : caughtSignals)
+            if (caught.number == signalNumber) writeToStandardError(caught.text);
+    }
     writeToStandardError("Please contact Ondrel.\n");
     errno = savedErrno;
 }
@@ -65,4 +133,26 @@ void fatalSignalHandler(int signalNumber)
 {
     reportFatalSignal(signalNumber);
     ::_exit(19);
+}
+
+bool holdTerminationSignals()
+{
+    sigset_t set;
+    fillHeldSet(set);
+    return ::sigprocmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+bool releaseTerminationSignals()
+{
+    sigset_t set;
+    fillHeldSet(set);
+    return ::sigprocmask(SIG_UNBLOCK, &set, nullptr) == 0;
+}
+
+void restoreDefaultSignalsForChild()
+{
+    for (int ignored : ignoredSignals) setAction(ignored, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }

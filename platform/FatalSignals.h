@@ -1,14 +1,20 @@
 #pragma once
 // Fatal signals: end the process at once with a short message on standard
-// error and status 19, instead of a core dump. Signals are chosen by name
+// error and status 19, instead of a core dump or a silent death. Every
+// signal whose default action ends the process is caught, except SIGKILL
+// and SIGSTOP (which cannot be) and SIGPIPE and SIGXFSZ, which are ignored:
+// a write to a closed pipe, or beyond the file-size limit, then fails with
+// an error the run reports instead of ending it. Signals are chosen by name
 // (their numbers differ between systems).
 
 // The handler type that installSignalHandlers takes.
 using FatalSignalHandler = void (*)(int signalNumber);
 
 // Installs `handler` for SIGINT, SIGABRT, SIGILL, SIGFPE, SIGSEGV and SIGTERM,
-// in this order. A signal that cannot be given a handler keeps its old one;
-// false when any does.
+// in this order, then for every other signal that ends a process by default
+// (SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals...), and ignores
+// SIGPIPE and SIGXFSZ. A signal that cannot be given a handler keeps its old
+// one; false when any does.
 bool installSignalHandlers(FatalSignalHandler handler);
 
 // The run frame's handler: reportFatalSignal, then ends the process with
@@ -16,6 +22,22 @@ bool installSignalHandlers(FatalSignalHandler handler);
 [[noreturn]] void fatalSignalHandler(int signalNumber);
 
 // Writes "Caught signal: (", the signal's name and ")\n" (nothing for a
-// signal other than the six above) and "Please contact Ondrel.\n" to file
-// descriptor 2. Uses only write(2): safe inside a signal handler.
+// signal that installSignalHandlers does not catch) and "Please contact
+// Ondrel.\n" to file descriptor 2. Uses only write(2): safe inside a signal
+// handler.
 void reportFatalSignal(int signalNumber);
+
+// Holds (blocks) every caught signal that another process can send (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT, SIGUSR1...; not the faults SIGSEGV, SIGBUS,
+// SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP), so that a piece of work that
+// must not stop half way is not ended by them; a signal sent meanwhile stays
+// pending until releaseTerminationSignals. False when the mask could not be
+// changed.
+bool holdTerminationSignals();
+// Lets the held signals through again (a pending one is delivered now).
+bool releaseTerminationSignals();
+
+// For a child process between fork and exec: the ignored signals back to
+// their default action and no signal held, so the program it runs starts
+// as programs expect. Async-signal-safe.
+void restoreDefaultSignalsForChild();

@@ -1,5 +1,6 @@
 #include "platform/FileTruncate.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,4 +23,17 @@ bool truncateStream(std::FILE* stream, std::uint64_t size)
     int fd = fileno(stream);
     if (fd < 0) return false;
     return ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream)
+{
+    stream = nullptr;
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    stream = ::fdopen(copy, mode);
+    if (stream == nullptr) {
+        ::close(copy);
+        return false;
+    }
+    return true;
 }

@@ -14,3 +14,8 @@ bool streamFileSize(std::FILE* stream, std::uint64_t& size);
 // descriptor). Data still in the stream's own buffer is not touched: the
 // caller makes the stream unbuffered or flushes first. False on failure.
 bool truncateStream(std::FILE* stream, std::uint64_t size);
+
+// A C stream of its own (`mode` as for fopen) on a duplicate of
+// `descriptor`: closing the stream leaves the descriptor open. False (and
+// `stream` null) on failure.
+bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,4 +61,15 @@ bool openNewTempFile(const std::string& directory, const std::string& prefix, st
 bool deleteFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor)
+{
+    std::string path;
+    descriptor = createExclusive(directory, prefix, path);
+    if (descriptor < 0)
+        return false;
+    ::unlink(path.c_str());
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    return true;
 }

@@ -18,3 +18,9 @@ bool openNewTempFile(const std::string& directory, const std::string& prefix, st
 
 // Removes a file; false when it could not be removed.
 bool deleteFile(const std::string& path);
+
+// Creates a file in `directory` that has no name (created exclusively with
+// mkstemp and at once removed), open for reading and writing in
+// `descriptor`: the system frees it when the descriptor is closed, also
+// when the process is killed. False (and `descriptor` -1) on failure.
+bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor);

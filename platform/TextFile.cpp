@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <cstdio>
 #include <new>
 #include <stdio.h>
@@ -43,8 +45,10 @@ int closeText(void* cookie)
 bool openTextFile(const std::string& path, std::FILE*& stream)
 {
     stream = nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    // Only a regular file is read: a FIFO would block, a device never end.
+    std::FILE* file = nullptr;
+    int error = 0;
+    if (!openRegularFileStream(path, file, error)) return false;
     CrLfReader* reader = new (std::nothrow) CrLfReader{file};
     if (reader == nullptr) {
         std::fclose(file);

@@ -10,6 +10,7 @@
 #include "encoding/Sources.h"
 #include "encoding/JisConverters.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/TempFile.h"
 #include "platform/TextFile.h"
 
@@ -45,9 +46,12 @@ private:
 
 std::FILE* openForReading(const std::string& path, bool raw)
 {
-    if (raw) return std::fopen(path.c_str(), "rb");
     std::FILE* stream = nullptr;
-    openTextFile(path, stream);
+    int error = 0;
+    if (raw)
+        openRegularFileStream(path, stream, error);
+    else
+        openTextFile(path, stream);
     return stream;
 }
 } // namespace
@@ -68,9 +72,10 @@ std::FILE* TranslatedFile::open(const char* path, bool raw)
 {
     if (m_kind == eceInvalid) throw QL_InvalidEncodingException();
     if (m_file != nullptr || m_temporary) close();
-    // A directory is not a readable file (Linux would open it and fail on
-    // the first read).
-    if (path == nullptr || pathIsDirectory(path)) return nullptr;
+    // Only a regular file is read: a directory fails on the first read, a
+    // FIFO would block the run and a device never end. The probe opens
+    // without blocking; every open below refuses them as well.
+    if (path == nullptr || !regularFileOpens(path)) return nullptr;
 
     if (m_kind == eceNone || m_kind == eceEUC) {
         m_path = path;

@@ -22,7 +22,8 @@ protected:
     std::vector<std::string> fileSizeLimit(long kib)
     {
         const std::string script = root + "/limit.sh";
-        writeFile(script, "trap '' XFSZ\nulimit -f " + std::to_string(kib) + " || exit 99\nexec \"$@\"\n");
+        // /bin/sh (dash) counts the limit in blocks of 512 bytes.
+        writeFile(script, "trap '' XFSZ\nulimit -f " + std::to_string(2 * kib) + " || exit 99\nexec \"$@\"\n");
         return {"/bin/sh", script};
     }
 

@@ -52,15 +52,18 @@ protected:
         completeRun(runArgs(sources));
     }
 
-    // SIGKILL at seeded moments of the run (and a little after it).
+    // SIGKILL at seeded moments of the run. However fast or slow the machine
+    // is, the first moment is the run's start and the last ones come after
+    // the run has ended, so both outcomes are met.
     void killAtSeededMoments(unsigned seed)
     {
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> moment(0, int(fullRun + fullRun / 4));
+        std::uniform_int_distribution<int> moment(0, int(fullRun));
         int sawBefore = 0, sawComplete = 0;
-        for (int i = 0; i < 30; ++i) {
+        const int moments = 30, afterTheEnd = 3;
+        for (int i = 0; i < moments; ++i) {
             restore();
-            const int delay = moment(random);
+            const int delay = i == 0 ? 0 : i >= moments - afterTheEnd ? afterRunEnded : moment(random);
             SCOPED_TRACE("killed after " + std::to_string(delay) + " ms of a " + std::to_string(fullRun) + " ms run");
             runAndSignal(delay, SIGKILL);
             EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
@@ -81,7 +84,11 @@ protected:
         writeFile(database, beforeBytes);
     }
 
-    // Starts the run, waits `delay` ms, sends `signal`; the run's result.
+    // A delay that waits for the run to end by itself.
+    static constexpr int afterRunEnded = -1;
+
+    // Starts the run, waits `delay` ms (or for its end), sends `signal` if
+    // it still runs; the run's result.
     RunResult runAndSignal(int delay, int signal)
     {
         QProcess process;
@@ -91,11 +98,14 @@ protected:
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start("/usr/bin/env", command(args));
         EXPECT_TRUE(process.waitForStarted());
-        QThread::msleep(static_cast<unsigned long>(delay));
+        if (delay == afterRunEnded)
+            EXPECT_TRUE(process.waitForFinished(120000));
+        else
+            QThread::msleep(static_cast<unsigned long>(delay));
         if (process.state() == QProcess::Running)
             ::kill(static_cast<pid_t>(process.processId()), signal);
         RunResult result;
-        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
         result.out = process.readAllStandardOutput().toStdString();
         result.err = process.readAllStandardError().toStdString();
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

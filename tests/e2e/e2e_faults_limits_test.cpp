@@ -3,6 +3,9 @@
 // diagnostics file being written back) as before the run.
 
 #include "e2e_faults.h"
+#include "err_scan.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 
@@ -150,10 +153,11 @@ TEST_F(Limits, AWriteLimitWhileChangedFilesAreRebuiltStopsTheRunWithNothingStore
     expectUnchanged();
 }
 
-// The limit met while the write-back appends to a diagnostics file: the
-// writer cuts its partial block back, so the file keeps its bytes; the run
-// ends with the writer's message and stores nothing.
-TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesTheDiagnosticsFileAsItWas)
+// The limit met while the write-back puts a diagnostics file's new copy in
+// place, after the commit: that file keeps its bytes and is named with the
+// reason on standard error, status 18; the baseline holds the run, and the
+// other files have their blocks.
+TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesThatDiagnosticsFileAsItWas)
 {
     const std::string big = src + "/big.c";
     writeFile(big, lines(10));
@@ -162,16 +166,44 @@ TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesTheDiagnosticsFileAsItWas)
     writeErr(errOf(big), diags);
     const std::string errBefore = readFile(errOf(big));
     ASSERT_LT(beforeBytes.size(), errBefore.size());
-    const long kib = long(errBefore.size() / 1024) + 1;
+    // Room for the staged blocks (a kind-2 record is larger than its
+    // diagnostic: about 1.3 times the file), not for the file's old bytes
+    // and its block together.
+    const long kib = long(errBefore.size() * 2 / 1024);
     std::vector<std::string> all = {sources[0], big, sources[1]};
     const std::string firstErr = readFile(errOf(sources[0]));
 
     const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(all, {"-updateerr"}));
     EXPECT_EQ(run.status, 18) << run.out << run.err;
-    EXPECT_EQ(run.err, "Problems writing binary file.\n");
+    EXPECT_EQ(run.err, "Cannot write error file '" + errOf(big) +
+                           "': File too large - the file was left as it was.\n");
     EXPECT_EQ(readFile(errOf(big)), errBefore);
-    // The file before it was written back in full; the one after not at all.
     EXPECT_GT(readFile(errOf(sources[0])).size(), firstErr.size());
+    EXPECT_EQ(scanErrFile(readFile(errOf(sources[1]))).blocks, 2);
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+    // The baseline holds the run.
+    EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name = '" + big + "';"), "1\n");
+}
+
+// A large ".hoc" merge under a file-size limit: SQLite loses the
+// transaction in the middle of the merge's inserts. The merge stops there
+// instead of going on statement by statement, and nothing is stored.
+TEST_F(Limits, AWriteLimitDuringALargeMergeStopsItWithNothingStored)
+{
+    const std::vector<std::string> others = makeSources(1500, 200, "m");
+    ASSERT_EQ(sedimark(runArgs(others, {"-sf", out + "/others.hoc"})).status, 0);
+    const long kib = long(beforeBytes.size() / 1024) + 64;
+    const RunResult run = sedimarkVia(
+        fileSizeLimit(kib), {"-po", "baseline::GenFromHoc", "-po", "baseline::log=-", "-op", out, sources[0]});
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1)
+        << run.out.substr(0, 3000);
+    // Stopped at once: at most the failing statement is logged.
+    EXPECT_LE(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 1);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     expectUnchanged();
 }
 

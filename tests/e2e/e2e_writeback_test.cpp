@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <tuple>
@@ -113,17 +114,31 @@ TEST_F(WriteBack, AnOldFormatFileIsLeftUntouched)
               a + "|2|3|77\n" + b + "|1|1|5\n");
 }
 
-// A diagnostics file that cannot be opened for appending ends the run with
-// the writer's error; nothing of the run is committed.
-TEST_F(WriteBack, AFileThatCannotBeWrittenEndsTheRunUncommitted)
+// Only a file that was read whole takes a block: one that could not be read
+// (a directory, bytes of another format, a truncated file) is left as it
+// is, the log says why, and the run goes on and stores the other files.
+TEST_F(WriteBack, AFileThatCouldNotBeReadIsLeftUntouched)
 {
-    const std::string a = src + "/a.c";
-    writeFile(a, "a\n");
+    const std::string a = src + "/a.c", b = src + "/b.c", c = src + "/c.c", d = src + "/d.c";
+    for (const std::string& source : {a, b, c, d}) writeFile(source, "x\n");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(errOf(a))));
-    const RunResult run = sedimark({"-op", out, "-updateerr", a});
-    EXPECT_EQ(run.status, 18);
-    EXPECT_NE(run.err.find("Cannot write error file '" + errOf(a) + "'."), std::string::npos) << run.err;
-    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg;"), "0\n");
+    writeFile(errOf(b), "not a diagnostics file at all\n");
+    writeErr(errOf(c), {{c, 1, 1, 5}, {c, 2, 2, 6}});
+    const std::string truncated = readFile(errOf(c)).substr(0, 30);
+    writeFile(errOf(c), truncated);
+    writeErr(errOf(d), {{d, 1, 1, 5}});
+
+    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::log=-", a, b, c, d});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(errOf(a))).isDir());
+    EXPECT_EQ(readFile(errOf(b)), "not a diagnostics file at all\n");
+    EXPECT_EQ(readFile(errOf(c)), truncated);
+    EXPECT_EQ(scanErrFile(readFile(errOf(d))).blocks, 2);
+    const std::string prefix = "WARNING: Error file could not be read, not updated :  ";
+    EXPECT_EQ(countLogText(run.out, prefix + errOf(a) + ": not a regular file"), 1) << run.out;
+    EXPECT_EQ(countLogText(run.out, prefix + errOf(b) + ": not a readable diagnostics file"), 1);
+    EXPECT_EQ(countLogText(run.out, prefix + errOf(c) + ": not a readable diagnostics file"), 1);
+    EXPECT_EQ(sql("SELECT FR_Name FROM RF_FileReg;"), d + "\n");
 }
 
 TEST_F(WriteBack, TheCrossModuleFileIsImportedLastFromItsOwnDirectory)

@@ -18,7 +18,11 @@ TEST(FramePlatform, FatalSignalMessageNamesTheSignal)
         {SIGSEGV, "Caught signal: (SIGSEGV)\nPlease contact Ondrel.\n"},
         {SIGINT, "Caught signal: (SIGINT)\nPlease contact Ondrel.\n"},
         {SIGABRT, "Caught signal: (SIGABRT)\nPlease contact Ondrel.\n"},
-        {SIGHUP, "Caught signal: (Please contact Ondrel.\n"},  // not one of the six
+        {SIGHUP, "Caught signal: (SIGHUP)\nPlease contact Ondrel.\n"},
+        {SIGQUIT, "Caught signal: (SIGQUIT)\nPlease contact Ondrel.\n"},
+        {SIGUSR1, "Caught signal: (SIGUSR1)\nPlease contact Ondrel.\n"},
+        {SIGRTMIN + 12, "Caught signal: (SIGRTMIN+12)\nPlease contact Ondrel.\n"},
+        {SIGCHLD, "Caught signal: (Please contact Ondrel.\n"},  // not caught: no name
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();

@@ -1,0 +1,112 @@
+#include "platform/RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool openRegularFile(const std::string& path, int& descriptor, int& error)
+{
+    descriptor = -1;
+    error = 0;
+    // O_NONBLOCK: the open of a FIFO without a writer returns at once
+    // instead of waiting for one; O_NOCTTY: a terminal never becomes ours.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    struct stat info;
+    if (fd < 0) {
+        error = errno;
+        // A socket cannot be opened at all (ENXIO): say what it is.
+        if (error != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            error = notRegularFileError;
+        return false;
+    }
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = notRegularFileError;
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    descriptor = fd;
+    return true;
+}
+
+bool openRegularFileStream(const std::string& path, std::FILE*& stream, int& error)
+{
+    stream = nullptr;
+    int fd = -1;
+    if (!openRegularFile(path, fd, error))
+        return false;
+    stream = ::fdopen(fd, "rb");
+    if (stream == nullptr) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool regularFileOpens(const std::string& path)
+{
+    int descriptor = -1;
+    int error = 0;
+    if (!openRegularFile(path, descriptor, error))
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+bool descriptorFileSize(int descriptor, std::uint64_t& size)
+{
+    size = 0;
+    struct stat info;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(info.st_size);
+    return true;
+}
+
+bool readAt(int descriptor, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int& error)
+{
+    got = 0;
+    char* bytes = static_cast<char*>(buffer);
+    while (got < count) {
+        const ssize_t read = ::pread(descriptor, bytes + got, count - got, static_cast<off_t>(offset + got));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+void closeDescriptor(int descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+std::string fileErrorText(int error)
+{
+    if (error == notRegularFileError)
+        return "not a regular file";
+    return std::strerror(error);
+}

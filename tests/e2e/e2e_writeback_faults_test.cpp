@@ -1,0 +1,304 @@
+// The write-back under signals, kills, locks and a concurrent run: the
+// baseline and the diagnostics files change together or not at all, and a
+// diagnostics file is at every moment as it was or has its one whole new
+// block.
+
+#include "e2e_faults.h"
+#include "err_scan.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <random>
+
+namespace e2e {
+namespace {
+
+class WriteBackFaults : public Faults {
+protected:
+    void SetUp() override
+    {
+        Faults::SetUp();
+        // A baseline of a few files, and a new analysis big enough that its
+        // write-back takes a while.
+        ASSERT_EQ(sedimark(runArgs(makeSources(3, 20, "old"))).status, 0);
+        before = dump();
+        beforeBytes = readFile(database);
+    }
+
+    // The sources and their diagnostics files, as they were before the run.
+    void makeAnalysis(int files, int perFile)
+    {
+        sources = makeSources(files, perFile, "w");
+        errBefore.clear();
+        for (const std::string& source : sources) errBefore[source] = readFile(errOf(source));
+    }
+
+    // Puts the baseline and the diagnostics files back as they were (and
+    // removes a copy a SIGKILL may have caught between its naming and its
+    // rename).
+    void restore()
+    {
+        for (const QString& copy : QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files))
+            QFile::remove(QString::fromStdString(out) + "/" + copy);
+        QFile::remove(QString::fromStdString(database + "-journal"));
+        writeFile(database, beforeBytes);
+        for (const auto& [source, bytes] : errBefore) writeFile(errOf(source), bytes);
+    }
+
+    // The complete run with -updateerr: the baseline and the files it gives.
+    void completeRun()
+    {
+        restore();
+        const RunResult run = sedimark(runArgs(sources, {"-updateerr"}));
+        ASSERT_EQ(run.status, 0) << run.err;
+        complete = dump();
+        errComplete.clear();
+        for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+        restore();
+    }
+
+    // How many diagnostics files have their new block; fails the test for a
+    // file that is neither as before nor whole.
+    int filesWrittenBack()
+    {
+        int whole = 0;
+        for (const std::string& source : sources) {
+            const std::string now = readFile(errOf(source));
+            if (now == errComplete[source])
+                ++whole;
+            else
+                EXPECT_EQ(now, errBefore[source]) << errOf(source) << ": neither as before nor whole";
+        }
+        return whole;
+    }
+
+    // No temporary copy of a diagnostics file is left next to it.
+    void expectNoCopiesLeft()
+    {
+        EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files), QStringList());
+    }
+
+    std::vector<std::string> sources;
+    std::map<std::string, std::string> errBefore, errComplete;
+    std::string before, beforeBytes, complete;
+};
+
+// Runs `args` and sends `signal` once `moment` says so (it is asked again
+// and again while the run goes on, with the log's text so far); the run's
+// result. A moment never met lets the run end by itself.
+RunResult signalAt(const QStringList& command, const std::string& work, const std::string& log,
+                   const std::function<bool(const std::string&)>& moment, int signal, bool& sent)
+{
+    QFile::remove(QString::fromStdString(log));
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(work));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start("/usr/bin/env", command);
+    EXPECT_TRUE(process.waitForStarted());
+    sent = false;
+    QElapsedTimer bound;
+    bound.start();
+    while (!process.waitForFinished(1) && bound.elapsed() < 120000) {
+        if (moment(readFile(log))) {
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            sent = true;
+            break;
+        }
+    }
+    RunResult result;
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
+    result.err = process.readAllStandardError().toStdString();
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+// SIGTERM, SIGINT and SIGKILL at seeded moments placed by the run's own
+// progress: after the n-th file was read, once the commit was logged, once
+// n diagnostics files were written back, or after the run. Every file is
+// before or whole, a whole block only with the run committed; a signal other
+// than SIGKILL either ends the run before its commit (status 19, nothing
+// changed) or finds it committing (status 0, everything applied). A plain
+// import afterwards reads every file.
+TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
+{
+    makeAnalysis(120, 1500);
+    completeRun();
+    const std::string log = root + "/run.log";
+    std::vector<std::string> args = runArgs(sources, {"-updateerr", "-po", "baseline::log=" + log});
+    const QStringList words = command(args);
+
+    std::mt19937 random(20261212);
+    const int toSend[] = {SIGKILL, SIGTERM, SIGINT};
+    int sawBefore = 0, sawSome = 0, sawAll = 0;
+    for (int i = 0; i < 30; ++i) {
+        restore();
+        const int signal = toSend[i % 3];
+        const int phase = std::uniform_int_distribution<int>(0, 3)(random);
+        const int n = std::uniform_int_distribution<int>(1, int(sources.size()))(random);
+        std::function<bool(const std::string&)> moment;
+        std::string what;
+        if (phase == 0) {
+            what = "after file " + std::to_string(n) + " was read";
+            moment = [n](const std::string& text) {
+                int count = 0;
+                for (std::size_t at = text.find("Reading in errfile"); at != std::string::npos;
+                     at = text.find("Reading in errfile", at + 1))
+                    ++count;
+                return count >= n;
+            };
+        } else if (phase == 1) {
+            what = "once the commit was logged";
+            moment = [](const std::string& text) { return text.find("Closing database") != std::string::npos; };
+        } else if (phase == 2) {
+            what = "once " + std::to_string(n) + " files were written back";
+            moment = [this, n](const std::string&) {
+                int whole = 0;
+                for (const std::string& source : sources)
+                    whole += QFileInfo(QString::fromStdString(errOf(source))).size() !=
+                             qint64(errBefore[source].size());
+                return whole >= n;
+            };
+        } else {
+            what = "after the run";
+            moment = [](const std::string&) { return false; };
+        }
+        SCOPED_TRACE("signal " + std::to_string(signal) + " " + what);
+        bool sent = false;
+        const RunResult run = signalAt(words, work, log, moment, signal, sent);
+
+        EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
+        const std::string now = dump();
+        const int whole = filesWrittenBack();
+        EXPECT_TRUE(now == before || now == complete);
+        if (whole > 0)
+            EXPECT_EQ(now, complete) << "a block without the run's commit";
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(run.status == 19 || run.status == 0) << run.status << run.err;
+            if (run.status == 19) {
+                EXPECT_EQ(now, before);
+                EXPECT_EQ(whole, 0);
+            } else {
+                EXPECT_EQ(now, complete);
+                EXPECT_EQ(whole, int(sources.size()));
+            }
+        }
+        // Only a SIGKILL can come between a copy's naming and its rename.
+        if (signal != SIGKILL)
+            expectNoCopiesLeft();
+        sawBefore += whole == 0;
+        sawSome += whole > 0 && whole < int(sources.size());
+        sawAll += whole == int(sources.size());
+
+        // Every file still reads: a plain import stores every row.
+        const RunResult plain = sedimark(runArgs(sources, {"-po", "baseline::log=-"}));
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(countLogText(plain.out, "ERROR : Unable to read in error file"), 0);
+        EXPECT_EQ(dump(), complete);
+    }
+    expectNoCopiesLeft();
+    EXPECT_GT(sawBefore, 0);
+    EXPECT_GT(sawAll, 0);
+    (void)sawSome;  // met only when a SIGKILL falls inside the write-back
+}
+
+// Two runs over one diagnostics file, each with its own baseline, started
+// together: the file ends readable with both blocks whole, in either order.
+TEST_F(WriteBackFaults, TwoConcurrentWriteBacksIntoOneFileKeepBothBlocks)
+{
+    makeAnalysis(1, 20000);
+    const std::string err = errOf(sources[0]);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        restore();
+        QProcess first, second;
+        for (QProcess* process : {&first, &second}) {
+            process->setWorkingDirectory(QString::fromStdString(work));
+            process->setStandardOutputFile(QProcess::nullDevice());
+        }
+        first.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/one.sup"})));
+        second.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/two.sup"})));
+        for (QProcess* process : {&first, &second}) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        QFile::remove(QString::fromStdString(root + "/one.sup"));
+        QFile::remove(QString::fromStdString(root + "/two.sup"));
+
+        const std::string bytes = readFile(err);
+        ASSERT_EQ(bytes.substr(0, errBefore[sources[0]].size()), errBefore[sources[0]]);
+        const ScannedFile scanned = scanErrFile(bytes);
+        EXPECT_EQ(scanned.blocks, 3);
+        int records = 0;
+        for (const ScannedRecord& record : scanned.records) records += record.tag == 4;
+        EXPECT_EQ(records, 2 * 20000);
+    }
+    expectNoCopiesLeft();
+}
+
+// The commit refused (another process reads the baseline over it): status
+// 18, and every diagnostics file byte for byte as before.
+TEST_F(WriteBackFaults, ACommitRefusedUnderAReadLockWritesNoFileBack)
+{
+    makeAnalysis(5, 50);
+    QProcess holder;
+    holder.setWorkingDirectory(QString::fromStdString(work));
+    holder.start("sqlite3", {QString::fromStdString(database)});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN; SELECT count(*) FROM DT_Suppression;\n.print held\n");
+    std::string said;
+    while (said.find("held") == std::string::npos && holder.waitForReadyRead(10000))
+        said += holder.readAllStandardOutput().toStdString();
+    ASSERT_NE(said.find("held"), std::string::npos);
+
+    const RunResult run = sedimark(runArgs(sources, {"-updateerr"}));
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+
+    EXPECT_EQ(run.status, 18);
+    EXPECT_NE(run.err.find("database is locked"), std::string::npos) << run.err;
+    for (const std::string& source : sources) EXPECT_EQ(readFile(errOf(source)), errBefore[source]) << source;
+    EXPECT_EQ(dump(), before);
+    expectNoCopiesLeft();
+}
+
+// A file whose new copy cannot be put in place (its directory may not be
+// written): named with the reason, status 18; the baseline holds the run
+// and the files that could be written have their blocks.
+TEST_F(WriteBackFaults, AFileThatCannotBeWrittenIsNamedAndTheRunEndsWith18)
+{
+    const std::vector<std::string> wrapper = asNobody();
+    if (wrapper.empty())
+        GTEST_SKIP() << "cannot run as another user";
+    makeAnalysis(2, 10);
+    const std::string locked = root + "/locked";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(locked)));
+    const std::string lockedSource = src + "/l.c";
+    writeFile(lockedSource, lines(5));
+    writeErr(locked + "/l.c.err", {{lockedSource, 1, 1, 9}});
+    const std::string lockedBefore = readFile(locked + "/l.c.err");
+    QFile::setPermissions(QString::fromStdString(locked), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                             QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(QString::fromStdString(locked + "/l.c.err"),
+                          QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup);
+
+    std::vector<std::string> args = runArgs(sources, {"-updateerr"});
+    args.push_back("-op");
+    args.push_back(locked);
+    args.push_back(lockedSource);
+    QFile::setPermissions(QString::fromStdString(database), QFile::Permissions(0x6666));
+    const RunResult run = sedimarkVia(wrapper, args);
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, "Cannot write error file '" + locked +
+                           "/l.c.err': Permission denied - the file was left as it was.\n");
+    EXPECT_EQ(readFile(locked + "/l.c.err"), lockedBefore);
+    for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2);
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name = '" + lockedSource + "';"), "1\n");
+}
+
+}  // namespace
+}  // namespace e2e

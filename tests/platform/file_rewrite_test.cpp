@@ -1,0 +1,173 @@
+// Opening files read as data (only regular files, never blocking) and the
+// locked rewrite of a file: the lock is taken on the file the path names
+// once it is held, the copy keeps the mode it is given, and a copy is never
+// put over a file that appeared meanwhile.
+
+#include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Rewrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sedimark-rewrite-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static std::string get(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // The names in the directory.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A new copy of `target` holding `bytes`, ready to be put in place.
+    static FileCopy copyOf(const std::string& target, const std::string& bytes, unsigned mode)
+    {
+        FileCopy copy;
+        int error = 0;
+        EXPECT_TRUE(copy.create(target, mode, error)) << error;
+        EXPECT_TRUE(copy.write(bytes.data(), bytes.size(), error)) << error;
+        return copy;
+    }
+
+    std::string root;
+};
+
+TEST_F(Rewrite, OnlyARegularFileOpensAndNothingBlocks)
+{
+    const std::string file = root + "/file", fifo = root + "/fifo", zero = root + "/zero";
+    put(file, "abc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    struct Case {
+        std::string path;
+        int error;  // 0: opens
+    } cases[] = {
+        {file, 0}, {fifo, notRegularFileError}, {zero, notRegularFileError},
+        {root, notRegularFileError}, {root + "/missing", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // A FIFO without a writer would block a plain open for ever.
+        auto opened = std::async(std::launch::async, [&] {
+            int descriptor = -1, error = 0;
+            const bool ok = openRegularFile(c.path, descriptor, error);
+            closeDescriptor(descriptor);
+            return ok ? 0 : error;
+        });
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(opened.get(), c.error);
+    }
+    EXPECT_EQ(fileErrorText(notRegularFileError), "not a regular file");
+}
+
+TEST_F(Rewrite, ASecondLockWaitsOrIsToldTheFileIsBusy)
+{
+    const std::string path = root + "/a.err";
+    put(path, "old");
+    LockedFile first, second;
+    int error = 0;
+    ASSERT_EQ(first.lock(path, true, error), LockedFile::locked);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(second.lock(path, false, error), LockedFile::busy);
+    first.release();
+    EXPECT_EQ(second.lock(path, false, error), LockedFile::locked);
+    EXPECT_EQ(LockedFile().lock(root + "/none", true, error), LockedFile::missing);
+}
+
+// A writer waiting for the lock while another renames a new copy over the
+// file ends up holding the new file, so it copies the other's bytes too.
+TEST_F(Rewrite, AWaitingWriterLocksTheCopyPutInPlaceMeanwhile)
+{
+    const std::string path = root + "/a.err";
+    put(path, "old");
+    LockedFile holder;
+    int error = 0;
+    ASSERT_EQ(holder.lock(path, true, error), LockedFile::locked);
+    auto waiter = std::async(std::launch::async, [&] {
+        LockedFile locked;
+        int waitError = 0;
+        const LockedFile::Outcome outcome = locked.lock(path, true, waitError);
+        return std::make_pair(outcome, locked.size());
+    });
+    // The waiter cannot get the lock while it is held.
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    FileCopy copy = copyOf(path, "old+first block", 0640);
+    ASSERT_TRUE(copy.replace(path, error)) << error;
+    holder.release();
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto [outcome, size] = waiter.get();
+    EXPECT_EQ(outcome, LockedFile::locked);
+    EXPECT_EQ(size, std::string("old+first block").size());
+}
+
+TEST_F(Rewrite, ACopyReplacesTheFileWithItsModeAndLeavesNoOtherName)
+{
+    const std::string path = root + "/a.err";
+    put(path, "old");
+    FileCopy copy = copyOf(path, "new bytes", 0604);
+    int error = 0;
+    ASSERT_TRUE(copy.replace(path, error)) << error;
+    EXPECT_EQ(get(path), "new bytes");
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
+TEST_F(Rewrite, ACopyIsNeverPutOverAFileThatAppearedMeanwhile)
+{
+    const std::string path = root + "/a.err";
+    FileCopy late = copyOf(path, "late", 0644);
+    FileCopy early = copyOf(path, "early", 0644);
+    bool existed = false;
+    int error = 0;
+    ASSERT_TRUE(early.createAt(path, existed, error)) << error;
+    EXPECT_FALSE(late.createAt(path, existed, error));
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(get(path), "early");
+    late.discard();
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
+TEST_F(Rewrite, ADiscardedCopyLeavesTheFileAndNoTrace)
+{
+    const std::string path = root + "/a.err";
+    put(path, "old");
+    {
+        FileCopy copy = copyOf(path, "never used", 0644);
+        int error = 0;
+        EXPECT_TRUE(waitWrittenOut(copy.descriptor(), error)) << error;
+    }
+    EXPECT_EQ(get(path), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
+}  // namespace
