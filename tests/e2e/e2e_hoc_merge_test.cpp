@@ -112,6 +112,54 @@ TEST_F(HocMerge, AHocRowReplacesTheBaselineRowWithItsStateAndTag1)
     EXPECT_EQ(countLogText(run.out, "Reading in errfile"), 0);
 }
 
+// A .hoc written by another tool may hold any value in its columns (here
+// they are declared without a type, so every value stays as written): each
+// is taken as a 32-bit number the way the merge has always read it (an
+// integer cut to 32 bits, a real rounded, a decimal text read, anything
+// else 0).
+TEST_F(HocMerge, HocValuesOfEveryStorageClassAreReadAs32BitNumbers)
+{
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);");
+    struct Case {
+        const char* state;
+        const char* line;
+        const char* column;
+        const char* message;
+        const char* stored;  // state|line|column|message as the baseline holds it
+    };
+    const Case cases[] = {
+        {"1", "4294967301", "2", "3", "1|5|2|3"},
+        {"0", "2.5", "-2.5", "7.49", "0|3|-2|7"},
+        {"' 1 '", "'12'", "' +13'", "'-14 '", "1|12|13|-14"},
+        {"'abc'", "6", "'9223372036854775808'", "'0x10'", "0|6|0|0"},
+        {"1", "x'3231'", "x'41'", "'99999999999'", "1|21|0|1215752191"},
+        {"NULL", "'-9223372036854775808'", "'12abc'", "'1e3'", "0|0|0|0"},
+    };
+    std::string hoc = "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF "
+                      "BOOLEAN NULL, PRIMARY KEY(FR_Primary));"
+                      "CREATE TABLE DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag);"
+                      "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'other', 0);";
+    std::string expected;
+    for (const Case& c : cases) {
+        hoc += std::string("INSERT INTO DT_Suppression VALUES(4, ") + c.state + ", " + c.line + ", " + c.column +
+               ", " + c.message + ", 1);";
+        expected += std::string("1|") + c.stored + "\n";
+    }
+    int status = 0;
+    capture("sqlite3", {QString::fromStdString(out + "/team.hoc"), QString::fromStdString(hoc)}, &status);
+    ASSERT_EQ(status, 0);
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression ORDER BY "
+                  "rowid;"),
+              expected);
+    EXPECT_EQ(sql("SELECT DISTINCT typeof(SP_State) || typeof(SP_Line) || typeof(SP_Column) || typeof(SP_Message) "
+                  "|| SP_Tag FROM DT_Suppression;"),
+              "integerintegerintegerinteger1\n");
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 0);
+}
+
 TEST_F(HocMerge, ANewFileGetsCmafZeroAndTheMd5OfItsExpandedPath)
 {
     const std::string rooted = src + "/new.c";
