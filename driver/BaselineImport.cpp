@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -117,6 +118,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     }
     const std::optional<QString> identifier = m_identifiers.identify(file.path);
     FileRegEntry& entry = file.entry->second;
+    bool rowsDeleted = false;
 
     if (file.added) {
         m_log.logPairQString("adding file to filetable : ", file.entry->first);
@@ -141,6 +143,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     } else if (*identifier != entry.identifier) {
         if (!carryAcrossChange(file, *identifier))
             return;
+        rowsDeleted = true;
     }
 
     // A file's rows are deleted only on its way to a new identifier, before
@@ -149,7 +152,14 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     ++file.meetings;
     if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
         return;
-    const bool stored = insertRows(entry, messages);
+    // The rows stored already would be ignored by their inserts: a file
+    // analysed again costs one read of its keys instead of a statement per
+    // row. A file registered just now, or whose rows were just deleted, has
+    // none.
+    std::vector<StoredKey> present;
+    if (!file.added && !rowsDeleted)
+        m_database.selectStoredKeys(entry.number, present);
+    const bool stored = insertRows(entry, messages, present);
     // Source files are met once; only files met again (headers) keep theirs.
     if (file.meetings >= 2) {
         file.storedRows.clear();
@@ -218,7 +228,8 @@ bool BaselineImport::carryAcrossChange(KnownFile& file, const QString& identifie
     return true;
 }
 
-bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages)
+bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                                const std::vector<StoredKey>& present)
 {
     bool stored = true;
     const auto retainedFound = m_retained.find(entry.number);
@@ -226,6 +237,9 @@ bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::Mes
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) {
+            if (!present.empty() &&
+                std::binary_search(present.begin(), present.end(), StoredKey{location.line, location.column, message}))
+                continue;
             // Every location the import adds carries the enabled flag, whose
             // state is 0 unless an active row was carried to its line.
             int state = 0;

@@ -13,6 +13,7 @@
 #include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
 #include "diagnostics/M_SuppressionRecord.h"
+#include "driver/BaselineDatabase.h"
 #include "driver/FileTable.h"
 #include "driver/SupHandler.h"
 
@@ -24,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-class BaselineDatabase;
 class DiffTool;
 class DriverLog;
 class FileIdentifiers;
@@ -94,8 +94,10 @@ private:
     KnownFile& knownFile(const std::string& collectorName);
     void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
     bool carryAcrossChange(KnownFile& file, const QString& identifier);
-    // True when every row was stored.
-    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages);
+    // True when every row was stored. Rows whose keys are `present` (in key
+    // order) are stored already and left out.
+    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                    const std::vector<StoredKey>& present);
     static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
     static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
 
