@@ -285,19 +285,19 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
 
 void BaselineDatabase::finishStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
         if (statement->prepared)
             statement->query.finish();
-    for (SqliteStatement* statement : {&m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
+    for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
 }
 
 void BaselineDatabase::releaseStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
         statement->query = QSqlQuery();
         statement->prepared = false;
     }
-    for (SqliteStatement* statement : {&m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
+    for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
 }
 
 bool BaselineDatabase::commitAndClose()
@@ -346,15 +346,17 @@ bool BaselineDatabase::insertFile(const QString& name, const QString& identifier
 {
     if (broken())
         return false;
-    QSqlQuery& query = prepared(m_fileInsert, fileInsert);
-    query.bindValue(0, name);
-    query.bindValue(1, identifier);
-    query.bindValue(2, crossModule);
-    if (!query.exec()) {
-        logFailure("ERROR : unable to add file", query);
+    // A statement that does not prepare is tried again on its next use.
+    if (!m_fileInsert.prepared())
+        m_fileInsert.prepare(m_database, fileInsert);
+    const std::int64_t flag = crossModule ? 1 : 0;
+    if (!m_fileInsert.run({&name, &identifier}, &flag, 1)) {
+        m_log.log("ERROR : unable to add file");
+        logErrorTexts(m_fileInsert.error());
+        noteFailure(m_fileInsert.error());
         return false;
     }
-    number = query.lastInsertId().toLongLong();
+    number = m_fileInsert.lastInsertRowId();
     return true;
 }
 

@@ -9,9 +9,9 @@
 // database's and the driver's error texts) and reported to the caller, which
 // goes on. Opening, starting the transaction and committing report their
 // failure with a one-line text for standard error (failureText()).
-// The statements run once per row (the row insert, the merge insert and the
-// read of a file's stored keys) go straight to SQLite on the connection's
-// own handle; every other statement through Qt.
+// The statements run once per file or row (the file insert, the row insert,
+// the merge insert and the read of a file's stored keys) go straight to
+// SQLite on the connection's own handle; every other statement through Qt.
 
 #include "driver/FileTable.h"
 #include "driver/TransactionGuard.h"
@@ -147,12 +147,12 @@ private:
     bool m_added = false;
     bool m_broken = false;
     TransactionGuard m_guard;
-    Statement m_fileInsert;
     Statement m_identUpdate;
     Statement m_activeRowSelect;
     Statement m_rowSelect;
     Statement m_rowDelete;
-    // Run once per row: straight on SQLite (see SqliteStatement).
+    // Run once per file or row: straight on SQLite (see SqliteStatement).
+    SqliteStatement m_fileInsert;
     SqliteStatement m_rowInsert;
     SqliteStatement m_storedKeySelect;
     SqliteStatement m_mergeInsert;

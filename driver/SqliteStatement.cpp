@@ -46,14 +46,14 @@ bool SqliteStatement::prepare(const QSqlDatabase& database, const char* text)
     return true;
 }
 
-bool SqliteStatement::bind(const std::int64_t* values, int count)
+bool SqliteStatement::bind(const std::int64_t* values, int count, int first)
 {
     if (!m_statement) {
         fail("Unable to execute statement");
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        if (sqlite3_bind_int64(m_statement, i + 1, values[i]) != SQLITE_OK) {
+        if (sqlite3_bind_int64(m_statement, first + i, values[i]) != SQLITE_OK) {
             fail("Unable to bind parameters");
             sqlite3_reset(m_statement);
             return false;
@@ -62,10 +62,8 @@ bool SqliteStatement::bind(const std::int64_t* values, int count)
     return true;
 }
 
-bool SqliteStatement::run(const std::int64_t* values, int count)
+bool SqliteStatement::step()
 {
-    if (!bind(values, count))
-        return false;
     int result;
     while ((result = sqlite3_step(m_statement)) == SQLITE_ROW) {
     }
@@ -76,6 +74,42 @@ bool SqliteStatement::run(const std::int64_t* values, int count)
     }
     sqlite3_reset(m_statement);
     return true;
+}
+
+bool SqliteStatement::run(const std::int64_t* values, int count)
+{
+    return bind(values, count) && step();
+}
+
+bool SqliteStatement::run(std::initializer_list<const QString*> texts, const std::int64_t* values, int count)
+{
+    if (!m_statement) {
+        fail("Unable to execute statement");
+        return false;
+    }
+    int position = 1;
+    for (const QString* text : texts) {
+        // The text lives until the statement has run.
+        const int result =
+            text->isNull() ? sqlite3_bind_null(m_statement, position)
+                           : sqlite3_bind_text16(m_statement, position, text->utf16(),
+                                                 static_cast<int>(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        if (result != SQLITE_OK) {
+            fail("Unable to bind parameters");
+            sqlite3_reset(m_statement);
+            return false;
+        }
+        ++position;
+    }
+    const bool done = bind(values, count, position) && step();
+    // No text is left bound to memory the caller may free.
+    sqlite3_clear_bindings(m_statement);
+    return done;
+}
+
+std::int64_t SqliteStatement::lastInsertRowId() const
+{
+    return m_connection ? sqlite3_last_insert_rowid(m_connection) : 0;
 }
 
 bool SqliteStatement::start(const std::int64_t* values, int count)

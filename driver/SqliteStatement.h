@@ -32,6 +32,11 @@ public:
     // Binds the values to the positions 1, 2, ..., runs the statement to its
     // end and resets it. False (error() says why) on any failure.
     bool run(const std::int64_t* values, int count);
+    // The same with `texts` first (positions 1 to their count, each bound as
+    // Qt binds a text: its UTF-16, a null text as NULL), then the values.
+    bool run(std::initializer_list<const QString*> texts, const std::int64_t* values, int count);
+    // The row id of the connection's last successful insert.
+    std::int64_t lastInsertRowId() const;
     // Binds the values to the positions 1, 2, ... and starts the statement;
     // its rows are then read with next(). False (error() says why) when a
     // value does not bind.
@@ -63,7 +68,8 @@ public:
 private:
     void fail(const char* driverText);
 
-    bool bind(const std::int64_t* values, int count);
+    bool bind(const std::int64_t* values, int count, int first = 1);
+    bool step();
 
     sqlite3* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace e2e {
 namespace {
 
@@ -282,6 +284,12 @@ TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
     const RunResult run = merge();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(countLogText(run.out, "ERROR : unable to add file"), 1) << run.out;
+    // Then SQLite's reason and the driver's text.
+    const std::vector<std::string> texts = logTexts(run.out);
+    const auto failure = std::find(texts.begin(), texts.end(), "ERROR : unable to add file");
+    ASSERT_GT(std::distance(failure, texts.end()), 2) << run.out;
+    EXPECT_EQ(failure[1], "refused");
+    EXPECT_EQ(failure[2], "Unable to fetch row");
     // No row under a number that names no file.
     EXPECT_EQ(sql(filesQuery), "");
     EXPECT_EQ(sql(rowsQuery), "");
