@@ -261,7 +261,14 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
             m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
             continue;
         }
-        while (rows.next()) {
+        for (bool first = true;; first = false) {
+            if (!rows.next()) {
+                // A select that fails on its first row did not execute; one
+                // that fails later ends its rows there.
+                if (first && rows.failed())
+                    m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+                break;
+            }
             if (!m_database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3), rows.qtIntAt(4)) &&
                 m_database.broken()) {
                 rows.finish();

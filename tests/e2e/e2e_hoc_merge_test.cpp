@@ -162,6 +162,37 @@ TEST_F(HocMerge, HocValuesOfEveryStorageClassAreReadAs32BitNumbers)
     EXPECT_EQ(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 0);
 }
 
+// A .hoc whose rows cannot be read (here a view that fails on every row):
+// the file's select fails on its first row and is reported; the other
+// file's rows, which read, are merged.
+TEST_F(HocMerge, AHocSelectThatFailsOnItsFirstRowIsReported)
+{
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);");
+    int status = 0;
+    capture("sqlite3",
+            {QString::fromStdString(out + "/team.hoc"),
+             QString::fromStdString(
+                 "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN "
+                 "NULL, PRIMARY KEY(FR_Primary));"
+                 "CREATE TABLE stored (f, s, l, c, m, t);"
+                 "CREATE VIEW DT_Suppression AS SELECT f AS SP_FileReg, s AS SP_State, l AS SP_Line, c AS SP_Column, "
+                 "m AS SP_Message, CASE WHEN f = 4 THEN abs(-9223372036854775807 - 1) ELSE t END AS SP_Tag FROM stored;"
+                 "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'x', 0);"
+                 "INSERT INTO RF_FileReg VALUES(5, '" + src + "/b.c', 'y', 0);"
+                 "INSERT INTO stored VALUES(4, 1, 2, 3, 4, 1);"
+                 "INSERT INTO stored VALUES(5, 1, 6, 7, 8, 1);")},
+            &status);
+    ASSERT_EQ(status, 0);
+    writeFile(src + "/b.c", "b\n");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to retrieve suppressions from the hoc file"), 1) << run.out;
+    EXPECT_EQ(sql("SELECT FR_Name, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression JOIN "
+                  "RF_FileReg ON SP_FileReg = FR_Primary;"),
+              src + "/b.c|1|6|7|8|1\n");
+}
+
 TEST_F(HocMerge, ANewFileGetsCmafZeroAndTheMd5OfItsExpandedPath)
 {
     const std::string rooted = src + "/new.c";
