@@ -3,18 +3,23 @@
 # headers, with their diagnostics files (1,000,000 diagnostics, a third of
 # them in headers), taken into a baseline by sedimark and, side by side, by
 # the floor: md5sum of every reported file plus the sqlite3 shell importing
-# the same files and rows into the same schema in one transaction.
+# the same files and rows into the same schema in one transaction. Then the
+# merge (-po baseline::GenFromHoc) of that baseline, as one .hoc file, into
+# a copy of that baseline (every row replaced), beside its floor: md5sum of
+# the reported files plus the sqlite3 shell attaching the .hoc and copying
+# its rows over.
 #
 # Targets (the script fails above any of them):
-#   first baseline              <= 1.5 x the floor
-#   second run, unchanged tree  <= 1.2 x the floor (-sop: every file is
+#   first baseline              <= 1.3 x the floor
+#   second run, unchanged tree  <= 1.1 x the floor (-sop: every file is
 #                                  identified again)
+#   merge of the .hoc           <= 1.3 x its floor
 #   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
 #                                  from 1,000 to 10,000 files
 #   first baseline with the     <= 1.35 x the first baseline without it, peak
 #   write-back (-updateerr)        memory at most +50% (the diagnostics files
 #                                  are put back after each such run)
-# Each time is the best of ROUNDS rounds (default 3), page cache warm.
+# Each time is the median of ROUNDS rounds (default 5), page cache warm.
 # Usage: bench/baseline_bench.sh [source files, default 10000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
@@ -22,7 +27,7 @@ bench_build_targets sedimark baseline_tree_gen_bench
 build=$bench_build
 count=${1:-10000}
 small=$((count / 10))
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 
 sedimark="$build/app/sedimark"
 gen="$build/bench/baseline_tree_gen_bench"
@@ -35,9 +40,8 @@ export KVCPPBIN="$work/kvcppbin"
 
 now() { date +%s%N; }
 
-# The floor's import: the schema of the baseline, then the files (numbered in
-# md5sum's order, named as sedimark names them under -sop) and the rows.
-cat >"$work/import.sql" <<'EOF'
+# The baseline's schema, as sedimark creates it.
+cat >"$work/schema.sql" <<'EOF'
 CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN NULL, PRIMARY KEY(FR_Primary));
 CREATE INDEX IDX_RF_FileReg ON RF_FileReg(FR_Name);
 CREATE TABLE DT_Tag (TG_Primary, TG_Name TEXT, PRIMARY KEY(TG_Primary));
@@ -45,21 +49,31 @@ CREATE INDEX IDX_DT_Tag ON DT_Tag(TG_Name);
 CREATE TABLE DT_Suppression (SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, SP_Message INTEGER, SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag), FOREIGN KEY(SP_FileReg) REFERENCES RF_FileReg(FR_Primary), FOREIGN KEY(SP_Tag) REFERENCES DT_Tag(TG_Primary));
 CREATE INDEX IDX_DT_Suppression ON DT_Suppression(SP_FileReg);
 INSERT INTO DT_Tag(TG_Primary, TG_Name) VALUES(1, "BLSup");
+EOF
+
+# The floor's import: the schema of the baseline, then the files (numbered in
+# md5sum's order, named as sedimark names them under -sop) and the rows.
+{ cat "$work/schema.sql"; cat <<'EOF'
 BEGIN;
 .import --csv files.csv RF_FileReg
 .import --csv rows.csv DT_Suppression
 COMMIT;
 EOF
+} >"$work/import.sql"
+
+# md5_files: in a tree, files.csv of the reported files (numbered in
+# md5sum's order, named as sedimark names them under -sop) with their MD5.
+md5_files() {
+  xargs md5sum <reported.lst >md5.out &&
+    awk '{ printf "%d,$ROOTPATH%s,%s,0\n", NR, substr($2, 4), $1 }' md5.out >files.csv
+}
 
 # floor <tree>: prints nanoseconds.
 floor() {
   local tree="$1" t0 t1
   rm -f "$tree/floor.db"
   t0=$(now)
-  (cd "$tree" &&
-    xargs md5sum <reported.lst >md5.out &&
-    awk '{ printf "%d,$ROOTPATH%s,%s,0\n", NR, substr($2, 4), $1 }' md5.out >files.csv &&
-    sqlite3 floor.db <"$work/import.sql")
+  (cd "$tree" && md5_files && sqlite3 floor.db <"$work/import.sql")
   t1=$(now)
   echo $((t1 - t0))
 }
@@ -88,25 +102,91 @@ sedimark_run() {
   echo "$((t1 - t0)) $(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$tree/time.out")"
 }
 
-min() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+# median <values...>: the middle value (the upper one of an even count).
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(NR / 2) + 1] }'; }
 
-measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns first_kb again_kb update_kb
-  local tree="$1" i r
-  floor_ns="" first_ns="" again_ns="" update_ns="" first_kb=0 again_kb=0 update_kb=0
+measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns (medians), first_kb again_kb update_kb (peaks)
+  local tree="$1" i r kb floors=() firsts=() agains=() updates=()
+  first_kb=0 again_kb=0 update_kb=0
   [ -d "$tree/out.orig" ] || cp -a "$tree/out" "$tree/out.orig"
   find "$tree/src" "$tree/out" -type f -exec cat {} + >/dev/null
   for ((i = 0; i < rounds; i++)); do
     read -r r kb < <(sedimark_run "$tree" updateerr)
-    update_ns=$(min "$update_ns" "$r")
+    updates+=("$r")
     if [ "$kb" -gt "$update_kb" ]; then update_kb=$kb; fi
-    floor_ns=$(min "$floor_ns" "$(floor "$tree")")
+    floors+=("$(floor "$tree")")
     read -r r kb < <(sedimark_run "$tree" first)
-    first_ns=$(min "$first_ns" "$r")
+    firsts+=("$r")
     if [ "$kb" -gt "$first_kb" ]; then first_kb=$kb; fi
     read -r r kb < <(sedimark_run "$tree" again)
-    again_ns=$(min "$again_ns" "$r")
+    agains+=("$r")
     if [ "$kb" -gt "$again_kb" ]; then again_kb=$kb; fi
   done
+  floor_ns=$(median "${floors[@]}")
+  first_ns=$(median "${firsts[@]}")
+  again_ns=$(median "${agains[@]}")
+  update_ns=$(median "${updates[@]}")
+}
+
+# The merge's floor: every row of the .hoc copied over the baseline's row of
+# the same key with tag 1, file by file in name order (as the merge takes
+# them); the files are in the baseline already.
+cat >"$work/merge.sql" <<'EOF'
+ATTACH 'out/team.hoc' AS hoc;
+BEGIN;
+INSERT OR REPLACE INTO DT_Suppression
+  SELECT f.FR_Primary, s.SP_State, s.SP_Line, s.SP_Column, s.SP_Message, 1
+  FROM hoc.RF_FileReg h JOIN hoc.DT_Suppression s ON s.SP_FileReg = h.FR_Primary
+  JOIN main.RF_FileReg f ON f.FR_Name = h.FR_Name ORDER BY h.FR_Name;
+COMMIT;
+EOF
+
+# merge_floor <tree>: md5sum of the reported files (the merge identifies
+# every stored file again) and the rows copied into a copy of the baseline;
+# prints nanoseconds.
+merge_floor() {
+  local tree="$1" t0 t1
+  cp "$tree/base.sup" "$tree/floor-merged.db"
+  t0=$(now)
+  (cd "$tree" && md5_files && sqlite3 floor-merged.db <"$work/merge.sql")
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
+# merge_run <tree>: sedimark merges out/team.hoc into a copy of the baseline
+# (one source file names the output directory); prints nanoseconds.
+merge_run() {
+  local tree="$1" t0 t1 status=0 source
+  cp "$tree/base.sup" "$tree/merged.sup"
+  source=$(head -1 "$tree/files.lst")
+  t0=$(now)
+  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf merged.sup -po baseline::GenFromHoc "$source" \
+    >merge.out 2>&1) || status=$?
+  t1=$(now)
+  if [ "$status" -ne 0 ]; then
+    echo "sedimark's merge failed with status $status:" >&2
+    tail -20 "$tree/merge.out" >&2
+    exit 1
+  fi
+  echo $((t1 - t0))
+}
+
+measure_merge() {  # measure_merge <tree>: sets merge_floor_ns merge_ns (medians)
+  local tree="$1" i floors=() merges=()
+  cp "$tree/base.sup" "$tree/out/team.hoc"
+  for ((i = 0; i < rounds; i++)); do
+    floors+=("$(merge_floor "$tree")")
+    merges+=("$(merge_run "$tree")")
+  done
+  merge_floor_ns=$(median "${floors[@]}")
+  merge_ns=$(median "${merges[@]}")
+  # The same files, identifiers, rows, states and row order.
+  if ! cmp -s <(sqlite3 "$tree/merged.sup" .dump) <(sqlite3 "$tree/floor-merged.db" .dump); then
+    echo "sedimark's merge differs from the floor's in $tree:" >&2
+    diff <(sqlite3 "$tree/merged.sup" .dump) <(sqlite3 "$tree/floor-merged.db" .dump) | head -10 >&2 || true
+    exit 1
+  fi
+  rm -f "$tree/out/team.hoc"
 }
 
 # check <tree>: sedimark's baseline holds what the floor imported.
@@ -136,26 +216,30 @@ check "$work/t$small"
 small_kb=$((first_kb > again_kb ? first_kb : again_kb))
 measure "$work/t$count"
 check "$work/t$count"
+measure_merge "$work/t$count"
 
-awk -v n="$count" -v small="$small" -v floor="$floor_ns" -v first="$first_ns" -v again="$again_ns" \
-    -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
-    -v update="$update_ns" -v update_kb="$update_kb" 'BEGIN {
+awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v first="$first_ns" \
+    -v again="$again_ns" -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
+    -v mfloor="$merge_floor_ns" -v merge="$merge_ns" -v update="$update_ns" -v update_kb="$update_kb" 'BEGIN {
   peak = first_kb > again_kb ? first_kb : again_kb
-  r1 = first / floor; r2 = again / floor; growth = peak / small_kb
-  printf "%d source files (best of rounds):\n", n
+  r1 = first / floor; r2 = again / floor; r3 = merge / mfloor; growth = peak / small_kb
+  printf "%d source files (medians of %d rounds):\n", n, rounds
   printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
-  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.50)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
-  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
-  r3 = update / first; m3 = update_kb / first_kb
-  printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.35)   peak %.1f MiB (%+.0f%%, target +50%%)\n", update / 1e9, r3, update_kb / 1024, (m3 - 1) * 100
+  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.30)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
+  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.10)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
+  printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", mfloor / 1e9
+  printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
+  r4 = update / first; m4 = update_kb / first_kb
+  printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.35)   peak %.1f MiB (%+.0f%%, target +50%%)\n", update / 1e9, r4, update_kb / 1024, (m4 - 1) * 100
   printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%%)\n",
          peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
   failed = 0
-  if (r1 > 1.5) { print "FAIL: first baseline above 1.5 x floor"; failed = 1 }
-  if (r2 > 1.2) { print "FAIL: second run above 1.2 x floor"; failed = 1 }
+  if (r1 > 1.3) { print "FAIL: first baseline above 1.3 x floor"; failed = 1 }
+  if (r2 > 1.1) { print "FAIL: second run above 1.1 x floor"; failed = 1 }
+  if (r3 > 1.3) { print "FAIL: merge above 1.3 x its floor"; failed = 1 }
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
   if (growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
-  if (r3 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
-  if (m3 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
+  if (r4 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
+  if (m4 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
   exit failed
 }'

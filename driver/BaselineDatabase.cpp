@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const char* const password = "wicks";
@@ -54,6 +56,12 @@ const char* const rowDelete = "DELETE FROM DT_Suppression WHERE SP_FileReg = ?";
 const char* const rowInsert =
     "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(?,?,?,?,?,?);";
+const char* const storedKeySelect =
+    "SELECT SP_Line, SP_Column, SP_Message FROM DT_Suppression WHERE SP_FileReg = ? AND SP_Tag = 1;";
+const char* const mergeInsert =
+    "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(:file, :stat, :line, :colm, :mess, :stag);";
+const char* const triggerCount = "SELECT count(*) FROM sqlite_master WHERE type = 'trigger';";
 
 // The savepoint of one file's changes (BaselineDatabase::beginFileChange).
 const char* const fileChangeBegin = "SAVEPOINT file_change;";
@@ -220,6 +228,9 @@ bool BaselineDatabase::open(const QString& fileName)
             return false;
         }
     }
+    // Unknown counts as having triggers: no insert is then left out.
+    m_hasTriggers = !start.exec(QString::fromLatin1(triggerCount)) || !start.next() || start.value(0).toLongLong() != 0;
+    start = QSqlQuery();
     // From here on only the run's own commit stores anything.
     m_guard.attach(m_database);
     return true;
@@ -287,19 +298,19 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
 
 void BaselineDatabase::finishStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
         if (statement->prepared)
             statement->query.finish();
-    m_rowInsert.finish();
+    for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
 }
 
 void BaselineDatabase::releaseStatements()
 {
-    for (Statement* statement : {&m_fileInsert, &m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
         statement->query = QSqlQuery();
         statement->prepared = false;
     }
-    m_rowInsert.release();
+    for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
 }
 
 bool BaselineDatabase::commitAndClose()
@@ -386,15 +397,17 @@ bool BaselineDatabase::insertFile(const QString& name, const QString& identifier
 {
     if (broken())
         return false;
-    QSqlQuery& query = prepared(m_fileInsert, fileInsert);
-    query.bindValue(0, name);
-    query.bindValue(1, identifier);
-    query.bindValue(2, crossModule);
-    if (!query.exec()) {
-        logFailure("ERROR : unable to add file", query);
+    // A statement that does not prepare is tried again on its next use.
+    if (!m_fileInsert.prepared())
+        m_fileInsert.prepare(m_database, fileInsert);
+    const std::int64_t flag = crossModule ? 1 : 0;
+    if (!m_fileInsert.run({&name, &identifier}, &flag, 1)) {
+        m_log.log("ERROR : unable to add file");
+        logErrorTexts(m_fileInsert.error());
+        noteFailure(m_fileInsert.error());
         return false;
     }
-    number = query.lastInsertId().toLongLong();
+    number = m_fileInsert.lastInsertRowId();
     return true;
 }
 
@@ -480,6 +493,48 @@ bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, i
         m_log.log("ERROR : unable to add suppression record");
         logErrorTexts(m_rowInsert.error());
         noteFailure(m_rowInsert.error());
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::selectStoredKeys(qint64 number, std::vector<StoredKey>& keys)
+{
+    if (broken() || m_hasTriggers)
+        return false;
+    if (!m_storedKeySelect.prepared() && !m_storedKeySelect.prepare(m_database, storedKeySelect))
+        return false;
+    const std::int64_t file = number;
+    if (!m_storedKeySelect.start(&file, 1))
+        return false;
+    keys.clear();
+    while (m_storedKeySelect.next()) {
+        StoredKey key;
+        if (m_storedKeySelect.integerAt(0, key.line) && m_storedKeySelect.integerAt(1, key.column) &&
+            m_storedKeySelect.integerAt(2, key.message))
+            keys.push_back(key);
+    }
+    if (m_storedKeySelect.failed()) {
+        noteFailure(m_storedKeySelect.error());
+        keys.clear();
+        return false;
+    }
+    std::sort(keys.begin(), keys.end());
+    return true;
+}
+
+bool BaselineDatabase::mergeRow(qint64 file, int state, int line, int column, int message)
+{
+    if (broken())
+        return false;
+    // A statement that does not prepare is tried again on its next use.
+    if (!m_mergeInsert.prepared() && m_mergeInsert.prepare(m_database, mergeInsert) &&
+        !m_mergeInsert.hasParameters({":file", ":stat", ":line", ":colm", ":mess", ":stag"}))
+        m_mergeInsert.release();
+    const std::int64_t values[] = {file, state, line, column, message, 1};
+    if (!m_mergeInsert.run(values, 6)) {
+        m_log.log("ERROR: unable to add suppression from hoc");
+        noteFailure(m_mergeInsert.error());
         return false;
     }
     return true;

@@ -9,8 +9,9 @@
 // database's and the driver's error texts) and reported to the caller, which
 // goes on. Opening, starting the transaction and committing report their
 // failure with a one-line text for standard error (failureText()).
-// The row insert, run once per diagnostic, goes straight to SQLite on the
-// connection's own handle; every other statement through Qt.
+// The statements run once per file or row (the file insert, the row insert,
+// the merge insert and the read of a file's stored keys) go straight to
+// SQLite on the connection's own handle; every other statement through Qt.
 
 #include "driver/FileTable.h"
 #include "driver/TransactionGuard.h"
@@ -20,9 +21,27 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 class DriverLog;
+
+// The key of a stored row with tag 1, as SQLite compares keys: only
+// integers can equal the integers the run writes.
+struct StoredKey {
+    std::int64_t line = 0;
+    std::int64_t column = 0;
+    std::int64_t message = 0;
+    bool operator<(const StoredKey& other) const
+    {
+        return std::tie(line, column, message) < std::tie(other.line, other.column, other.message);
+    }
+    bool operator==(const StoredKey& other) const
+    {
+        return line == other.line && column == other.column && message == other.message;
+    }
+};
 
 // One stored suppression row, as the row selects read it.
 struct StoredRow {
@@ -80,6 +99,16 @@ public:
     bool deleteRows(qint64 number, const QString& nameForLog);
     // Adds one suppression row with tag 1 unless its key is stored already.
     bool insertRow(qint64 file, int state, int line, int column, int message);
+    // The keys of a file's stored rows with tag 1 whose line, column and
+    // message are integers, in key order: those an insert of the file's rows
+    // would ignore. False, not logged, when they cannot be known: the select
+    // fails, or the baseline has triggers (an insert that is ignored still
+    // fires them, so no insert may be left out).
+    bool selectStoredKeys(qint64 number, std::vector<StoredKey>& keys);
+    // Writes one row of a ".hoc" file over the baseline's row of the same
+    // key, with tag 1 (the merge insert). A failure logs "ERROR: unable to
+    // add suppression from hoc"; nothing runs once the database is broken().
+    bool mergeRow(qint64 file, int state, int line, int column, int message);
 
     // The changes of one file are made under a savepoint inside the run's
     // transaction, so that a statement SQLite refuses (a trigger, a
@@ -130,13 +159,17 @@ private:
     bool m_added = false;
     bool m_broken = false;
     TransactionGuard m_guard;
-    Statement m_fileInsert;
     Statement m_identUpdate;
     Statement m_activeRowSelect;
     Statement m_rowSelect;
     Statement m_rowDelete;
-    // Runs once per diagnostic: straight on SQLite (see SqliteStatement).
+    // Run once per file or row: straight on SQLite (see SqliteStatement).
+    SqliteStatement m_fileInsert;
     SqliteStatement m_rowInsert;
+    SqliteStatement m_storedKeySelect;
+    SqliteStatement m_mergeInsert;
+    // The baseline has triggers: every insert runs, also one it would ignore.
+    bool m_hasTriggers = false;
 
 public:
     // The open connection, for the statements of the merge mode.

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -165,8 +166,15 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
         }
         if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
             return;
+        // The rows stored already would be ignored by their inserts: a file
+        // analysed again costs one read of its keys instead of a statement
+        // per row. A file registered just now has none.
+        std::vector<StoredKey> present;
+        if (!file.added)
+            m_database.selectStoredKeys(entry.number, present);
         const auto retained = m_retained.find(entry.number);
-        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, false);
+        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, present,
+                            false);
     }
     // Source files are met once; only files met again (headers) keep theirs.
     if (file.meetings >= 2) {
@@ -235,7 +243,7 @@ bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, cons
 
     if (!m_database.deleteRows(entry.number, file.path))
         return false;
-    if (!insertRows(entry, messages, &retained, true)) {
+    if (!insertRows(entry, messages, &retained, {}, true)) {
         m_log.logPairQString("Skipping update for file : ", file.path);
         return false;
     }
@@ -249,12 +257,16 @@ bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, cons
 }
 
 bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
-                                const RetainedStates* retained, bool stopAtFailure)
+                                const RetainedStates* retained, const std::vector<StoredKey>& present,
+                                bool stopAtFailure)
 {
     bool stored = true;
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) {
+            if (!present.empty() &&
+                std::binary_search(present.begin(), present.end(), StoredKey{location.line, location.column, message}))
+                continue;
             // Every location the import adds carries the enabled flag, whose
             // state is 0 unless an active row was carried to its line.
             int state = 0;

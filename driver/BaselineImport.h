@@ -13,6 +13,7 @@
 #include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
 #include "diagnostics/M_SuppressionRecord.h"
+#include "driver/BaselineDatabase.h"
 #include "driver/FileTable.h"
 #include "driver/SupHandler.h"
 
@@ -24,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-class BaselineDatabase;
 class DiffTool;
 class DriverLog;
 class FileIdentifiers;
@@ -109,10 +109,11 @@ private:
     // savepoint. False, with nothing of it stored, when a step failed.
     bool changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages);
     // Writes the rows of `messages`, with the states `retained` carries
-    // (may be null). True when every row was stored; `stopAtFailure` ends
-    // at the first failure.
+    // (may be null). Rows whose keys are `present` (in key order) are stored
+    // already and left out. True when every row was stored; `stopAtFailure`
+    // ends at the first failure.
     bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
-                    const RetainedStates* retained, bool stopAtFailure);
+                    const RetainedStates* retained, const std::vector<StoredKey>& present, bool stopAtFailure);
     static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
     static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
 

@@ -9,6 +9,7 @@
 #include "driver/FileIdentifiers.h"
 #include "driver/FilePatch.h"
 #include "driver/SourceTree.h"
+#include "driver/SqliteStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,9 +30,6 @@ const QString rootPathVariable = QStringLiteral("$ROOTPATH");
 
 const char* const movedRowInsert =
     "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
-    "(:file, :stat, :line, :colm, :mess, :stag);";
-const char* const mergeInsert =
-    "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(:file, :stat, :line, :colm, :mess, :stag);";
 const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
 
@@ -149,6 +147,7 @@ void HocMerge::merge(const std::set<QString>& directories)
 
     QSqlDatabase hoc = hocConnection();
     for (const QString& path : hocFiles) {
+        // Once the run's transaction is lost nothing more is written.
         if (m_database.broken())
             break;
         progress();
@@ -163,8 +162,8 @@ void HocMerge::merge(const std::set<QString>& directories)
         hoc.close();
     }
 
-    for (QSqlQuery* query : {&m_movedRowInsert, &m_mergeInsert}) *query = QSqlQuery();
-    m_movedRowInsertPrepared = m_mergeInsertPrepared = false;
+    m_movedRowInsert = QSqlQuery();
+    m_movedRowInsertPrepared = false;
 }
 
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
@@ -262,41 +261,40 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
     }
     query.finish();
 
-    QSqlQuery& insert = mainStatement(m_mergeInsert, m_mergeInsertPrepared, mergeInsert);
+    // The rows are read and written straight through SQLite: there are as
+    // many as in the baseline itself.
+    SqliteStatement rows;
     for (const auto& [hocName, hocFile] : files) {
+        // Once the run's transaction is lost nothing more is written.
+        if (m_database.broken())
+            break;
         const FileRegEntry& entry = baselineEntry(hocName);
         // Rows under a number that names no file would be lost to every
         // later run: a file whose registration failed gets none.
         if (!entry.registered)
             continue;
-        if (!query.prepare(QString::fromLatin1(BaselineDatabase::rowSelectText()))) {
+        const std::int64_t number = hocFile.number;
+        if ((!rows.prepared() && !rows.prepare(hoc, BaselineDatabase::rowSelectText())) || !rows.start(&number, 1)) {
             m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
             continue;
         }
-        query.bindValue(0, hocFile.number);
-        if (!query.exec()) {
-            m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
-            continue;
-        }
-        while (query.next()) {
-            insert.bindValue(QStringLiteral(":file"), entry.number);
-            insert.bindValue(QStringLiteral(":stat"), query.value(1).toInt());
-            insert.bindValue(QStringLiteral(":line"), query.value(2).toInt());
-            insert.bindValue(QStringLiteral(":colm"), query.value(3).toInt());
-            insert.bindValue(QStringLiteral(":mess"), query.value(4).toInt());
-            insert.bindValue(QStringLiteral(":stag"), 1);
-            if (!insert.exec()) {
-                m_log.log("ERROR: unable to add suppression from hoc");
-                // Once the transaction is lost nothing more is written.
-                m_database.noteFailure(insert.lastError());
-                if (m_database.broken())
-                    break;
+        for (bool first = true;; first = false) {
+            if (!rows.next()) {
+                // A select that fails on its first row did not execute; one
+                // that fails later ends its rows there.
+                if (first && rows.failed())
+                    m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+                break;
+            }
+            if (!m_database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3), rows.qtIntAt(4)) &&
+                m_database.broken()) {
+                rows.finish();
+                break;
             }
         }
-        query.finish();
-        if (m_database.broken())
-            return;
     }
+    // Let go before the connection closes.
+    rows.release();
 }
 
 FileRegEntry& HocMerge::baselineEntry(const QString& hocName)

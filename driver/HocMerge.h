@@ -79,7 +79,5 @@ private:
     std::int32_t m_total = 0;
     std::int32_t m_done = 0;
     QSqlQuery m_movedRowInsert;
-    QSqlQuery m_mergeInsert;
     bool m_movedRowInsertPrepared = false;
-    bool m_mergeInsertPrepared = false;
 };

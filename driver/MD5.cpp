@@ -19,12 +19,15 @@ constexpr std::size_t kMisusePiece = 1024;
 
 const unsigned char kPadding[64] = {0x80};
 
-// A read piece left uninitialised: a typical source file fills a small part
-// of it, and clearing all of it for every file cost more than the digest.
+// The read piece, left uninitialised (a typical source file fills a small
+// part of it, and clearing all of it for every file cost more than the
+// digest) and kept for the thread: a run digests thousands of files, and a
+// fresh piece for each cost the allocator more than reading the file.
 template <class Byte>
-std::unique_ptr<Byte[]> readBuffer()
+Byte* readBuffer()
 {
-    return std::unique_ptr<Byte[]>(new Byte[kReadPiece]);
+    thread_local const std::unique_ptr<unsigned char[]> piece(new unsigned char[kReadPiece]);
+    return reinterpret_cast<Byte*>(piece.get());
 }
 
 inline std::uint32_t rotl(std::uint32_t x, int s)
@@ -179,12 +182,12 @@ void MD5::update(QIODevice* device)
         while (device->read(piece, kMisusePiece) > 0)
             reportFinalized();
     } else {
-        const std::unique_ptr<char[]> piece = readBuffer<char>();
+        char* const piece = readBuffer<char>();
         for (;;) {
-            const qint64 got = device->read(piece.get(), qint64(kReadPiece));
+            const qint64 got = device->read(piece, qint64(kReadPiece));
             if (got <= 0)
                 break;
-            addBytes(reinterpret_cast<const unsigned char*>(piece.get()), std::size_t(got));
+            addBytes(reinterpret_cast<const unsigned char*>(piece), std::size_t(got));
         }
     }
     device->close();
@@ -199,12 +202,12 @@ void MD5::update(FILE* file)
         while (std::fread(piece, 1, kMisusePiece, file) > 0)
             reportFinalized();
     } else {
-        const std::unique_ptr<unsigned char[]> piece = readBuffer<unsigned char>();
+        unsigned char* const piece = readBuffer<unsigned char>();
         for (;;) {
-            const std::size_t got = std::fread(piece.get(), 1, kReadPiece, file);
+            const std::size_t got = std::fread(piece, 1, kReadPiece, file);
             if (got == 0)
                 break;
-            addBytes(piece.get(), got);
+            addBytes(piece, got);
         }
     }
     std::fclose(file);
@@ -222,12 +225,12 @@ void MD5::update(std::istream& stream)
         }
         return;
     }
-    const std::unique_ptr<char[]> piece = readBuffer<char>();
+    char* const piece = readBuffer<char>();
     while (stream.good()) {
-        stream.read(piece.get(), std::streamsize(kReadPiece));
+        stream.read(piece, std::streamsize(kReadPiece));
         const std::streamsize got = stream.gcount();
         if (got > 0)
-            addBytes(reinterpret_cast<const unsigned char*>(piece.get()), std::size_t(got));
+            addBytes(reinterpret_cast<const unsigned char*>(piece), std::size_t(got));
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QSqlDriverPlugin>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 namespace {
 
 // The plug-in instance offering "QSQLITE", looked up once; the loader stays
@@ -51,6 +53,11 @@ QSqlDriver* createPluginSqliteDriver()
 void registerOdlSqliteDriver()
 {
     static const bool registered = [] {
+        // SQLite counts every allocation under a process-wide lock; a
+        // statement run once per row allocates several times, and nothing
+        // reads the count. Only possible before SQLite's first use; later
+        // the call is refused and changes nothing.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         QSqlDatabase::registerSqlDriver(QString::fromLatin1(baselineDriverName()), new PluginSqliteCreator);
         return true;
     }();

@@ -14,8 +14,9 @@ inline const char* baselineDriverName()
 }
 
 // Registers "ODL_QSQLITE" with QSqlDatabase (once per process; later calls
-// do nothing). Never fails: when the plug-in cannot be found the driver the
-// creator yields is null and the connection is not valid.
+// do nothing), and turns SQLite's allocation statistics off when SQLite is
+// not in use yet. Never fails: when the plug-in cannot be found the driver
+// the creator yields is null and the connection is not valid.
 void registerOdlSqliteDriver();
 
 // A new SQLite driver from the "QSQLITE" plug-in (the caller owns it), or

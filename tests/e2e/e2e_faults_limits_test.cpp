@@ -153,6 +153,34 @@ TEST_F(Limits, AWriteLimitWhileChangedFilesAreRebuiltStopsTheRunWithNothingStore
     expectUnchanged();
 }
 
+// The same in the merge of a large .hoc: once the transaction is lost no
+// further row is offered to the baseline (each would fail on its own), and
+// nothing is stored.
+TEST_F(Limits, AWriteLimitInTheMiddleOfAMergeStopsItWithNothingStored)
+{
+    const std::string stored = sql("SELECT FR_Name FROM RF_FileReg ORDER BY FR_Primary LIMIT 1;");
+    int status = 0;
+    capture("sqlite3", {QString::fromStdString(out + "/big.hoc"),
+                        QString::fromStdString(
+                            "CREATE TABLE RF_FileReg (FR_Primary, FR_Name, FR_Ident, FR_CMAF);"
+                            "CREATE TABLE DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, "
+                            "SP_Tag);"
+                            "INSERT INTO RF_FileReg VALUES(1, '" + stored.substr(0, stored.size() - 1) + "', 'x', 0);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                            "INSERT INTO DT_Suppression SELECT 1, i % 2, i, 3, 7, 1 FROM n;")},
+            &status);
+    ASSERT_EQ(status, 0);
+    const long kib = long(beforeBytes.size() / 1024) + 64;
+    const RunResult run = sedimarkVia(
+        fileSizeLimit(kib), runArgs({sources[0]}, {"-po", "baseline::GenFromHoc", "-po", "baseline::log=-"}));
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR : the transaction is lost - nothing of this run will be stored"), 1);
+    EXPECT_LE(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 1) << run.out.substr(0, 4000);
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
 // The limit met while the write-back puts a diagnostics file's new copy in
 // place, after the commit: that file keeps its bytes and is named with the
 // reason on standard error, status 18; the baseline holds the run, and the

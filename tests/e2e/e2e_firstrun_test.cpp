@@ -75,6 +75,53 @@ TEST_F(FirstRun, TheSameAnalysisTwiceChangesNothing)
     EXPECT_EQ(countLogText(again.out, "Hash :  " + md5sum(source) + " " + source), 0);
 }
 
+// A second run stores exactly the rows whose keys are not stored: a stored
+// key keeps its state; a stored row that differs in its tag, or holds a text
+// where the key has a number, is another key. New rows come in the
+// collector's order (header first; message ids as text).
+TEST_F(FirstRun, AnotherRunAddsOnlyTheKeysNotStoredInTheCollectorsOrder)
+{
+    ASSERT_EQ(sedimark({"-op", out, source}).status, 0);
+    sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_FileReg = 1 AND SP_Line = 5 AND SP_Column = 1;"
+        "DELETE FROM DT_Suppression WHERE SP_FileReg = 2;"
+        "INSERT INTO DT_Suppression VALUES(2, 1, 3, 0, '99x', 1);"
+        "INSERT INTO DT_Suppression VALUES(2, 1, 12, 3, 101, 2);");
+    writeErr(errOf(source), {{source, 12, 3, 101},
+                             {header, 8, 8, 8},
+                             {header, 5, 1, 7},
+                             {header, 5, 9, 7},
+                             {header, 17, 2, 2500},
+                             {source, 3, 0, 99}});
+
+    const RunResult again = sedimark({"-op", out, source});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(sql("SELECT SP_FileReg, SP_State, SP_Line, SP_Column, quote(SP_Message), SP_Tag FROM DT_Suppression "
+                  "ORDER BY rowid;"),
+              "1|0|17|2|2500|1\n"  // the first run's rows, in its order
+              "1|1|5|1|7|1\n"
+              "1|0|5|9|7|1\n"
+              "2|1|3|0|'99x'|1\n"
+              "2|1|12|3|101|2\n"
+              "1|0|8|8|8|1\n"  // this run's
+              "2|0|12|3|101|1\n"
+              "2|0|3|0|99|1\n");
+}
+
+// A baseline with a trigger on its rows: every row of the analysis is
+// offered to the table, also those whose keys are stored (the insert then
+// ignores them, but the trigger has seen them).
+TEST_F(FirstRun, ATriggerOnTheRowsSeesEveryRowOfTheAnalysis)
+{
+    ASSERT_EQ(sedimark({"-op", out, source}).status, 0);
+    sql("CREATE TABLE seen (line INTEGER);"
+        "CREATE TRIGGER offered BEFORE INSERT ON DT_Suppression BEGIN INSERT INTO seen VALUES(NEW.SP_Line); END;");
+    const std::string rows = sql("SELECT * FROM DT_Suppression ORDER BY rowid;");
+    const RunResult again = sedimark({"-op", out, source});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(sql("SELECT * FROM DT_Suppression ORDER BY rowid;"), rows);
+    EXPECT_EQ(sql("SELECT group_concat(line, ',') FROM (SELECT line FROM seen ORDER BY line);"), "3,5,5,12,17\n");
+}
+
 // A header reported by several source files: every row any of them reports
 // is stored once, whatever rows the others repeat.
 TEST_F(FirstRun, AHeaderSharedBySourcesGetsTheUnionOfTheirRows)

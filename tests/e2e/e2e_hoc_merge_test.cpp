@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace e2e {
 namespace {
 
@@ -110,6 +112,85 @@ TEST_F(HocMerge, AHocRowReplacesTheBaselineRowWithItsStateAndTag1)
     // The file exists already: used as it is, identifiers not compared.
     EXPECT_EQ(sql(filesQuery), "1|" + source + "|" + md5sum(source) + "|0\n");
     EXPECT_EQ(countLogText(run.out, "Reading in errfile"), 0);
+}
+
+// A .hoc written by another tool may hold any value in its columns (here
+// they are declared without a type, so every value stays as written): each
+// is taken as a 32-bit number the way the merge has always read it (an
+// integer cut to 32 bits, a real rounded, a decimal text read, anything
+// else 0).
+TEST_F(HocMerge, HocValuesOfEveryStorageClassAreReadAs32BitNumbers)
+{
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);");
+    struct Case {
+        const char* state;
+        const char* line;
+        const char* column;
+        const char* message;
+        const char* stored;  // state|line|column|message as the baseline holds it
+    };
+    const Case cases[] = {
+        {"1", "4294967301", "2", "3", "1|5|2|3"},
+        {"0", "2.5", "-2.5", "7.49", "0|3|-2|7"},
+        {"' 1 '", "'12'", "' +13'", "'-14 '", "1|12|13|-14"},
+        {"'abc'", "6", "'9223372036854775808'", "'0x10'", "0|6|0|0"},
+        {"1", "x'3231'", "x'41'", "'99999999999'", "1|21|0|1215752191"},
+        {"NULL", "'-9223372036854775808'", "'12abc'", "'1e3'", "0|0|0|0"},
+    };
+    std::string hoc = "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF "
+                      "BOOLEAN NULL, PRIMARY KEY(FR_Primary));"
+                      "CREATE TABLE DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag);"
+                      "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'other', 0);";
+    std::string expected;
+    for (const Case& c : cases) {
+        hoc += std::string("INSERT INTO DT_Suppression VALUES(4, ") + c.state + ", " + c.line + ", " + c.column +
+               ", " + c.message + ", 1);";
+        expected += std::string("1|") + c.stored + "\n";
+    }
+    int status = 0;
+    capture("sqlite3", {QString::fromStdString(out + "/team.hoc"), QString::fromStdString(hoc)}, &status);
+    ASSERT_EQ(status, 0);
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression ORDER BY "
+                  "rowid;"),
+              expected);
+    EXPECT_EQ(sql("SELECT DISTINCT typeof(SP_State) || typeof(SP_Line) || typeof(SP_Column) || typeof(SP_Message) "
+                  "|| SP_Tag FROM DT_Suppression;"),
+              "integerintegerintegerinteger1\n");
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 0);
+}
+
+// A .hoc whose rows cannot be read (here a view that fails on every row):
+// the file's select fails on its first row and is reported; the other
+// file's rows, which read, are merged.
+TEST_F(HocMerge, AHocSelectThatFailsOnItsFirstRowIsReported)
+{
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);");
+    int status = 0;
+    capture("sqlite3",
+            {QString::fromStdString(out + "/team.hoc"),
+             QString::fromStdString(
+                 "CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN "
+                 "NULL, PRIMARY KEY(FR_Primary));"
+                 "CREATE TABLE stored (f, s, l, c, m, t);"
+                 "CREATE VIEW DT_Suppression AS SELECT f AS SP_FileReg, s AS SP_State, l AS SP_Line, c AS SP_Column, "
+                 "m AS SP_Message, CASE WHEN f = 4 THEN abs(-9223372036854775807 - 1) ELSE t END AS SP_Tag FROM stored;"
+                 "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'x', 0);"
+                 "INSERT INTO RF_FileReg VALUES(5, '" + src + "/b.c', 'y', 0);"
+                 "INSERT INTO stored VALUES(4, 1, 2, 3, 4, 1);"
+                 "INSERT INTO stored VALUES(5, 1, 6, 7, 8, 1);")},
+            &status);
+    ASSERT_EQ(status, 0);
+    writeFile(src + "/b.c", "b\n");
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to retrieve suppressions from the hoc file"), 1) << run.out;
+    EXPECT_EQ(sql("SELECT FR_Name, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag FROM DT_Suppression JOIN "
+                  "RF_FileReg ON SP_FileReg = FR_Primary;"),
+              src + "/b.c|1|6|7|8|1\n");
 }
 
 TEST_F(HocMerge, ANewFileGetsCmafZeroAndTheMd5OfItsExpandedPath)
@@ -234,6 +315,12 @@ TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
     const RunResult run = merge();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(countLogText(run.out, "ERROR : unable to add file"), 1) << run.out;
+    // Then SQLite's reason and the driver's text.
+    const std::vector<std::string> texts = logTexts(run.out);
+    const auto failure = std::find(texts.begin(), texts.end(), "ERROR : unable to add file");
+    ASSERT_GT(std::distance(failure, texts.end()), 2) << run.out;
+    EXPECT_EQ(failure[1], "refused");
+    EXPECT_EQ(failure[2], "Unable to fetch row");
     // No row under a number that names no file.
     EXPECT_EQ(sql(filesQuery), "");
     EXPECT_EQ(sql(rowsQuery), "");
