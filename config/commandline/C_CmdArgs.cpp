@@ -17,6 +17,7 @@
 #include "config/product/SelectedProductRow.h"
 #include "config/sources/ArgumentSources.h"
 #include "config/sources/C_CmdArgStreamBuffer.h"
+#include "config/files/TempDirectory.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
