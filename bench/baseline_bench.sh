@@ -23,14 +23,14 @@
 # Usage: bench/baseline_bench.sh [source files, default 10000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
-bench_build_targets sedimark baseline_tree_gen_bench
+bench_build_targets sedimark baseline_tree_gen
 build=$bench_build
 count=${1:-10000}
 small=$((count / 10))
 rounds=${ROUNDS:-5}
 
 sedimark="$build/app/sedimark"
-gen="$build/bench/baseline_tree_gen_bench"
+gen="$build/bench/baseline_tree_gen"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,7 +10,7 @@
 # Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
-bench_build_targets diagfile_gen_bench diagfile_read_bench
+bench_build_targets diagfile_gen diagfile_read_bench
 build=$bench_build
 count=${1:-1000000}
 rounds=5
@@ -18,7 +18,7 @@ rounds=5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file="$work/big.c.err"
-"$build/bench/diagfile_gen_bench" "$file" "$count"
+"$build/bench/diagfile_gen" "$file" "$count"
 bytes=$(wc -c <"$file")
 cat "$file" >/dev/null  # both readers start from a warm page cache
 

@@ -11,7 +11,7 @@
 # Usage: bench/large_diagfile_run_bench.sh [diagnostics, default 2000000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
-bench_build_targets sedimark small_diagfile_gen_bench
+bench_build_targets sedimark small_diagfile_gen
 build=$bench_build
 count=${1:-2000000}
 files=200
@@ -27,7 +27,7 @@ tree="$work/tree"
 printf 'int main(void) { return 0; }\n' >"$tree/src/main.c"
 for ((k = 1; k < files; k++)); do printf '/* header %d */\n' "$k" >"$tree/src/h$k.h"; done
 printf 'src/main.c\n' >"$tree/files.lst"
-"$build/bench/small_diagfile_gen_bench" "$tree/out/main.c.err" "$tree/src" "$count" "$files"
+"$build/bench/small_diagfile_gen" "$tree/out/main.c.err" "$tree/src" "$count" "$files"
 cp "$tree/out/main.c.err" "$work/main.c.err.orig"
 bytes=$(wc -c <"$tree/out/main.c.err")
 

@@ -37,13 +37,22 @@ function(sedimark_library folder)
 endfunction()
 
 # sedimark_tests(<folder> LIBS <libs...>)
-# One GoogleTest executable per *_test.cpp file in the current folder.
+# One GoogleTest executable per *_test.cpp file in the current folder, named
+# <folder>_<file>, or <file> alone when the file already begins with
+# "<folder>_" (e2e_change_test.cpp is e2e_change_test). Sets
+# <folder>_test_targets in the caller to the executables it made.
 function(sedimark_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(targets "")
   foreach(test_source ${tests})
     get_filename_component(name ${test_source} NAME_WE)
-    set(target ${folder}_${name})
+    if(name MATCHES "^${folder}_")
+      set(target ${name})
+    else()
+      set(target ${folder}_${name})
+    endif()
+    list(APPEND targets ${target})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
@@ -52,4 +61,5 @@ function(sedimark_tests folder)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
+  set(${folder}_test_targets ${targets} PARENT_SCOPE)
 endfunction()

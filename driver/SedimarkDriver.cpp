@@ -10,6 +10,7 @@
 #include "driver/SuppressionWriteBack.h"
 #include "driver/Usage.h"
 #include "config/product/ProductEnvironment.h"
+#include "config/files/TempDirectory.h"
 #include "platform/FatalSignals.h"
 #include "platform/ProcessLocale.h"
 

@@ -6,10 +6,23 @@
 # platform/. The layers, lowest first: core, platform, encoding,
 # config, diagnostics, driver. Tests may use the operating system directly
 # (to raise signals, to make unreadable files).
+#
+# Inside a library whose subfolders have a stated order (the table below),
+# a file may include only headers of its own subfolder and of those before
+# it; a file outside the stated subfolders fails too. A library that is not
+# in the table is checked at the top level only. A new subfolder of a listed
+# library goes into its line, at the place that its includes allow.
+#
+# Usage: check-layers.sh [source root]  (default: the root of this checkout)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}" || exit 1
 
 layers=(core platform encoding config diagnostics driver)
+
+# The subfolders of each library, lowest first.
+declare -A subfolder_order=(
+  [config]="errors product files configfile options sources commandline frame"
+)
 rank() {
   local i
   for i in "${!layers[@]}"; do
@@ -62,6 +75,36 @@ for layer in "${layers[@]}"; do
   done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.def' -E '^\s*#\s*include "[a-z]+/' "$layer")
 done
 
+# Subfolders: an include of the own library names a subfolder at or below
+# the including file's own.
+for layer in "${!subfolder_order[@]}"; do
+  read -r -a order <<<"${subfolder_order[$layer]}"
+  subrank() {
+    local i
+    for i in "${!order[@]}"; do
+      [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }
+    done
+    echo 99
+  }
+  while IFS= read -r file; do
+    own_folder=$(cut -d/ -f2 <<<"$file")
+    [[ "$file" == "$layer/$own_folder/"* ]] || own_folder=""
+    own=$(subrank "$own_folder")
+    if [ "$own" -eq 99 ]; then
+      echo "$file: $layer/ states the order of its subfolders, and ${own_folder:-its top level} is not among them"
+      failures=$((failures + 1))
+      continue
+    fi
+    while IFS=: read -r line text; do
+      included=$(sed -E "s|.*#include \"$layer/([^/\"]+)/.*|\1|" <<<"$text")
+      if [ "$(subrank "$included")" -gt "$own" ]; then
+        echo "$file:$line: $layer/$own_folder/ includes $layer/$included/, a subfolder above it (order: ${order[*]})"
+        failures=$((failures + 1))
+      fi
+    done < <(grep -n -E "^\s*#\s*include \"$layer/" "$file")
+  done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.def' \) | sort)
+done
+
 while IFS= read -r hit; do
   echo "$hit: operating-system header outside platform/"
   failures=$((failures + 1))
@@ -73,4 +116,4 @@ if [ "$failures" -ne 0 ]; then
   echo "layering check: $failures violation(s)"
   exit 1
 fi
-echo "layering check: no include points up the layers or outside a library's declared dependencies; only platform/ includes OS headers"
+echo "layering check: no include points up the layers, up a library's subfolders or outside a library's declared dependencies; only platform/ includes OS headers"

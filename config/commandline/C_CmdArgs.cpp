@@ -11,12 +11,14 @@
 #include "config/options/ArgumentReader.h"
 #include "config/options/C_Options.h"
 #include "config/options/C_OrphanHandler.h"
+#include "config/options/CurrentOptionSet.h"
 #include "config/options/OptionListings.h"
 #include "config/product/InstallationLanguage.h"
 #include "config/product/ProductEnvironment.h"
 #include "config/product/SelectedProductRow.h"
 #include "config/sources/ArgumentSources.h"
 #include "config/sources/C_CmdArgStreamBuffer.h"
+#include "config/files/TempDirectory.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -94,6 +96,10 @@ void C_CmdArgs::makeCurrent() const
 {
     currentHolder() = U_RefPtr<C_CmdArgs>(new C_CmdArgs(*this));
     setSelectedProductRow(m_product.row());
+    installCurrentOptionSetReader([]() -> C_Options* {
+        C_CmdArgs* current = C_CmdArgs::current();
+        return current ? current->options() : nullptr;
+    });
 }
 
 C_CmdArgs* C_CmdArgs::current()

@@ -4,7 +4,7 @@
 // passes them to the operation that takes them as parameters.
 
 #include "config/options/OptionNameTable.h"
-#include "config/product/ProductDirectories.h"
+#include "config/files/ProductDirectories.h"
 #include "core/U_Ref.h"
 #include "encoding/EncodingKind.h"
 

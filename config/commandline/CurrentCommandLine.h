@@ -6,7 +6,7 @@
 
 #include "config/options/C_Options.h"
 #include "config/options/OptionNameTable.h"
-#include "config/product/ProductDirectories.h"
+#include "config/files/ProductDirectories.h"
 #include "encoding/EncodingKind.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "config/product/EncodingConversions.h"
 #include "config/product/ProductEnvironment.h"
+#include "config/files/TempDirectory.h"
 #include "core/PathUtils.h"
 #include "core/U_SingletonStringStore.h"
 #include "platform/FileSystem.h"

@@ -5,6 +5,7 @@
 #include "config/product/InstallationLanguage.h"
 #include "config/product/ProductEnvironment.h"
 #include "config/errors/ConfigurationErrors.h"
+#include "config/files/TempDirectory.h"
 #include "encoding/CowString.h"
 #include "encoding/Destinations.h"
 #include "encoding/Sources.h"

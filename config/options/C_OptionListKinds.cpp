@@ -1,8 +1,8 @@
 #include "config/options/C_OptionListKinds.h"
 
 #include "config/options/ArgumentReader.h"
-#include "config/commandline/CurrentCommandLine.h"
 #include "config/options/C_Options.h"
+#include "config/options/CurrentOptionSet.h"
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"
 #include "config/options/NumberRanges.h"
@@ -103,7 +103,10 @@ std::string C_OptionFilenameList::asTextFor(const C_Options* options) const
 {
     std::string text;
     for (const U_Filename& file : m_values) {
-        const std::string shown = options ? filenameForOutput(*options, file) : filenameForOutput(file);
+        // With no set of its own the list follows the current command line;
+        // `expandfilenames` is on by default, also before there is one.
+        const C_Options* shownBy = options ? options : currentOptionSet();
+        const std::string shown = shownBy ? filenameForOutput(*shownBy, file) : filenameForOutput(true, file);
         text += toProductEncoding(shown) + ", ";
     }
     return text;

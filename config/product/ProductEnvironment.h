@@ -13,13 +13,6 @@ std::string productBinDir(const C_Product& product);
 // As above for the current product; raises the same error when none is set.
 std::string productBinDir();
 
-// The temporary directory: the product's temporary-files variable when set
-// (which must then name a usable directory), else TMP when usable, else
-// "/tmp". Raises U_UserException listing every directory tried when none
-// is usable.
-std::string findTempDir(const C_Product& product);
-std::string findTempDir();
-
 // The product's default output directory: its output-path variable with
 // '\' made '/', else "." (also for a null or unknown product).
 std::string productOutputPath(const C_Product* product);

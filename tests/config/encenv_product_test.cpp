@@ -8,6 +8,7 @@
 #include "config/product/C_Product.h"
 #include "config/product/ProductEnvironment.h"
 #include "config/product/SelectedProductRow.h"
+#include "config/files/TempDirectory.h"
 #include "core/U_Exception.h"
 #include "encenv_test_support.h"
 #include "platform/IniFile.h"

@@ -7,7 +7,7 @@
 #include "config/commandline/CommandLineFiles.h"
 #include "config/commandline/CommandLineOperations.h"
 #include "config/product/InstallationLanguage.h"
-#include "config/product/ProductDirectories.h"
+#include "config/files/ProductDirectories.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -149,6 +149,9 @@ TEST_F(CmdArgsTest, FilenameListTextFollowsExpandFilenames)
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(std::string(array[1]), "x.h");
     EXPECT_EQ(array[2], nullptr);
+    // With no current command line: full paths, as the option's default.
+    C_CmdArgs::resetCurrent();
+    EXPECT_EQ(includes.asText(), dir + "/inc, " + std::filesystem::current_path().string() + "/x.h, ");
 }
 
 TEST(ArgumentErrors, EachClassKeepsItsOwnLatestText)

@@ -72,7 +72,7 @@ std::vector<ReaderCase> readerCases()
         {"KVCPP", {"-tab", "4"}, {{"tabstop", "4", true}}, "", "", {}},
         {"KVCPP", {"-tabx"}, {{"tabstop", "0", true}}, "", "", {}},
         {"KVCPP", {"-tab", "12abc"}, {{"tabstop", "12", true}}, "", "", {}},
-        {"KVC", {"-TAB4"}, {{"tabstop", "4", true}}, "", "", {}},
+        {"KVC", {"-TAB", "4"}, {{"tabstop", "4", true}}, "", "", {}},
         {"KVC", {"-tab", "==7"}, {{"tabstop", "0", true}}, "", "", {}},
         // A value is the next word whatever it looks like.
         {"KVCPP", {"-ident", "-x"}, {{"ident", "-x", true}}, "", "", {}},

@@ -6,7 +6,7 @@
 #include "config/commandline/CommandLineFiles.h"
 #include "config/commandline/CommandLineOperations.h"
 #include "config/files/FileUtils.h"
-#include "config/product/ProductDirectories.h"
+#include "config/files/ProductDirectories.h"
 #include "config/product/ProductEnvironment.h"
 #include "diagnostics/M_Diagnostic.h"
 #include "diagnostics/M_MessageFilter.h"

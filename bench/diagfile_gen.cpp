@@ -5,7 +5,7 @@
 // The bytes are written here directly from the format's layout, not through
 // the system's own writer.
 //
-// Usage: diagfile_gen_bench <output file> [diagnostics, default 1000000]
+// Usage: diagfile_gen <output file> [diagnostics, default 1000000]
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "config/product/ProductDirectories.h"
+#include "config/files/ProductDirectories.h"
 
 #include "config/product/EncodingConversions.h"
 #include "config/files/FileUtils.h"

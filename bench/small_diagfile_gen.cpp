@@ -5,7 +5,7 @@
 // and in a number of headers beside it. The bytes are written here directly
 // from the format's layout, not through the system's own writer.
 //
-// Usage: small_diagfile_gen_bench <output file> <source directory (absolute)>
+// Usage: small_diagfile_gen <output file> <source directory (absolute)>
 //        <diagnostics> <files>
 // The source file is <source directory>/main.c, the headers
 // <source directory>/h<k>.h; the caller creates them.

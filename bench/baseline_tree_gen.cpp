@@ -3,7 +3,7 @@
 // (written through the system's own writer, as the analyser leaves them),
 // and what the reference import needs.
 //
-// Usage: baseline_tree_gen_bench <directory> [source files, default 10000]
+// Usage: baseline_tree_gen <directory> [source files, default 10000]
 //
 // In <directory> (which must exist and be empty):
 //   src/mNNN/fNNNNN.c  the source files, 100 per directory, 300 lines each
