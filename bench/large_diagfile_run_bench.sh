@@ -3,11 +3,11 @@
 # 2,000,000 small diagnostics (38 bytes each, about 76 MB), as a
 # cross-module analysis writes it, taken into a fresh baseline by sedimark.
 # Reports sedimark's peak resident memory side by side with the file's size,
-# for the plain run and for a run with -updateerr (which appends a
-# suppression record per diagnostic to the file).
+# and its wall time, for the plain run and for a run with -updateerr (which
+# appends a suppression record per diagnostic to the file).
 #
-# Target (the script fails above it): the plain run's peak at most 250 MiB.
-# The -updateerr run's peak is reported with its target (300 MiB) beside it.
+# Targets (the script fails above them): the plain run's peak at most
+# 250 MiB, the -updateerr run's at most 300 MiB.
 # Usage: bench/large_diagfile_run_bench.sh [diagnostics, default 2000000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
@@ -31,7 +31,8 @@ printf 'src/main.c\n' >"$tree/files.lst"
 cp "$tree/out/main.c.err" "$work/main.c.err.orig"
 bytes=$(wc -c <"$tree/out/main.c.err")
 
-# run [extra option]: a fresh baseline from the original file; prints peak RSS in KiB.
+# run [extra option]: a fresh baseline from the original file; prints peak
+# RSS in KiB and the wall time in seconds.
 run() {
   local status=0
   rm -f "$tree/base.sup"
@@ -43,18 +44,25 @@ run() {
     tail -20 "$tree/run.out" >&2
     exit 1
   fi
-  sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$tree/time.out"
+  awk '/Maximum resident set size \(kbytes\):/ { kb = $NF }
+       /Elapsed \(wall clock\) time/ { n = split($NF, part, ":"); s = 0
+                                        for (i = 1; i <= n; i++) s = s * 60 + part[i] }
+       END { printf "%d %.2f\n", kb, s }' "$tree/time.out"
 }
 
-plain_kb=$(run)
+plain=$(run)
+read -r plain_kb plain_s <<<"$plain"
 rows=$(sqlite3 "$tree/base.sup" "SELECT count(*) FROM DT_Suppression;")
-update_kb=$(run -updateerr)
+update=$(run -updateerr)
+read -r update_kb update_s <<<"$update"
 
-awk -v count="$count" -v bytes="$bytes" -v rows="$rows" -v plain="$plain_kb" -v update="$update_kb" 'BEGIN {
+awk -v count="$count" -v bytes="$bytes" -v rows="$rows" -v plain="$plain_kb" -v update="$update_kb" \
+    -v plain_s="$plain_s" -v update_s="$update_s" 'BEGIN {
   printf "one diagnostics file: %d diagnostics, %.1f MiB (%d rows stored)\n", count, bytes / 1048576, rows
-  printf "  sedimark peak memory              %7.1f MiB (%.2f x the file, target 250 MiB)\n", plain / 1024, plain * 1024 / bytes
-  printf "  sedimark -updateerr peak memory   %7.1f MiB (%.2f x the file, target 300 MiB)\n", update / 1024, update * 1024 / bytes
+  printf "  sedimark peak memory              %7.1f MiB (%.2f x the file, target 250 MiB), %.2f s\n", plain / 1024, plain * 1024 / bytes, plain_s
+  printf "  sedimark -updateerr peak memory   %7.1f MiB (%.2f x the file, target 300 MiB), %.2f s\n", update / 1024, update * 1024 / bytes, update_s
   failed = 0
   if (plain > 250 * 1024) { print "FAIL: peak memory above 250 MiB"; failed = 1 }
+  if (update > 300 * 1024) { print "FAIL: -updateerr peak memory above 300 MiB"; failed = 1 }
   exit failed
 }'
