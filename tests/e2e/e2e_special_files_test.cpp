@@ -70,11 +70,12 @@ TEST_F(SpecialFiles, ADiagnosticsFileThatIsNoRegularFileIsNotRead)
             ASSERT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(countLogText(run.out, "ERROR : Unable to read in error file"), 1);
             EXPECT_EQ(sql("SELECT FR_Name FROM RF_FileReg;"), good + "\n");
-            if (updateErr)
+            if (updateErr) {
                 EXPECT_EQ(countLogText(run.out, "WARNING: Error file could not be read, not updated :  " + errOf(bad) +
                                                     ": not a regular file"),
                           1)
                     << run.out;
+            }
             EXPECT_FALSE(QFileInfo(QString::fromStdString(errOf(bad))).isFile());
         }
 }

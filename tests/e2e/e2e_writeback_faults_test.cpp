@@ -174,8 +174,9 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
         const std::string now = dump();
         const int whole = filesWrittenBack();
         EXPECT_TRUE(now == before || now == complete);
-        if (whole > 0)
+        if (whole > 0) {
             EXPECT_EQ(now, complete) << "a block without the run's commit";
+        }
         if (signal != SIGKILL) {
             EXPECT_TRUE(run.status == 19 || run.status == 0) << run.status << run.err;
             if (run.status == 19) {
