@@ -29,22 +29,14 @@ int messageNumber(const std::string& id)
 
 }  // namespace
 
-BaselineImport::BaselineImport(DriverLog& log, BaselineDatabase& database, FileTable& fileTable,
-                               FileIdentifiers& identifiers, DiffTool& diffTool, const QString& rootPath,
-                               const std::map<std::string, std::string>& replacements)
-    : m_log(log),
-      m_database(database),
-      m_fileTable(fileTable),
-      m_identifiers(identifiers),
-      m_diffTool(diffTool),
-      m_rootPath(rootPath),
-      m_replacements(replacements)
+BaselineImport::BaselineImport(const RunContext& run, const std::map<std::string, std::string>& replacements)
+    : m_run(run), m_replacements(replacements)
 {
 }
 
 bool BaselineImport::databaseFailed() const
 {
-    return m_database.broken();
+    return m_run.database.broken();
 }
 
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
@@ -59,10 +51,10 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
                                    bool crossModule)
 {
     const std::string sourcePath = file.fullPathInternal();
-    m_log.log("Reading in errfile");
-    if (m_log.mode() != logNone) {
-        m_log.logPair("SOURCE : ", toProductEncoding(sourcePath));
-        m_log.logPair("OUTPUT : ", toProductEncoding(outputDirectory));
+    m_run.log.log("Reading in errfile");
+    if (m_run.log.mode() != logNone) {
+        m_run.log.logPair("SOURCE : ", toProductEncoding(sourcePath));
+        m_run.log.logPair("OUTPUT : ", toProductEncoding(outputDirectory));
     }
 
     SupHandler collector;
@@ -72,7 +64,7 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
         // the rows are written and before any write-back opens the file.
         const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
         if (reader) {
-            m_log.log("Parsing diagnostics");
+            m_run.log.log("Parsing diagnostics");
             // Each diagnostic is let go once it is filed, and its record is
             // handed on at once, not held: a file of millions of them gives
             // its memory back while the collector grows.
@@ -83,15 +75,15 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
                     records->add(SupGen::fromDiagnostic(diagnostic));
                 diagnostic.reset();
             }
-            m_log.log("Parsing complete");
+            m_run.log.log("Parsing complete");
         } else {
-            m_log.log("ERROR : Unable to read in error file");
+            m_run.log.log("ERROR : Unable to read in error file");
         }
         if (records)
             records->end(static_cast<bool>(reader));
     }
 
-    m_log.log("populating db");
+    m_run.log.log("populating db");
     for (const auto& [name, messages] : collector.files()) updateFile(knownFile(name), messages, crossModule);
 }
 
@@ -107,7 +99,7 @@ BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collecto
     known.path = toQString(internal);
     known.undecodable = fromQString(known.path) != internal;
     known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const auto inserted = m_fileTable.try_emplace(storedName(known.path, m_rootPath));
+    const auto inserted = m_run.fileTable.try_emplace(storedName(known.path, m_run.rootPath));
     known.entry = inserted.first;
     known.added = inserted.second;
     return m_knownFiles.emplace(collectorName, std::move(known)).first->second;
@@ -119,22 +111,22 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
         // Stored, it would mix its rows with another file's under a name
         // that is neither; it is left out of the baseline.
         if (file.added)
-            m_log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
         return;
     }
     // A file whose change SQLite refused keeps its identifier and rows for
     // the rest of the run: the next run sees the change again.
     if (file.changeRefused)
         return;
-    const std::optional<QString> identifier = m_identifiers.identify(file.path);
+    const std::optional<QString> identifier = m_run.identifiers.identify(file.path);
     FileRegEntry& entry = file.entry->second;
 
     if (file.added) {
-        m_log.logPairQString("adding file to filetable : ", file.entry->first);
+        m_run.log.logPairQString("adding file to filetable : ", file.entry->first);
         // A file that cannot be identified is stored with the empty text.
         const QString stored = identifier ? *identifier : QStringLiteral("");
         qint64 number = 0;
-        if (m_database.insertFile(file.entry->first, stored, crossModule, number)) {
+        if (m_run.database.insertFile(file.entry->first, stored, crossModule, number)) {
             entry.number = number;
             entry.identifier = stored;
             entry.registered = true;
@@ -161,7 +153,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
             // Unknown is no change: the stored identifier and rows stay and
             // the diff tool does not run. Said once; a file registered in
             // this run has no stored identifier to keep.
-            m_log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
+            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
             file.unidentifiedLogged = true;
         }
         if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
@@ -171,7 +163,7 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
         // per row. A file registered just now has none.
         std::vector<StoredKey> present;
         if (!file.added)
-            m_database.selectStoredKeys(entry.number, present);
+            m_run.database.selectStoredKeys(entry.number, present);
         const auto retained = m_retained.find(entry.number);
         stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, present,
                             false);
@@ -209,24 +201,24 @@ void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vecto
 bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
 {
     FileRegEntry& entry = file.entry->second;
-    m_log.logPairQString("WARNING: Idents are different : ",
+    m_run.log.logPairQString("WARNING: Idents are different : ",
                          QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
-    m_log.log("WARNING: Removing replacing existing file with new and removing applicable suppression records");
+    m_run.log.log("WARNING: Removing replacing existing file with new and removing applicable suppression records");
 
     // Any step SQLite refuses undoes the file's whole change: it keeps its
     // identifier and every row with its state.
-    FileChange change(m_database);
-    if (!change.opened() || !m_database.updateIdent(identifier, entry.number, file.path))
+    FileChange change(m_run.database);
+    if (!change.opened() || !m_run.database.updateIdent(identifier, entry.number, file.path))
         return false;
     std::vector<StoredRow> rows;
-    if (!m_database.selectActiveRows(entry.number, rows))
+    if (!m_run.database.selectActiveRows(entry.number, rows))
         return false;
 
     // The tool runs once per file, also when no row is active. Rows that
     // map onto no line are reported once the change is stored.
     const QByteArray local = file.path.toLocal8Bit();
     const U_RefPtr<FilePatch> patch =
-        m_diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+        m_run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
     RetainedStates retained;
     std::vector<QString> lost;
     if (patch) {
@@ -241,17 +233,17 @@ bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, cons
         }
     }
 
-    if (!m_database.deleteRows(entry.number, file.path))
+    if (!m_run.database.deleteRows(entry.number, file.path))
         return false;
     if (!insertRows(entry, messages, &retained, {}, true)) {
-        m_log.logPairQString("Skipping update for file : ", file.path);
+        m_run.log.logPairQString("Skipping update for file : ", file.path);
         return false;
     }
     if (!change.keep())
         return false;
 
     entry.identifier = identifier;
-    for (const QString& row : lost) m_log.logPairQString("Unable to retain active suppression :", row);
+    for (const QString& row : lost) m_run.log.logPairQString("Unable to retain active suppression :", row);
     m_retained[entry.number] = std::move(retained);
     return true;
 }
@@ -275,7 +267,7 @@ bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::Mes
                 if (carried != retained->end())
                     state = carried->second;
             }
-            if (m_database.insertRow(entry.number, state, location.line, location.column, message))
+            if (m_run.database.insertRow(entry.number, state, location.line, location.column, message))
                 continue;
             stored = false;
             if (stopAtFailure)

@@ -15,6 +15,7 @@
 #include "diagnostics/M_SuppressionRecord.h"
 #include "driver/BaselineDatabase.h"
 #include "driver/FileTable.h"
+#include "driver/RunContext.h"
 #include "driver/SupHandler.h"
 
 #include <QString>
@@ -24,10 +25,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-class DiffTool;
-class DriverLog;
-class FileIdentifiers;
 
 // Receives the suppression record of each diagnostic of one diagnostics
 // file, in the file's order, as the import makes it (the write-back stages
@@ -43,11 +40,9 @@ public:
 
 class BaselineImport {
 public:
-    // Every reference must outlive the import. `rootPath` is the source path
-    // ('/' separators, may be empty); `replacements` are handed to each
-    // collector.
-    BaselineImport(DriverLog& log, BaselineDatabase& database, FileTable& fileTable, FileIdentifiers& identifiers,
-                   DiffTool& diffTool, const QString& rootPath, const std::map<std::string, std::string>& replacements);
+    // The services of `run` and `replacements` must outlive the import;
+    // `replacements` are handed to each collector.
+    BaselineImport(const RunContext& run, const std::map<std::string, std::string>& replacements);
 
     // Imports the diagnostics file of `file` in `outputDirectory` (internal
     // encoding) and, when `records` is given (the write-back needs them),
@@ -117,12 +112,7 @@ private:
     static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
     static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
 
-    DriverLog& m_log;
-    BaselineDatabase& m_database;
-    FileTable& m_fileTable;
-    FileIdentifiers& m_identifiers;
-    DiffTool& m_diffTool;
-    QString m_rootPath;
+    RunContext m_run;
     const std::map<std::string, std::string>& m_replacements;
     std::unordered_map<std::string, KnownFile> m_knownFiles;
     // File number -> states carried to new lines, for the whole run.

@@ -69,14 +69,7 @@ QSqlDatabase hocConnection()
 
 }  // namespace
 
-HocMerge::HocMerge(DriverLog& log, BaselineDatabase& database, FileTable& fileTable, FileIdentifiers& identifiers,
-                   DiffTool& diffTool, const QString& rootPath)
-    : m_log(log),
-      m_database(database),
-      m_fileTable(fileTable),
-      m_identifiers(identifiers),
-      m_diffTool(diffTool),
-      m_rootPath(rootPath)
+HocMerge::HocMerge(const RunContext& run) : m_run(run)
 {
 }
 
@@ -114,7 +107,7 @@ QString HocMerge::expandedName(const QString& storedName, const QString& rootPat
 QSqlQuery& HocMerge::mainStatement(QSqlQuery& query, bool& prepared, const char* text)
 {
     if (!prepared) {
-        query = QSqlQuery(m_database.connection());
+        query = QSqlQuery(m_run.database.connection());
         query.setForwardOnly(true);
         // A statement that does not prepare is tried again on its next use;
         // its exec reports the failure meanwhile.
@@ -125,21 +118,21 @@ QSqlQuery& HocMerge::mainStatement(QSqlQuery& query, bool& prepared, const char*
 
 void HocMerge::progress()
 {
-    m_log.showProgress(m_total, ++m_done);
+    m_run.log.showProgress(m_total, ++m_done);
 }
 
 void HocMerge::merge(const std::set<QString>& directories)
 {
     const std::vector<QString> hocFiles = findHocFiles(directories);
-    m_total = static_cast<std::int32_t>(m_fileTable.size() + hocFiles.size());
+    m_total = static_cast<std::int32_t>(m_run.fileTable.size() + hocFiles.size());
     m_done = 0;
 
     // The files stored before the merge; those a ".hoc" file brings in are
     // identified when they are registered.
     // The merge stops once the run's transaction is lost: nothing of it
     // will be stored.
-    for (auto& [storedName, entry] : m_fileTable) {
-        if (m_database.broken())
+    for (auto& [storedName, entry] : m_run.fileTable) {
+        if (m_run.database.broken())
             break;
         progress();
         reidentify(storedName, entry);
@@ -148,7 +141,7 @@ void HocMerge::merge(const std::set<QString>& directories)
     QSqlDatabase hoc = hocConnection();
     for (const QString& path : hocFiles) {
         // Once the run's transaction is lost nothing more is written.
-        if (m_database.broken())
+        if (m_run.database.broken())
             break;
         progress();
         // A file that does not open is passed over; so is anything but a
@@ -168,32 +161,32 @@ void HocMerge::merge(const std::set<QString>& directories)
 
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 {
-    const QString name = expandedName(storedName, m_rootPath);
-    const std::optional<QString> identifier = m_identifiers.identify(name);
+    const QString name = expandedName(storedName, m_run.rootPath);
+    const std::optional<QString> identifier = m_run.identifiers.identify(name);
     if (!identifier) {
         // Unknown is no change: the stored identifier and rows stay.
-        m_log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
+        m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
         return;
     }
     if (*identifier == entry.identifier)
         return;
 
-    m_log.logPairQString("WARNING: Idents are different : ",
+    m_run.log.logPairQString("WARNING: Idents are different : ",
                          QStringLiteral("%1 != %2").arg(entry.identifier, *identifier));
-    m_log.log("WARNING: Patching suppression records to new location");
+    m_run.log.log("WARNING: Patching suppression records to new location");
 
     // Any step SQLite refuses undoes the file's whole change: it keeps its
     // identifier and every row with its state, and a later run moves them.
-    FileChange change(m_database);
-    if (!change.opened() || !m_database.updateIdent(*identifier, entry.number, name))
+    FileChange change(m_run.database);
+    if (!change.opened() || !m_run.database.updateIdent(*identifier, entry.number, name))
         return;
     std::vector<StoredRow> stored;
-    if (!m_database.selectRows(entry.number, stored))
+    if (!m_run.database.selectRows(entry.number, stored))
         return;
 
     // Active rows that map onto no line are reported once the change is
     // stored.
-    const U_RefPtr<FilePatch> patch = m_diffTool.getFilePatch(localBytes(name));
+    const U_RefPtr<FilePatch> patch = m_run.diffTool.getFilePatch(localBytes(name));
     std::set<StoredRow, MovedRowOrder> moved;
     std::vector<QString> lost;
     if (patch) {
@@ -211,16 +204,16 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
         }
     }
 
-    if (!m_database.deleteRows(entry.number, name))
+    if (!m_run.database.deleteRows(entry.number, name))
         return;
     if (!insertRows(moved)) {
-        m_log.logPairQString("Skipping update for file : ", name);
+        m_run.log.logPairQString("Skipping update for file : ", name);
         return;
     }
     if (!change.keep())
         return;
     entry.identifier = *identifier;
-    for (const QString& row : lost) m_log.logPairQString("Unable to retain active suppression :", row);
+    for (const QString& row : lost) m_run.log.logPairQString("Unable to retain active suppression :", row);
 }
 
 template <typename Rows>
@@ -235,8 +228,8 @@ bool HocMerge::insertRows(const Rows& rows)
         insert.bindValue(QStringLiteral(":mess"), row.message);
         insert.bindValue(QStringLiteral(":stag"), row.tag);
         if (!insert.exec()) {
-            m_log.log("Unable to insert suppression");
-            m_database.noteFailure(insert.lastError());
+            m_run.log.log("Unable to insert suppression");
+            m_run.database.noteFailure(insert.lastError());
             return false;
         }
     }
@@ -255,9 +248,9 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
             file.identifier = query.value(2).toString();
         }
     } else {
-        m_log.logPairQString("ERROR : unable to retrieve files from hoc", path);
-        m_log.logQString(query.lastError().databaseText());
-        m_log.logQString(query.lastError().driverText());
+        m_run.log.logPairQString("ERROR : unable to retrieve files from hoc", path);
+        m_run.log.logQString(query.lastError().databaseText());
+        m_run.log.logQString(query.lastError().driverText());
     }
     query.finish();
 
@@ -266,7 +259,7 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
     SqliteStatement rows;
     for (const auto& [hocName, hocFile] : files) {
         // Once the run's transaction is lost nothing more is written.
-        if (m_database.broken())
+        if (m_run.database.broken())
             break;
         const FileRegEntry& entry = baselineEntry(hocName);
         // Rows under a number that names no file would be lost to every
@@ -275,7 +268,7 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
             continue;
         const std::int64_t number = hocFile.number;
         if ((!rows.prepared() && !rows.prepare(hoc, BaselineDatabase::rowSelectText())) || !rows.start(&number, 1)) {
-            m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+            m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
             continue;
         }
         for (bool first = true;; first = false) {
@@ -283,11 +276,12 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
                 // A select that fails on its first row did not execute; one
                 // that fails later ends its rows there.
                 if (first && rows.failed())
-                    m_log.log("ERROR: unable to retrieve suppressions from the hoc file");
+                    m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
                 break;
             }
-            if (!m_database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3), rows.qtIntAt(4)) &&
-                m_database.broken()) {
+            if (!m_run.database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3),
+                                         rows.qtIntAt(4)) &&
+                m_run.database.broken()) {
                 rows.finish();
                 break;
             }
@@ -299,19 +293,19 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
 
 FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
 {
-    const QString storedName = BaselineImport::storedName(hocName, m_rootPath);
-    const auto [it, added] = m_fileTable.try_emplace(storedName);
+    const QString storedName = BaselineImport::storedName(hocName, m_run.rootPath);
+    const auto [it, added] = m_run.fileTable.try_emplace(storedName);
     FileRegEntry& entry = it->second;
     if (!added)
         return entry;
 
-    m_log.logPairQString("adding file to filetable : ", hocName);
+    m_run.log.logPairQString("adding file to filetable : ", hocName);
     // Identified by the path it stands for, as the next run re-identifies
     // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
-    const std::optional<QString> identifier = m_identifiers.identify(expandedName(storedName, m_rootPath));
+    const std::optional<QString> identifier = m_run.identifiers.identify(expandedName(storedName, m_run.rootPath));
     const QString value = identifier ? *identifier : QStringLiteral("");
     qint64 number = 0;
-    if (m_database.insertFile(storedName, value, false, number)) {
+    if (m_run.database.insertFile(storedName, value, false, number)) {
         entry.number = number;
         entry.identifier = value;
         entry.registered = true;

@@ -8,6 +8,7 @@
 // transaction; the ".hoc" files are opened read-only and never changed.
 
 #include "driver/FileTable.h"
+#include "driver/RunContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,18 +19,11 @@
 #include <string>
 #include <vector>
 
-class BaselineDatabase;
-class DiffTool;
-class DriverLog;
-class FileIdentifiers;
-
 class HocMerge {
 public:
-    // Every reference must outlive the merge; `database` is open with its
-    // transaction started. `rootPath` is the source path ('/' separators,
-    // may be empty).
-    HocMerge(DriverLog& log, BaselineDatabase& database, FileTable& fileTable, FileIdentifiers& identifiers,
-             DiffTool& diffTool, const QString& rootPath);
+    // The services of `run` must outlive the merge; its database is open
+    // with its transaction started.
+    explicit HocMerge(const RunContext& run);
     // Lets go of the merge's statements, so that the run can commit.
     ~HocMerge();
     HocMerge(const HocMerge&) = delete;
@@ -69,12 +63,7 @@ private:
     QSqlQuery& mainStatement(QSqlQuery& query, bool& prepared, const char* text);
     void progress();
 
-    DriverLog& m_log;
-    BaselineDatabase& m_database;
-    FileTable& m_fileTable;
-    FileIdentifiers& m_identifiers;
-    DiffTool& m_diffTool;
-    QString m_rootPath;
+    RunContext m_run;
 
     std::int32_t m_total = 0;
     std::int32_t m_done = 0;

@@ -125,8 +125,8 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
             writeBack.reset(new SuppressionWriteBack(m_log));
             writeBack->open(findTempDir());
         }
-        BaselineImport import(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
-                              filenameReplacements);
+        const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
+        BaselineImport import(run, filenameReplacements);
         importFiles(import, files, writeBack.get());
     }
 
@@ -184,7 +184,7 @@ void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fi
         m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
         directories.insert(HocMerge::directoryText(dirName(m_crossModuleFile.fullPathInternal())));
     }
-    HocMerge merge(m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath);
+    HocMerge merge(RunContext{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath});
     merge.merge(directories);
 }
 
