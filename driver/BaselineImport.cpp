@@ -4,14 +4,11 @@
 #include "config/product/LocaleText.h"
 #include "diagnostics/M_InputTarn.h"
 #include "driver/BaselineDatabase.h"
-#include "driver/DiffTool.h"
 #include "driver/DriverLog.h"
-#include "driver/FileChange.h"
 #include "driver/FileIdentifiers.h"
+#include "driver/IdentifierChange.h"
 #include "driver/SourceTree.h"
 #include "driver/SupGen.h"
-
-#include <QByteArray>
 
 #include <algorithm>
 #include <charconv>
@@ -201,49 +198,17 @@ void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vecto
 bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
 {
     FileRegEntry& entry = file.entry->second;
-    m_run.log.logPairQString("WARNING: Idents are different : ",
-                         QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
-    m_run.log.log("WARNING: Removing replacing existing file with new and removing applicable suppression records");
-
-    // Any step SQLite refuses undoes the file's whole change: it keeps its
-    // identifier and every row with its state.
-    FileChange change(m_run.database);
-    if (!change.opened() || !m_run.database.updateIdent(identifier, entry.number, file.path))
-        return false;
-    std::vector<StoredRow> rows;
-    if (!m_run.database.selectActiveRows(entry.number, rows))
-        return false;
-
-    // The tool runs once per file, also when no row is active. Rows that
-    // map onto no line are reported once the change is stored.
-    const QByteArray local = file.path.toLocal8Bit();
-    const U_RefPtr<FilePatch> patch =
-        m_run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+    // The rows are rebuilt from the current diagnostics; an active row
+    // carried to a new line keeps its state there.
     RetainedStates retained;
-    std::vector<QString> lost;
-    if (patch) {
-        for (const StoredRow& row : rows) {
-            const int newLine = patch->mapLine(row.line);
-            if (newLine == -1)
-                lost.push_back(QStringLiteral("%1, %2, %3, %4")
-                                   .arg(file.path, QString::number(row.line), QString::number(row.column),
-                                        QString::number(row.message)));
-            else
-                retained[{newLine, row.message}] = row.state;
-        }
-    }
-
-    if (!m_run.database.deleteRows(entry.number, file.path))
+    const IdentifierChange how{
+        "WARNING: Removing replacing existing file with new and removing applicable suppression records",
+        true,
+        LostRowFile::path,
+        [&retained](const StoredRow& row) { retained[{row.line, row.message}] = row.state; },
+        [&] { return insertRows(entry, messages, &retained, {}, true); }};
+    if (!changeIdentifier(m_run, entry, file.path, identifier, how))
         return false;
-    if (!insertRows(entry, messages, &retained, {}, true)) {
-        m_run.log.logPairQString("Skipping update for file : ", file.path);
-        return false;
-    }
-    if (!change.keep())
-        return false;
-
-    entry.identifier = identifier;
-    for (const QString& row : lost) m_run.log.logPairQString("Unable to retain active suppression :", row);
     m_retained[entry.number] = std::move(retained);
     return true;
 }

@@ -3,11 +3,9 @@
 #include "config/product/LocaleText.h"
 #include "driver/BaselineDatabase.h"
 #include "driver/BaselineImport.h"
-#include "driver/DiffTool.h"
 #include "driver/DriverLog.h"
-#include "driver/FileChange.h"
 #include "driver/FileIdentifiers.h"
-#include "driver/FilePatch.h"
+#include "driver/IdentifierChange.h"
 #include "driver/SourceTree.h"
 #include "driver/SqliteStatement.h"
 
@@ -48,12 +46,6 @@ struct HocFile {
     std::int32_t number = 0;
     QString identifier;
 };
-
-std::string localBytes(const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
 
 // The "hocdb" connection, added on first use and kept for the process. It
 // opens its files read-only: a ".hoc" file is never written, nor created.
@@ -171,49 +163,13 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     if (*identifier == entry.identifier)
         return;
 
-    m_run.log.logPairQString("WARNING: Idents are different : ",
-                         QStringLiteral("%1 != %2").arg(entry.identifier, *identifier));
-    m_run.log.log("WARNING: Patching suppression records to new location");
-
-    // Any step SQLite refuses undoes the file's whole change: it keeps its
-    // identifier and every row with its state, and a later run moves them.
-    FileChange change(m_run.database);
-    if (!change.opened() || !m_run.database.updateIdent(*identifier, entry.number, name))
-        return;
-    std::vector<StoredRow> stored;
-    if (!m_run.database.selectRows(entry.number, stored))
-        return;
-
-    // Active rows that map onto no line are reported once the change is
-    // stored.
-    const U_RefPtr<FilePatch> patch = m_run.diffTool.getFilePatch(localBytes(name));
+    // The stored rows move to their new lines; rows equal but for their
+    // old line are one row.
     std::set<StoredRow, MovedRowOrder> moved;
-    std::vector<QString> lost;
-    if (patch) {
-        for (StoredRow row : stored) {
-            const std::int32_t oldLine = row.line;
-            row.line = patch->mapLine(oldLine);
-            if (row.line == -1) {
-                if (row.state == 1)
-                    lost.push_back(QStringLiteral("%1, %2, %3, %4")
-                                       .arg(QString::number(row.file), QString::number(oldLine),
-                                            QString::number(row.column), QString::number(row.message)));
-                continue;
-            }
-            moved.insert(row);
-        }
-    }
-
-    if (!m_run.database.deleteRows(entry.number, name))
-        return;
-    if (!insertRows(moved)) {
-        m_run.log.logPairQString("Skipping update for file : ", name);
-        return;
-    }
-    if (!change.keep())
-        return;
-    entry.identifier = *identifier;
-    for (const QString& row : lost) m_run.log.logPairQString("Unable to retain active suppression :", row);
+    const IdentifierChange how{"WARNING: Patching suppression records to new location", false,
+                               LostRowFile::storedNumber, [&moved](const StoredRow& row) { moved.insert(row); },
+                               [&] { return insertRows(moved); }};
+    changeIdentifier(m_run, entry, name, *identifier, how);
 }
 
 template <typename Rows>
