@@ -1,0 +1,270 @@
+#include "driver/run/HocMerge.h"
+
+#include "config/product/LocaleText.h"
+#include "driver/database/BaselineDatabase.h"
+#include "driver/run/BaselineImport.h"
+#include "driver/log/DriverLog.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/run/IdentifierChange.h"
+#include "driver/text/SourceTree.h"
+#include "driver/database/SqliteStatement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace {
+
+const char* const hocConnectionName = "hocdb";
+const char* const hocDriverName = "QSQLITE";
+const char* const password = "wicks";
+const QString rootPathVariable = QStringLiteral("$ROOTPATH");
+
+const char* const movedRowInsert =
+    "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(:file, :stat, :line, :colm, :mess, :stag);";
+const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
+
+// Moved rows equal in file, line, column, message and tag are one row: the
+// first one kept.
+struct MovedRowOrder {
+    bool operator()(const StoredRow& a, const StoredRow& b) const
+    {
+        return std::tie(a.file, a.line, a.column, a.message, a.tag) <
+               std::tie(b.file, b.line, b.column, b.message, b.tag);
+    }
+};
+
+// A file of a ".hoc" file's table.
+struct HocFile {
+    std::int32_t number = 0;
+    QString identifier;
+};
+
+// The "hocdb" connection, added on first use and kept for the process. It
+// opens its files read-only: a ".hoc" file is never written, nor created.
+QSqlDatabase hocConnection()
+{
+    const QString name = QString::fromLatin1(hocConnectionName);
+    QSqlDatabase connection = QSqlDatabase::contains(name)
+                                  ? QSqlDatabase::database(name, false)
+                                  : QSqlDatabase::addDatabase(QString::fromLatin1(hocDriverName), name);
+    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return connection;
+}
+
+}  // namespace
+
+HocMerge::HocMerge(const RunContext& run) : m_run(run)
+{
+}
+
+HocMerge::~HocMerge() = default;
+
+QString HocMerge::directoryText(const std::string& directory)
+{
+    QString text = toQString(directory);
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return text;
+}
+
+std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories)
+{
+    std::set<QString> files;
+    std::set<QString> lowered;
+    for (const QString& directory : directories) {
+        const QFileInfoList entries = QDir(directory).entryInfoList(QStringList{QStringLiteral("*.hoc")});
+        for (const QFileInfo& entry : entries) {
+            const QString path = entry.absoluteFilePath();
+            if (lowered.insert(asciiLowerCase(path)).second)
+                files.insert(path);
+        }
+    }
+    return std::vector<QString>(files.begin(), files.end());
+}
+
+QString HocMerge::expandedName(const QString& storedName, const QString& rootPath)
+{
+    if (storedName.startsWith(rootPathVariable, Qt::CaseSensitive))
+        return rootPath + storedName.midRef(rootPathVariable.size());
+    return storedName;
+}
+
+QSqlQuery& HocMerge::mainStatement(QSqlQuery& query, bool& prepared, const char* text)
+{
+    if (!prepared) {
+        query = QSqlQuery(m_run.database.connection());
+        query.setForwardOnly(true);
+        // A statement that does not prepare is tried again on its next use;
+        // its exec reports the failure meanwhile.
+        prepared = query.prepare(QString::fromLatin1(text));
+    }
+    return query;
+}
+
+void HocMerge::progress()
+{
+    m_run.log.showProgress(m_total, ++m_done);
+}
+
+void HocMerge::merge(const std::set<QString>& directories)
+{
+    const std::vector<QString> hocFiles = findHocFiles(directories);
+    m_total = static_cast<std::int32_t>(m_run.fileTable.size() + hocFiles.size());
+    m_done = 0;
+
+    // The files stored before the merge; those a ".hoc" file brings in are
+    // identified when they are registered.
+    // The merge stops once the run's transaction is lost: nothing of it
+    // will be stored.
+    for (auto& [storedName, entry] : m_run.fileTable) {
+        if (m_run.database.broken())
+            break;
+        progress();
+        reidentify(storedName, entry);
+    }
+
+    QSqlDatabase hoc = hocConnection();
+    for (const QString& path : hocFiles) {
+        // Once the run's transaction is lost nothing more is written.
+        if (m_run.database.broken())
+            break;
+        progress();
+        // A file that does not open is passed over; so is anything but a
+        // regular file, which SQLite would wait on (a FIFO) or misread.
+        if (!QFileInfo(path).isFile())
+            continue;
+        hoc.setDatabaseName(path);
+        if (!hoc.isOpen() && !hoc.open(QString(), QString::fromLatin1(password)))
+            continue;
+        mergeHocFile(hoc, path);
+        hoc.close();
+    }
+
+    m_movedRowInsert = QSqlQuery();
+    m_movedRowInsertPrepared = false;
+}
+
+void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
+{
+    const QString name = expandedName(storedName, m_run.rootPath);
+    const std::optional<QString> identifier = m_run.identifiers.identify(name);
+    if (!identifier) {
+        // Unknown is no change: the stored identifier and rows stay.
+        m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
+        return;
+    }
+    if (*identifier == entry.identifier)
+        return;
+
+    // The stored rows move to their new lines; rows equal but for their
+    // old line are one row.
+    std::set<StoredRow, MovedRowOrder> moved;
+    const IdentifierChange how{"WARNING: Patching suppression records to new location", false,
+                               LostRowFile::storedNumber, [&moved](const StoredRow& row) { moved.insert(row); },
+                               [&] { return insertRows(moved); }};
+    changeIdentifier(m_run, entry, name, *identifier, how);
+}
+
+template <typename Rows>
+bool HocMerge::insertRows(const Rows& rows)
+{
+    QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
+    for (const StoredRow& row : rows) {
+        insert.bindValue(QStringLiteral(":file"), row.file);
+        insert.bindValue(QStringLiteral(":stat"), row.state);
+        insert.bindValue(QStringLiteral(":line"), row.line);
+        insert.bindValue(QStringLiteral(":colm"), row.column);
+        insert.bindValue(QStringLiteral(":mess"), row.message);
+        insert.bindValue(QStringLiteral(":stag"), row.tag);
+        if (!insert.exec()) {
+            m_run.log.log("Unable to insert suppression");
+            m_run.database.noteFailure(insert.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
+{
+    QSqlQuery query(hoc);
+    query.setForwardOnly(true);
+    std::map<QString, HocFile> files;
+    if (query.exec(QString::fromLatin1(hocFileTableSelect))) {
+        while (query.next()) {
+            HocFile& file = files[query.value(1).toString()];
+            file.number = query.value(0).toInt();
+            file.identifier = query.value(2).toString();
+        }
+    } else {
+        m_run.log.logPairQString("ERROR : unable to retrieve files from hoc", path);
+        m_run.log.logQString(query.lastError().databaseText());
+        m_run.log.logQString(query.lastError().driverText());
+    }
+    query.finish();
+
+    // The rows are read and written straight through SQLite: there are as
+    // many as in the baseline itself.
+    SqliteStatement rows;
+    for (const auto& [hocName, hocFile] : files) {
+        // Once the run's transaction is lost nothing more is written.
+        if (m_run.database.broken())
+            break;
+        const FileRegEntry& entry = baselineEntry(hocName);
+        // Rows under a number that names no file would be lost to every
+        // later run: a file whose registration failed gets none.
+        if (!entry.registered)
+            continue;
+        const std::int64_t number = hocFile.number;
+        if ((!rows.prepared() && !rows.prepare(hoc, BaselineDatabase::rowSelectText())) || !rows.start(&number, 1)) {
+            m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
+            continue;
+        }
+        for (bool first = true;; first = false) {
+            if (!rows.next()) {
+                // A select that fails on its first row did not execute; one
+                // that fails later ends its rows there.
+                if (first && rows.failed())
+                    m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
+                break;
+            }
+            if (!m_run.database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3),
+                                         rows.qtIntAt(4)) &&
+                m_run.database.broken()) {
+                rows.finish();
+                break;
+            }
+        }
+    }
+    // Let go before the connection closes.
+    rows.release();
+}
+
+FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
+{
+    const QString storedName = BaselineImport::storedName(hocName, m_run.rootPath);
+    const auto [it, added] = m_run.fileTable.try_emplace(storedName);
+    FileRegEntry& entry = it->second;
+    if (!added)
+        return entry;
+
+    m_run.log.logPairQString("adding file to filetable : ", hocName);
+    // Identified by the path it stands for, as the next run re-identifies
+    // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
+    const std::optional<QString> identifier = m_run.identifiers.identify(expandedName(storedName, m_run.rootPath));
+    const QString value = identifier ? *identifier : QStringLiteral("");
+    qint64 number = 0;
+    if (m_run.database.insertFile(storedName, value, false, number)) {
+        entry.number = number;
+        entry.identifier = value;
+        entry.registered = true;
+    }
+    return entry;
+}
