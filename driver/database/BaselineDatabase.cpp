@@ -61,6 +61,11 @@ const char* const storedKeySelect =
 const char* const mergeInsert =
     "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(:file, :stat, :line, :colm, :mess, :stag);";
+// The rows of a file whose identifier changed, moved to their new lines
+// with their own state and tag.
+const char* const movedRowInsert =
+    "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(:file, :stat, :line, :colm, :mess, :stag);";
 const char* const triggerCount = "SELECT count(*) FROM sqlite_master WHERE type = 'trigger';";
 
 // The savepoint of one file's changes (BaselineDatabase::beginFileChange).
@@ -298,7 +303,7 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
 
 void BaselineDatabase::finishStatements()
 {
-    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete})
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete, &m_movedRowInsert})
         if (statement->prepared)
             statement->query.finish();
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
@@ -306,7 +311,7 @@ void BaselineDatabase::finishStatements()
 
 void BaselineDatabase::releaseStatements()
 {
-    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete}) {
+    for (Statement* statement : {&m_identUpdate, &m_activeRowSelect, &m_rowSelect, &m_rowDelete, &m_movedRowInsert}) {
         statement->query = QSqlQuery();
         statement->prepared = false;
     }
@@ -535,6 +540,23 @@ bool BaselineDatabase::mergeRow(qint64 file, int state, int line, int column, in
     if (!m_mergeInsert.run(values, 6)) {
         m_log.log("ERROR: unable to add suppression from hoc");
         noteFailure(m_mergeInsert.error());
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::insertMovedRow(const StoredRow& row)
+{
+    QSqlQuery& query = prepared(m_movedRowInsert, movedRowInsert);
+    query.bindValue(QStringLiteral(":file"), row.file);
+    query.bindValue(QStringLiteral(":stat"), row.state);
+    query.bindValue(QStringLiteral(":line"), row.line);
+    query.bindValue(QStringLiteral(":colm"), row.column);
+    query.bindValue(QStringLiteral(":mess"), row.message);
+    query.bindValue(QStringLiteral(":stag"), row.tag);
+    if (!query.exec()) {
+        m_log.log("Unable to insert suppression");
+        noteFailure(query.lastError());
         return false;
     }
     return true;

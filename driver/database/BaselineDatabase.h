@@ -110,6 +110,11 @@ public:
     // add suppression from hoc"; nothing runs once the database is broken().
     bool mergeRow(qint64 file, int state, int line, int column, int message);
 
+    // Writes one row of a file whose identifier changed at its new line,
+    // with its state and tag, unless its key is stored already. A failure
+    // logs "Unable to insert suppression".
+    bool insertMovedRow(const StoredRow& row);
+
     // The changes of one file are made under a savepoint inside the run's
     // transaction, so that a statement SQLite refuses (a trigger, a
     // constraint) leaves the file as it was. beginFileChange opens it (false,
@@ -163,6 +168,7 @@ private:
     Statement m_activeRowSelect;
     Statement m_rowSelect;
     Statement m_rowDelete;
+    Statement m_movedRowInsert;
     // Run once per file or row: straight on SQLite (see SqliteStatement).
     SqliteStatement m_fileInsert;
     SqliteStatement m_rowInsert;
@@ -170,8 +176,4 @@ private:
     SqliteStatement m_mergeInsert;
     // The baseline has triggers: every insert runs, also one it would ignore.
     bool m_hasTriggers = false;
-
-public:
-    // The open connection, for the statements of the merge mode.
-    QSqlDatabase& connection() { return m_database; }
 };

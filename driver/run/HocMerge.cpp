@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -26,9 +27,6 @@ const char* const hocDriverName = "QSQLITE";
 const char* const password = "wicks";
 const QString rootPathVariable = QStringLiteral("$ROOTPATH");
 
-const char* const movedRowInsert =
-    "INSERT OR IGNORE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
-    "(:file, :stat, :line, :colm, :mess, :stag);";
 const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
 
 // Moved rows equal in file, line, column, message and tag are one row: the
@@ -65,8 +63,6 @@ HocMerge::HocMerge(const RunContext& run) : m_run(run)
 {
 }
 
-HocMerge::~HocMerge() = default;
-
 QString HocMerge::directoryText(const std::string& directory)
 {
     QString text = toQString(directory);
@@ -94,18 +90,6 @@ QString HocMerge::expandedName(const QString& storedName, const QString& rootPat
     if (storedName.startsWith(rootPathVariable, Qt::CaseSensitive))
         return rootPath + storedName.midRef(rootPathVariable.size());
     return storedName;
-}
-
-QSqlQuery& HocMerge::mainStatement(QSqlQuery& query, bool& prepared, const char* text)
-{
-    if (!prepared) {
-        query = QSqlQuery(m_run.database.connection());
-        query.setForwardOnly(true);
-        // A statement that does not prepare is tried again on its next use;
-        // its exec reports the failure meanwhile.
-        prepared = query.prepare(QString::fromLatin1(text));
-    }
-    return query;
 }
 
 void HocMerge::progress()
@@ -146,9 +130,6 @@ void HocMerge::merge(const std::set<QString>& directories)
         mergeHocFile(hoc, path);
         hoc.close();
     }
-
-    m_movedRowInsert = QSqlQuery();
-    m_movedRowInsertPrepared = false;
 }
 
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
@@ -175,20 +156,9 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 template <typename Rows>
 bool HocMerge::insertRows(const Rows& rows)
 {
-    QSqlQuery& insert = mainStatement(m_movedRowInsert, m_movedRowInsertPrepared, movedRowInsert);
-    for (const StoredRow& row : rows) {
-        insert.bindValue(QStringLiteral(":file"), row.file);
-        insert.bindValue(QStringLiteral(":stat"), row.state);
-        insert.bindValue(QStringLiteral(":line"), row.line);
-        insert.bindValue(QStringLiteral(":colm"), row.column);
-        insert.bindValue(QStringLiteral(":mess"), row.message);
-        insert.bindValue(QStringLiteral(":stag"), row.tag);
-        if (!insert.exec()) {
-            m_run.log.log("Unable to insert suppression");
-            m_run.database.noteFailure(insert.lastError());
+    for (const StoredRow& row : rows)
+        if (!m_run.database.insertMovedRow(row))
             return false;
-        }
-    }
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "driver/run/RunContext.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 #include <cstdint>
@@ -24,8 +23,6 @@ public:
     // The services of `run` must outlive the merge; its database is open
     // with its transaction started.
     explicit HocMerge(const RunContext& run);
-    // Lets go of the merge's statements, so that the run can commit.
-    ~HocMerge();
     HocMerge(const HocMerge&) = delete;
     HocMerge& operator=(const HocMerge&) = delete;
 
@@ -60,13 +57,10 @@ private:
     // The baseline's entry for a file of a ".hoc" file, registered when new.
     FileRegEntry& baselineEntry(const QString& hocName);
 
-    QSqlQuery& mainStatement(QSqlQuery& query, bool& prepared, const char* text);
     void progress();
 
     RunContext m_run;
 
     std::int32_t m_total = 0;
     std::int32_t m_done = 0;
-    QSqlQuery m_movedRowInsert;
-    bool m_movedRowInsertPrepared = false;
 };
