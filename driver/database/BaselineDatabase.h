@@ -4,6 +4,8 @@
 // the default connection through the driver "ODL_QSQLITE". Every change of a
 // run happens inside one transaction, committed at the end. Each statement
 // kind is prepared once per run and bound afresh for every use.
+// It runs every statement of a run: on the baseline and on the ".hoc" files
+// the merge reads (BaselineDatabaseHoc.cpp).
 //
 // Statement failures are written to the log (the message, then the
 // database's and the driver's error texts) and reported to the caller, which
@@ -22,6 +24,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -51,6 +54,20 @@ struct StoredRow {
     int column = 0;
     int message = 0;
     qint64 tag = 0;
+};
+
+// A file of a ".hoc" file's table.
+struct HocFileEntry {
+    std::int32_t number = 0;
+    QString identifier;
+};
+
+// One row of a ".hoc" file, its values read as 32-bit numbers.
+struct HocRow {
+    int state = 0;
+    int line = 0;
+    int column = 0;
+    int message = 0;
 };
 
 class BaselineDatabase {
@@ -115,6 +132,28 @@ public:
     // logs "Unable to insert suppression".
     bool insertMovedRow(const StoredRow& row);
 
+    // The ".hoc" files of the merge are read one at a time on the "hocdb"
+    // connection, which opens them read-only (a ".hoc" file is never written
+    // nor created) and is kept for the process. Their failures are logged
+    // and skip only what they concern; they never touch the run's
+    // transaction.
+    // Opens the ".hoc" file at `path`; false when it does not open.
+    bool openHoc(const QString& path);
+    // Lets go of its statements and closes it.
+    void closeHoc();
+    // The open ".hoc" file's table of files by name. A select that fails is
+    // logged ("ERROR : unable to retrieve files from hoc" and `path`) and
+    // leaves what it read.
+    void readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files);
+    // Starts reading the rows of file `number` of the open ".hoc" file.
+    // False, logged, when the select does not start.
+    bool startHocRows(std::int64_t number);
+    // The next of those rows; false at their end or at a failure (one on
+    // the first row is logged).
+    bool nextHocRow(HocRow& row);
+    // Ends those rows early.
+    void finishHocRows();
+
     // The changes of one file are made under a savepoint inside the run's
     // transaction, so that a statement SQLite refuses (a trigger, a
     // constraint) leaves the file as it was. beginFileChange opens it (false,
@@ -174,6 +213,10 @@ private:
     SqliteStatement m_rowInsert;
     SqliteStatement m_storedKeySelect;
     SqliteStatement m_mergeInsert;
+    // The ".hoc" file being merged and the select of its rows.
+    QSqlDatabase m_hoc;
+    SqliteStatement m_hocRows;
+    bool m_hocRowsFirst = false;
     // The baseline has triggers: every insert runs, also one it would ignore.
     bool m_hasTriggers = false;
 };

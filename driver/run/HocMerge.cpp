@@ -7,14 +7,10 @@
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
 #include "driver/text/SourceTree.h"
-#include "driver/database/SqliteStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
-#include <QVariant>
 
 #include <map>
 #include <optional>
@@ -22,12 +18,7 @@
 
 namespace {
 
-const char* const hocConnectionName = "hocdb";
-const char* const hocDriverName = "QSQLITE";
-const char* const password = "wicks";
 const QString rootPathVariable = QStringLiteral("$ROOTPATH");
-
-const char* const hocFileTableSelect = "SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg;";
 
 // Moved rows equal in file, line, column, message and tag are one row: the
 // first one kept.
@@ -38,24 +29,6 @@ struct MovedRowOrder {
                std::tie(b.file, b.line, b.column, b.message, b.tag);
     }
 };
-
-// A file of a ".hoc" file's table.
-struct HocFile {
-    std::int32_t number = 0;
-    QString identifier;
-};
-
-// The "hocdb" connection, added on first use and kept for the process. It
-// opens its files read-only: a ".hoc" file is never written, nor created.
-QSqlDatabase hocConnection()
-{
-    const QString name = QString::fromLatin1(hocConnectionName);
-    QSqlDatabase connection = QSqlDatabase::contains(name)
-                                  ? QSqlDatabase::database(name, false)
-                                  : QSqlDatabase::addDatabase(QString::fromLatin1(hocDriverName), name);
-    connection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    return connection;
-}
 
 }  // namespace
 
@@ -114,7 +87,6 @@ void HocMerge::merge(const std::set<QString>& directories)
         reidentify(storedName, entry);
     }
 
-    QSqlDatabase hoc = hocConnection();
     for (const QString& path : hocFiles) {
         // Once the run's transaction is lost nothing more is written.
         if (m_run.database.broken())
@@ -124,11 +96,10 @@ void HocMerge::merge(const std::set<QString>& directories)
         // regular file, which SQLite would wait on (a FIFO) or misread.
         if (!QFileInfo(path).isFile())
             continue;
-        hoc.setDatabaseName(path);
-        if (!hoc.isOpen() && !hoc.open(QString(), QString::fromLatin1(password)))
+        if (!m_run.database.openHoc(path))
             continue;
-        mergeHocFile(hoc, path);
-        hoc.close();
+        mergeHocFile(path);
+        m_run.database.closeHoc();
     }
 }
 
@@ -162,27 +133,10 @@ bool HocMerge::insertRows(const Rows& rows)
     return true;
 }
 
-void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
+void HocMerge::mergeHocFile(const QString& path)
 {
-    QSqlQuery query(hoc);
-    query.setForwardOnly(true);
-    std::map<QString, HocFile> files;
-    if (query.exec(QString::fromLatin1(hocFileTableSelect))) {
-        while (query.next()) {
-            HocFile& file = files[query.value(1).toString()];
-            file.number = query.value(0).toInt();
-            file.identifier = query.value(2).toString();
-        }
-    } else {
-        m_run.log.logPairQString("ERROR : unable to retrieve files from hoc", path);
-        m_run.log.logQString(query.lastError().databaseText());
-        m_run.log.logQString(query.lastError().driverText());
-    }
-    query.finish();
-
-    // The rows are read and written straight through SQLite: there are as
-    // many as in the baseline itself.
-    SqliteStatement rows;
+    std::map<QString, HocFileEntry> files;
+    m_run.database.readHocFiles(path, files);
     for (const auto& [hocName, hocFile] : files) {
         // Once the run's transaction is lost nothing more is written.
         if (m_run.database.broken())
@@ -192,29 +146,17 @@ void HocMerge::mergeHocFile(QSqlDatabase& hoc, const QString& path)
         // later run: a file whose registration failed gets none.
         if (!entry.registered)
             continue;
-        const std::int64_t number = hocFile.number;
-        if ((!rows.prepared() && !rows.prepare(hoc, BaselineDatabase::rowSelectText())) || !rows.start(&number, 1)) {
-            m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
+        if (!m_run.database.startHocRows(hocFile.number))
             continue;
-        }
-        for (bool first = true;; first = false) {
-            if (!rows.next()) {
-                // A select that fails on its first row did not execute; one
-                // that fails later ends its rows there.
-                if (first && rows.failed())
-                    m_run.log.log("ERROR: unable to retrieve suppressions from the hoc file");
-                break;
-            }
-            if (!m_run.database.mergeRow(entry.number, rows.qtIntAt(1), rows.qtIntAt(2), rows.qtIntAt(3),
-                                         rows.qtIntAt(4)) &&
+        HocRow row;
+        while (m_run.database.nextHocRow(row)) {
+            if (!m_run.database.mergeRow(entry.number, row.state, row.line, row.column, row.message) &&
                 m_run.database.broken()) {
-                rows.finish();
+                m_run.database.finishHocRows();
                 break;
             }
         }
     }
-    // Let go before the connection closes.
-    rows.release();
 }
 
 FileRegEntry& HocMerge::baselineEntry(const QString& hocName)

@@ -10,7 +10,6 @@
 #include "driver/database/FileTable.h"
 #include "driver/run/RunContext.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <cstdint>
@@ -53,7 +52,7 @@ private:
     template <typename Rows>
     bool insertRows(const Rows& rows);
     // Merges the files and rows of one ".hoc" file.
-    void mergeHocFile(QSqlDatabase& hoc, const QString& path);
+    void mergeHocFile(const QString& path);
     // The baseline's entry for a file of a ".hoc" file, registered when new.
     FileRegEntry& baselineEntry(const QString& hocName);
 
