@@ -110,8 +110,6 @@ public:
     bool selectActiveRows(qint64 number, std::vector<StoredRow>& rows);
     // Every row of a file, in the same way.
     bool selectRows(qint64 number, std::vector<StoredRow>& rows);
-    // The text of the row select, which ".hoc" files answer too.
-    static const char* rowSelectText();
     // Deletes every row of a file; a failure is logged naming `nameForLog`.
     bool deleteRows(qint64 number, const QString& nameForLog);
     // Adds one suppression row with tag 1 unless its key is stored already.
@@ -180,6 +178,8 @@ public:
     const QString& fileName() const { return m_fileName; }
 
 private:
+    // The text of the row select, which ".hoc" files answer too.
+    static const char* rowSelectText();
     // A statement kind, prepared on first use.
     struct Statement {
         QSqlQuery query;

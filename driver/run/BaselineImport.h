@@ -11,8 +11,6 @@
 // states still apply when later source files report on those lines.
 
 #include "config/files/U_Filename.h"
-#include "core/U_Ref.h"
-#include "diagnostics/M_SuppressionRecord.h"
 #include "driver/database/BaselineDatabase.h"
 #include "driver/database/FileTable.h"
 #include "driver/run/RunContext.h"
