@@ -2,7 +2,7 @@
 // Helpers for tests that run child processes: small shell scripts written
 // into a temporary directory, and the texts of a log written to memory.
 
-#include "driver/DriverLog.h"
+#include "driver/log/DriverLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/ChildProcess.h"
+#include "driver/identify/ChildProcess.h"
 
 #include "FakeTools.h"
 

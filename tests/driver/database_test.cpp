@@ -1,10 +1,10 @@
 // The baseline database: opening and creation with their log lines, the
 // transaction, the statements, and the failures that end a run.
 
-#include "driver/BaselineDatabase.h"
-#include "driver/FileChange.h"
-#include "driver/DriverLog.h"
-#include "driver/OdlSqliteDriver.h"
+#include "driver/database/BaselineDatabase.h"
+#include "driver/database/FileChange.h"
+#include "driver/log/DriverLog.h"
+#include "driver/database/OdlSqliteDriver.h"
 
 #include "tests/driver/log_lines.h"
 

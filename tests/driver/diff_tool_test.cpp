@@ -1,7 +1,7 @@
-#include "driver/DiffPlaceholders.h"
-#include "driver/DiffTool.h"
-#include "driver/FileIdentifiers.h"
-#include "driver/PatchHandler.h"
+#include "driver/patch/DiffPlaceholders.h"
+#include "driver/patch/DiffTool.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/patch/PatchHandler.h"
 
 #include "FakeTools.h"
 

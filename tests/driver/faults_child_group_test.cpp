@@ -1,7 +1,7 @@
 // A child killed after its wait takes the processes it started with it: a
 // wrapper script's grandchild neither lingers nor keeps the output pipe open.
 
-#include "driver/ChildProcess.h"
+#include "driver/identify/ChildProcess.h"
 
 #include "FakeTools.h"
 

@@ -1,4 +1,4 @@
-#include "driver/FileIdentifiers.h"
+#include "driver/identify/FileIdentifiers.h"
 
 #include "FakeTools.h"
 

@@ -1,9 +1,9 @@
 // The git recipe under examples/git: identifiers are blob ids, and the diff
 // tool diffs the baselined blob against the working file.
 
-#include "driver/DiffTool.h"
-#include "driver/FileIdentifiers.h"
-#include "driver/PatchHandler.h"
+#include "driver/patch/DiffTool.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/patch/PatchHandler.h"
 
 #include "FakeTools.h"
 

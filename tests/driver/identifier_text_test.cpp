@@ -1,4 +1,4 @@
-#include "driver/IdentifierText.h"
+#include "driver/identify/IdentifierText.h"
 
 #include <gtest/gtest.h>
 

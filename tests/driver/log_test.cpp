@@ -1,7 +1,7 @@
 // The driver's log lines, log names, progress bar bytes and usage text.
 
-#include "driver/DriverLog.h"
-#include "driver/Usage.h"
+#include "driver/log/DriverLog.h"
+#include "driver/log/Usage.h"
 
 #include "tests/driver/log_lines.h"
 

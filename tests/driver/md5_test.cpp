@@ -1,4 +1,4 @@
-#include "driver/MD5.h"
+#include "driver/identify/MD5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "driver/FilePatch.h"
-#include "driver/Patch.h"
-#include "driver/PatchOp.h"
-#include "driver/PatchParser.h"
+#include "driver/patch/FilePatch.h"
+#include "driver/patch/Patch.h"
+#include "driver/patch/PatchOp.h"
+#include "driver/patch/PatchParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The XML patch file and its text helpers.
 
-#include "driver/PatchFileXml.h"
-#include "driver/PatchHandler.h"
-#include "driver/XmlText.h"
+#include "driver/patch/PatchFileXml.h"
+#include "driver/patch/PatchHandler.h"
+#include "driver/text/XmlText.h"
 
 #include <gtest/gtest.h>
 

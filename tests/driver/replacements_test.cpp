@@ -1,6 +1,6 @@
 // File-name replacements: entries, the loader and the quote-stripping value.
 
-#include "driver/FilenameReplacements.h"
+#include "driver/suppress/FilenameReplacements.h"
 
 #include "tests/config/options_support.h"
 

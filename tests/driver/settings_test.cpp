@@ -1,7 +1,7 @@
 // The driver's settings read from option words, with the log lines they write.
 
-#include "driver/DriverLog.h"
-#include "driver/DriverSettings.h"
+#include "driver/log/DriverLog.h"
+#include "driver/run/DriverSettings.h"
 
 #include "tests/config/options_support.h"
 

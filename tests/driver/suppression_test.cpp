@@ -1,9 +1,9 @@
 // The suppression maker, the suppression collector's ordering and flat
 // list, path variables, and the XML suppression file.
 
-#include "driver/PathVariables.h"
-#include "driver/SupGen.h"
-#include "driver/SupHandler.h"
+#include "driver/suppress/PathVariables.h"
+#include "driver/suppress/SupGen.h"
+#include "driver/suppress/SupHandler.h"
 
 #include <gtest/gtest.h>
 

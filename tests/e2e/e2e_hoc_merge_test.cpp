@@ -436,6 +436,15 @@ TEST_P(HocMergeRefused, KeepsTheOldIdentifierUntilTheRowsAreMoved)
     EXPECT_EQ(sql(".dump"), before);
     EXPECT_EQ(countLogText(refused.out, std::string(c.logged) + src + "/a.c"), 1) << refused.out;
     EXPECT_TRUE(logTextsStartingWith(refused.out, "Unable to retain active suppression").empty()) << refused.out;
+    if (std::string(c.trigger).find("INSERT") != std::string::npos) {
+        // The refused insert says so once, and then which file keeps its rows.
+        const std::vector<std::string> texts = logTexts(refused.out);
+        const auto failed = std::find(texts.begin(), texts.end(), "Unable to insert suppression");
+        ASSERT_NE(failed, texts.end()) << refused.out;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Unable to insert suppression"), 1) << refused.out;
+        ASSERT_NE(failed + 1, texts.end()) << refused.out;
+        EXPECT_EQ(failed[1], "Skipping update for file :  " + src + "/a.c") << refused.out;
+    }
 
     // Once the statement goes through, the next run moves the rows.
     sql("DROP TRIGGER refuse;");

@@ -2,7 +2,7 @@
 // tests of tools that hang: the same driver as the shipped program, only the
 // wait (30 s there) is shorter. Not installed, not a user's option.
 
-#include "driver/SedimarkDriver.h"
+#include "driver/run/SedimarkDriver.h"
 
 int main(int argc, char** argv)
 {

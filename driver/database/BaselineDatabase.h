@@ -1,0 +1,222 @@
+#pragma once
+// The baseline database: an SQLite file with the tables RF_FileReg, DT_Tag
+// and DT_Suppression, opened (and created when missing or without tables) on
+// the default connection through the driver "ODL_QSQLITE". Every change of a
+// run happens inside one transaction, committed at the end. Each statement
+// kind is prepared once per run and bound afresh for every use.
+// It runs every statement of a run: on the baseline and on the ".hoc" files
+// the merge reads (BaselineDatabaseHoc.cpp).
+//
+// Statement failures are written to the log (the message, then the
+// database's and the driver's error texts) and reported to the caller, which
+// goes on. Opening, starting the transaction and committing report their
+// failure with a one-line text for standard error (failureText()).
+// The statements run once per file or row (the file insert, the row insert,
+// the merge insert and the read of a file's stored keys) go straight to
+// SQLite on the connection's own handle; every other statement through Qt.
+
+#include "driver/database/FileTable.h"
+#include "driver/database/TransactionGuard.h"
+#include "driver/database/SqliteStatement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
+class DriverLog;
+
+// The key of a stored row with tag 1, as SQLite compares keys: only
+// integers can equal the integers the run writes.
+struct StoredKey {
+    std::int64_t line = 0;
+    std::int64_t column = 0;
+    std::int64_t message = 0;
+    bool operator<(const StoredKey& other) const
+    {
+        return std::tie(line, column, message) < std::tie(other.line, other.column, other.message);
+    }
+    bool operator==(const StoredKey& other) const
+    {
+        return line == other.line && column == other.column && message == other.message;
+    }
+};
+
+// One stored suppression row, as the row selects read it.
+struct StoredRow {
+    qint64 file = 0;
+    int state = 0;
+    int line = 0;
+    int column = 0;
+    int message = 0;
+    qint64 tag = 0;
+};
+
+// A file of a ".hoc" file's table.
+struct HocFileEntry {
+    std::int32_t number = 0;
+    QString identifier;
+};
+
+// One row of a ".hoc" file, its values read as 32-bit numbers.
+struct HocRow {
+    int state = 0;
+    int line = 0;
+    int column = 0;
+    int message = 0;
+};
+
+class BaselineDatabase {
+public:
+    explicit BaselineDatabase(DriverLog& log);
+    // Closes the connection (without committing: an open transaction is
+    // lost) and removes it.
+    ~BaselineDatabase();
+    BaselineDatabase(const BaselineDatabase&) = delete;
+    BaselineDatabase& operator=(const BaselineDatabase&) = delete;
+
+    // Loads the driver, creates the schema unless `fileName` is a database
+    // with tables, opens it and starts the transaction, each step logged.
+    // False when the database cannot be opened, the transaction cannot be
+    // started (another process holds the file longer than the wait, a
+    // read-only file) or the file is not a baseline (its tables lack our
+    // columns): the connection is then closed, nothing was written, and
+    // failureText() says why.
+    bool open(const QString& fileName);
+    // Creates the schema in the file the connection names: the seven
+    // statements, each logged, in one transaction; a failed one is logged and
+    // the next follows. Nothing is created in a database that already holds
+    // something (it is logged and left as it is).
+    void createDatabase();
+    // Reads RF_FileReg into `table` (name to number and identifier). False,
+    // logged, when the select fails; the table is then left empty.
+    bool loadFileTable(FileTable& table);
+    // Commits, logs the closing and closes. False when the commit failed:
+    // the transaction is then rolled back (the file stays as it was before
+    // the run) and failureText() says why.
+    bool commitAndClose();
+
+    // Registers a file; on success `number` is its new FR_Primary.
+    bool insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number);
+    // Stores a file's new identifier; a failure also logs "Skipping update
+    // for file : " with `nameForLog`.
+    bool updateIdent(const QString& identifier, qint64 number, const QString& nameForLog);
+    // The active rows (state 1) of a file. False, not logged, when the
+    // select does not execute.
+    bool selectActiveRows(qint64 number, std::vector<StoredRow>& rows);
+    // Every row of a file, in the same way.
+    bool selectRows(qint64 number, std::vector<StoredRow>& rows);
+    // Deletes every row of a file; a failure is logged naming `nameForLog`.
+    bool deleteRows(qint64 number, const QString& nameForLog);
+    // Adds one suppression row with tag 1 unless its key is stored already.
+    bool insertRow(qint64 file, int state, int line, int column, int message);
+    // The keys of a file's stored rows with tag 1 whose line, column and
+    // message are integers, in key order: those an insert of the file's rows
+    // would ignore. False, not logged, when they cannot be known: the select
+    // fails, or the baseline has triggers (an insert that is ignored still
+    // fires them, so no insert may be left out).
+    bool selectStoredKeys(qint64 number, std::vector<StoredKey>& keys);
+    // Writes one row of a ".hoc" file over the baseline's row of the same
+    // key, with tag 1 (the merge insert). A failure logs "ERROR: unable to
+    // add suppression from hoc"; nothing runs once the database is broken().
+    bool mergeRow(qint64 file, int state, int line, int column, int message);
+
+    // Writes one row of a file whose identifier changed at its new line,
+    // with its state and tag, unless its key is stored already. A failure
+    // logs "Unable to insert suppression".
+    bool insertMovedRow(const StoredRow& row);
+
+    // The ".hoc" files of the merge are read one at a time on the "hocdb"
+    // connection, which opens them read-only (a ".hoc" file is never written
+    // nor created) and is kept for the process. Their failures are logged
+    // and skip only what they concern; they never touch the run's
+    // transaction.
+    // Opens the ".hoc" file at `path`; false when it does not open.
+    bool openHoc(const QString& path);
+    // Lets go of its statements and closes it.
+    void closeHoc();
+    // The open ".hoc" file's table of files by name. A select that fails is
+    // logged ("ERROR : unable to retrieve files from hoc" and `path`) and
+    // leaves what it read.
+    void readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files);
+    // Starts reading the rows of file `number` of the open ".hoc" file.
+    // False, logged, when the select does not start.
+    bool startHocRows(std::int64_t number);
+    // The next of those rows; false at their end or at a failure (one on
+    // the first row is logged).
+    bool nextHocRow(HocRow& row);
+    // Ends those rows early.
+    void finishHocRows();
+
+    // The changes of one file are made under a savepoint inside the run's
+    // transaction, so that a statement SQLite refuses (a trigger, a
+    // constraint) leaves the file as it was. beginFileChange opens it (false,
+    // logged, when it cannot be opened: the file is then left alone);
+    // endFileChange keeps its changes in the transaction (`keep`) or undoes
+    // them. A savepoint that cannot be undone marks the database broken: the
+    // run then stores nothing rather than half a file's change.
+    bool beginFileChange();
+    bool endFileChange(bool keep);
+
+    // True after a statement failed in a way that loses the transaction
+    // (full disk, I/O error, lock, read-only file, damaged file): every later
+    // statement then fails without running, and commitAndClose rolls back.
+    bool broken() const { return m_broken || m_guard.lost(); }
+
+    // Notes the failure of a statement the caller ran itself: one that
+    // loses the transaction makes the database broken (and logs it once).
+    void noteFailure(const QSqlError& error);
+
+    // The line for standard error after a failed open, start or commit, or
+    // after the transaction was lost:
+    // the database file and SQLite's reason.
+    const QString& failureText() const { return m_failureText; }
+    const QString& fileName() const { return m_fileName; }
+
+private:
+    // The text of the row select, which ".hoc" files answer too.
+    static const char* rowSelectText();
+    // A statement kind, prepared on first use.
+    struct Statement {
+        QSqlQuery query;
+        bool prepared = false;
+    };
+
+    QSqlQuery& prepared(Statement& statement, const char* text);
+    bool readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows);
+    void logFailure(const char* message, const QSqlQuery& query);
+    void logErrorTexts(const QSqlError& error);
+    // `format` holds %1 for the file name and %2 for SQLite's reason.
+    void fail(const char* format, const QSqlError& error);
+    void finishStatements();
+    // Lets every statement go, so that the connection can close.
+    void releaseStatements();
+
+    DriverLog& m_log;
+    QString m_fileName;
+    QString m_failureText;
+    QSqlDatabase m_database;
+    bool m_added = false;
+    bool m_broken = false;
+    TransactionGuard m_guard;
+    Statement m_identUpdate;
+    Statement m_activeRowSelect;
+    Statement m_rowSelect;
+    Statement m_rowDelete;
+    Statement m_movedRowInsert;
+    // Run once per file or row: straight on SQLite (see SqliteStatement).
+    SqliteStatement m_fileInsert;
+    SqliteStatement m_rowInsert;
+    SqliteStatement m_storedKeySelect;
+    SqliteStatement m_mergeInsert;
+    // The ".hoc" file being merged and the select of its rows.
+    QSqlDatabase m_hoc;
+    SqliteStatement m_hocRows;
+    bool m_hocRowsFirst = false;
+    // The baseline has triggers: every insert runs, also one it would ignore.
+    bool m_hasTriggers = false;
+};

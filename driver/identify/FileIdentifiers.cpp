@@ -1,0 +1,172 @@
+#include "driver/identify/FileIdentifiers.h"
+
+#include "driver/identify/ChildProcess.h"
+#include "driver/log/DriverLog.h"
+#include "driver/identify/IdentifierText.h"
+#include "driver/identify/MD5.h"
+#include "platform/RegularFile.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+const QString kPathPlaceholder = QStringLiteral("%BF");
+
+struct CommandLine {
+    QString program;
+    QStringList arguments;
+};
+
+// Splits the identifier command. A command that begins with a double quote
+// has its program between the first pair of quotes (blanks allowed); every
+// other quote only separates, and the rest is split at blanks. Otherwise
+// the command is split at blanks and the first word is the program.
+CommandLine splitIdentCommand(const QString& command)
+{
+    CommandLine line;
+    QString rest;
+    if (command.startsWith(QLatin1Char('"'))) {
+        const QStringList parts = command.split(QLatin1Char('"'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            line.program = parts.first();
+        for (int i = 1; i < parts.size(); ++i)
+            rest += parts[i] + QLatin1Char(' ');
+        line.arguments = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    } else {
+        line.arguments = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!line.arguments.isEmpty())
+            line.program = line.arguments.takeFirst();
+    }
+    return line;
+}
+
+// Output bytes as text: Qt's 8-bit conversion (UTF-8).
+QString outputText(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+FileIdentifiers::FileIdentifiers(DriverLog& log, int waitMilliseconds)
+    : m_log(log), m_waitMilliseconds(waitMilliseconds)
+{
+}
+
+void FileIdentifiers::setIdentifierOption(const QString& identCommand, const QString& identTag)
+{
+    m_identCommand = identCommand;
+    m_identTag = identTag;
+}
+
+void FileIdentifiers::seed(const QString& name, const QString& identifier)
+{
+    identCache[name] = identifier;
+}
+
+std::optional<QString> FileIdentifiers::identify(const QString& path)
+{
+    const auto found = identCache.find(path);
+    if (found != identCache.end())
+        return found->second;
+    // Entered before the work, so that a failure is remembered like a result.
+    auto& entry = identCache[path];
+    std::optional<QString> identifier;
+    if (!m_identTag.isEmpty())
+        identifier = m_identTag;
+    else if (!m_identCommand.isEmpty())
+        identifier = byCommand(path);
+    else
+        identifier = byDigest(path);
+    entry = identifier;
+    return identifier;
+}
+
+QString FileIdentifiers::getIdent(const QString& path)
+{
+    return identify(path).value_or(QString());
+}
+
+QString FileIdentifiers::cachedIdentifier(const QString& key) const
+{
+    const auto found = identCache.find(key);
+    if (found == identCache.end() || !found->second)
+        return QString();
+    return *found->second;
+}
+
+bool FileIdentifiers::hasEntry(const QString& key) const
+{
+    return identCache.find(key) != identCache.end();
+}
+
+std::optional<QString> FileIdentifiers::byCommand(const QString& path)
+{
+    CommandLine line = splitIdentCommand(m_identCommand);
+    for (QString& argument : line.arguments)
+        if (argument == kPathPlaceholder)
+            argument = path;
+    if (!m_identCommand.contains(kPathPlaceholder))
+        line.arguments << path;
+
+    ChildProcess child(m_waitMilliseconds);
+    child.start(line.program, line.arguments);
+    const QString joined = line.arguments.join(QLatin1Char(' '));
+    m_log.logPairQString("Ident Process :", line.program);
+    m_log.logPairQString("Ident args    :", joined);
+    m_log.logPairQString("Running ident :", QStringLiteral("%1 %2").arg(line.program, joined));
+
+    const bool started = child.waitForStarted();
+    if (!started)
+        m_log.log("ERROR : ident command failed to start");
+    if (!child.waitForFirstOutput()) {
+        m_log.log("ERROR: ident command failed to wait for reading");
+        m_log.logPairQString("stdout : ", outputText(child.readStandardOutput()));
+        m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
+    }
+    if (!started) {
+        // Nothing ran, so nothing identifies the file.
+        m_log.logPairQString("Ident : ", QString());
+        return std::nullopt;
+    }
+    if (!child.waitForFinished()) {
+        m_log.log(child.outputTooLarge() ? "ERROR : ident command output too large"
+                                         : "ERROR : ident command failed to finish");
+        return std::nullopt;
+    }
+    if (child.exitCode() != 0) {
+        m_log.logPairQString("stdout : ", outputText(child.readStandardOutput()));
+        m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
+        return std::nullopt;
+    }
+    const QString identifier = identifierFromOutput(child.readStandardOutput());
+    m_log.logPairQString("Ident : ", identifier);
+    // An empty identifier would tell no two versions of the file apart.
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return identifier;
+}
+
+std::optional<QString> FileIdentifiers::byDigest(const QString& path)
+{
+    // Only a regular file is digested: a FIFO would block the run and a
+    // device such as /dev/zero never ends.
+    QFile file;
+    int descriptor = -1;
+    int error = 0;
+    const QByteArray local = QFile::encodeName(path);
+    if (!openRegularFile(std::string(local.constData(), static_cast<std::size_t>(local.size())), descriptor, error) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        closeDescriptor(descriptor);
+        m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
+        return std::nullopt;
+    }
+    MD5 md5(&file); // reads the whole file once and closes it
+    const std::unique_ptr<char[]> hex(md5.hex_digest());
+    const QString digest = QString::fromLatin1(hex.get());
+    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(digest, path));
+    return digest;
+}

@@ -1,0 +1,143 @@
+#include "driver/log/DriverLog.h"
+
+#include "config/product/EncodingConversions.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+
+#include <charconv>
+#include <fstream>
+
+DriverLog::DriverLog(std::ostream& standardOutput) : m_standardOutput(standardOutput) {}
+
+DriverLog::~DriverLog()
+{
+    if (m_file)
+        m_file->flush();
+}
+
+void DriverLog::open(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    // The name as the platform sees it: local 8-bit, through the internal
+    // encoding and back to the product encoding.
+    const QByteArray bytes = name.toLocal8Bit();
+    const std::string path =
+        toProductEncoding(fromProductEncoding(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    if (path == "-") {
+        m_stream = &m_standardOutput;
+        m_mode = logStandardOutput;
+        return;
+    }
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file->good()) {
+        m_standardOutput << "Warning: unable to open log " << path << std::endl;
+        m_mode = logNone;
+        return;
+    }
+    m_file = std::move(file);
+    m_stream = m_file.get();
+    m_mode = logFile;
+}
+
+void DriverLog::closeLog()
+{
+    if (m_mode != logFile)
+        return;
+    m_file->flush();
+    m_file.reset();
+    m_stream = nullptr;
+    m_mode = logNone;
+}
+
+void DriverLog::writeLine(const char* text, std::size_t length)
+{
+    if (m_mode == logNone)
+        return;
+    // The C locale's digits whatever the environment's locale is.
+    const QByteArray stamp =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss.zzz dd/MM/yyyy")).toLocal8Bit();
+    std::ostream& out = *m_stream;
+    out.write(stamp.constData(), stamp.size());
+    out.write("\t : ", 4);
+    out.write(text, static_cast<std::streamsize>(length));
+    out << std::endl;
+}
+
+void DriverLog::log(const char* text)
+{
+    writeLine(text, std::char_traits<char>::length(text));
+}
+
+void DriverLog::logString(const std::string& text)
+{
+    writeLine(text.data(), text.size());
+}
+
+void DriverLog::logQString(const QString& text)
+{
+    if (m_mode == logNone)
+        return;
+    const QByteArray bytes = text.toLocal8Bit();
+    writeLine(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void DriverLog::logPairInt(const std::string& prefix, std::int32_t value)
+{
+    logPair(prefix, std::to_string(value));
+}
+
+void DriverLog::logPair(const std::string& prefix, const std::string& value)
+{
+    if (m_mode == logNone)
+        return;
+    std::string line;
+    line.reserve(prefix.size() + 1 + value.size());
+    line.append(prefix).append(1, ' ').append(value);
+    writeLine(line.data(), line.size());
+}
+
+void DriverLog::logPairText(const std::string& prefix, const char* value)
+{
+    logPair(prefix, value);
+}
+
+void DriverLog::logPairQString(const std::string& prefix, const QString& value)
+{
+    if (m_mode == logNone)
+        return;
+    const QByteArray bytes = value.toLocal8Bit();
+    logPair(prefix, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::string progressBarText(std::int32_t total, std::int32_t done)
+{
+    std::string line;
+    if (total != 0) {
+        const double fraction = static_cast<double>(done) / static_cast<double>(total);
+        const int filled = static_cast<int>(fraction * 71) + 1;
+        const int shown = filled > 70 ? 70 : (filled < 0 ? 0 : filled);
+        line.assign(static_cast<std::size_t>(shown), '=');
+        line += '>';
+        line.append(static_cast<std::size_t>(71 - shown), ' ');
+        line += ' ';
+        // to_chars ignores the locale: the decimal point is always '.'.
+        char percent[400];
+        const auto written = std::to_chars(percent, percent + sizeof percent, fraction * 100,
+                                           std::chars_format::fixed, 2);
+        line.append(percent, written.ptr);
+        line += "%\r";
+    }
+    if (done == total)
+        line += '\n';
+    return line;
+}
+
+void DriverLog::showProgress(std::int32_t total, std::int32_t done)
+{
+    const std::string line = progressBarText(total, done);
+    m_standardOutput.write(line.data(), static_cast<std::streamsize>(line.size()));
+    m_standardOutput.flush();
+}

@@ -1,0 +1,171 @@
+#include "driver/patch/DiffTool.h"
+
+#include "driver/identify/ChildProcess.h"
+#include "driver/patch/DiffPlaceholders.h"
+#include "driver/log/DriverLog.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/patch/PatchHandler.h"
+#include "driver/patch/PatchParser.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sstream>
+
+namespace {
+
+std::string localBytes(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+// A line of the tool's output that is a change command: not empty, none of
+// the content and separator characters of normal diff, a number first.
+bool isCommandLine(const QString& line)
+{
+    return !line.isEmpty() && !line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('>')) &&
+           !line.contains(QLatin1Char('-')) && line[0].isNumber();
+}
+
+// A line of the normal diff notation's change commands: a line or range,
+// the command letter, a line or range ("5a6,8", "3,4d2", "5c5"; blanks
+// around the parts allowed).
+bool isChangeCommand(const QString& line)
+{
+    static const QRegularExpression command(
+        QStringLiteral("^[0-9]+( *,[ ,]*[0-9]+)? *[acd]+ *[0-9]+( *,[ ,]*[0-9]+)?$"));
+    return command.match(line).hasMatch();
+}
+
+} // namespace
+
+DiffTool::DiffTool(DriverLog& log, const FileIdentifiers& identifiers, PatchHandler& patchHandler,
+                   int waitMilliseconds)
+    : m_log(log), m_identifiers(identifiers), m_patchHandler(patchHandler), m_waitMilliseconds(waitMilliseconds)
+{
+}
+
+void DiffTool::setCommand(const QString& rootPath, const QString& diffCommand)
+{
+    m_rootPath = rootPath;
+    m_diffCommand = diffCommand;
+}
+
+U_RefPtr<FilePatch> DiffTool::getFilePatch(const std::string& name)
+{
+    const auto found = m_filePatches.find(name);
+    if (found != m_filePatches.end())
+        return found->second;
+    U_RefPtr<FilePatch> patch = generatePatch(name);
+    m_filePatches.emplace(name, patch);
+    return patch;
+}
+
+U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
+{
+    m_patchHandler.addFile(name);
+    m_rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
+    DiffPlaceholders placeholders = diffPlaceholders(m_rootPath, path);
+    m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, path));
+
+    m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
+    QString identifier;
+    if (m_identifiers.hasEntry(placeholders.identKey)) {
+        identifier = m_identifiers.cachedIdentifier(placeholders.identKey);
+        m_log.logPairQString("INFO : Ident found ", identifier);
+    } else {
+        m_log.log("Warning : Ident not found ");
+    }
+    placeholders.values[DiffPlaceholders::identifier] = identifier;
+
+    for (int i = 0; i < DiffPlaceholders::count; ++i)
+        m_log.logPairQString(localBytes(DiffPlaceholders::names()[i]), placeholders.values[i]);
+    m_log.logPairQString("diff", substitutePlaceholders(m_diffCommand, placeholders, true));
+    if (m_diffCommand.isEmpty()) {
+        m_patchHandler.removeFile(name);
+        return U_RefPtr<FilePatch>();
+    }
+
+    // Split first, then substitute inside each word: a value is one literal
+    // part of its word, whatever quotes, blanks or placeholders it holds.
+    QStringList words = ChildProcess::splitCommand(m_diffCommand);
+    for (QString& word : words)
+        word = substitutePlaceholders(word, placeholders, false);
+    const QString program = words.isEmpty() ? QString() : words.takeFirst();
+
+    ChildProcess child(m_waitMilliseconds);
+    child.start(program, words);
+    const bool started = child.waitForStarted();
+    if (!started)
+        m_log.log("ERROR : diffwrapper failed to start");
+    const auto fail = [&] {
+        m_patchHandler.removeFile(name);
+        return U_RefPtr<FilePatch>();
+    };
+    const auto failUnfinished = [&] {
+        m_log.log(child.outputTooLarge() ? "ERROR : diffwrapper output too large"
+                                         : "ERROR : diffwrapper failed to finish");
+        return fail();
+    };
+    if (!child.waitForFirstOutput()) {
+        if (child.waitForFinished()) {
+            // Silent and failed; silent with exit code 0 means no differences.
+            if (child.exitCode() != 0) {
+                m_log.logPairInt("exitcode : ", child.exitCode());
+                m_log.logPairQString("stdout : ", QString::fromLocal8Bit(child.readStandardOutput()));
+                m_log.logPairQString("stderr : ", QString::fromLocal8Bit(child.readStandardError()));
+                return fail();
+            }
+        } else if (started) {
+            return failUnfinished();
+        }
+    }
+    if (!started)
+        return fail();
+    if (!child.waitForFinished())
+        return failUnfinished();
+    if (child.endedBySignal()) {
+        // Its output may stop anywhere: a cut patch would move rows to
+        // wrong lines.
+        m_log.log("ERROR : diffwrapper ended by a signal");
+        return fail();
+    }
+    const QString output = QString::fromLocal8Bit(child.readStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readStandardError());
+    m_log.logPairQString("stdout : ", QString());
+
+    std::string patchText = "File: " + name + "\n";
+    bool heldCommand = false;
+    if (output.isEmpty()) {
+        m_patchHandler.addPatch(name, std::string());
+        m_log.logPairQString("stdout : ", QStringLiteral("**** NO DIFFERENCES FOUND ****"));
+    } else {
+        QStringList lines = output.split(QLatin1Char('\n'));
+        if (output.endsWith(QLatin1Char('\n')))
+            lines.removeLast();
+        for (const QString& rawLine : lines) {
+            const QString line = rawLine.trimmed();
+            m_log.logPairQString(std::string(), line);
+            if (!isCommandLine(line))
+                continue;
+            heldCommand = heldCommand || isChangeCommand(line);
+            const std::string command = localBytes(line);
+            patchText += command + "\n";
+            m_patchHandler.addPatch(name, command);
+        }
+    }
+    m_log.logPairQString("stderr : ", errors);
+    if (!output.isEmpty() && !heldCommand) {
+        // Only empty output means "no differences": output of another form
+        // (a unified diff, a message) would map every line to itself.
+        m_log.log("ERROR : diffwrapper output held no change command");
+        return fail();
+    }
+
+    std::istringstream in(patchText);
+    U_RefPtr<Patch> patch;
+    parsePatch(in, patch);
+    return patch ? patch->filePatch(name) : U_RefPtr<FilePatch>();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The diff tool: run once per file whose identifier changed, its change
+// commands (normal diff notation on standard output) become the file's line
+// patch. Each file's result, failure included, is cached for the run.
+
+#include "core/U_Ref.h"
+#include "driver/patch/FilePatch.h"
+#include "driver/patch/Patch.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+
+class DriverLog;
+class FileIdentifiers;
+class PatchHandler;
+
+class DiffTool {
+public:
+    // `identifiers` gives the stored identifier for "%BT"; `waitMilliseconds`
+    // bounds each wait on the tool (start, first output, end).
+    DiffTool(DriverLog& log, const FileIdentifiers& identifiers, PatchHandler& patchHandler,
+             int waitMilliseconds = 30000);
+
+    // The source path (ROOTPATH) and the diff command with its placeholders.
+    void setCommand(const QString& rootPath, const QString& diffCommand);
+
+    // The line patch of the file `name` (local 8-bit, '/' separators): the
+    // cached result, or the diff step's result, cached. None when the tool
+    // failed (did not start, was still running after its waits, printed
+    // nothing and exited non-zero, printed output that holds not one change
+    // command) or the command is empty. Never throws for a tool's behaviour.
+    U_RefPtr<FilePatch> getFilePatch(const std::string& name);
+    // The diff step itself (uncached).
+    U_RefPtr<FilePatch> generatePatch(const std::string& name);
+
+private:
+    DriverLog& m_log;
+    const FileIdentifiers& m_identifiers;
+    PatchHandler& m_patchHandler;
+    int m_waitMilliseconds;
+    QString m_rootPath;
+    QString m_diffCommand;
+    U_RefPtr<Patch> m_loadedPatch;
+    std::map<std::string, U_RefPtr<FilePatch>> m_filePatches;
+};

@@ -1,0 +1,243 @@
+#include "driver/run/BaselineImport.h"
+
+#include "config/product/EncodingConversions.h"
+#include "config/product/LocaleText.h"
+#include "diagnostics/M_InputTarn.h"
+#include "driver/database/BaselineDatabase.h"
+#include "driver/log/DriverLog.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/run/IdentifierChange.h"
+#include "driver/text/SourceTree.h"
+#include "driver/suppress/SupGen.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// A message id of the collector (signed decimal text) as a number; text
+// that holds no number gives 0.
+int messageNumber(const std::string& id)
+{
+    int number = 0;
+    std::from_chars(id.data(), id.data() + id.size(), number);
+    return number;
+}
+
+}  // namespace
+
+BaselineImport::BaselineImport(const RunContext& run, const std::map<std::string, std::string>& replacements)
+    : m_run(run), m_replacements(replacements)
+{
+}
+
+bool BaselineImport::databaseFailed() const
+{
+    return m_run.database.broken();
+}
+
+QString BaselineImport::storedName(const QString& path, const QString& rootPath)
+{
+    const int below = treePrefixLength(rootPath, path);
+    if (below >= 0)
+        return QStringLiteral("$ROOTPATH") + path.midRef(below);
+    return path;
+}
+
+void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
+                                   bool crossModule)
+{
+    const std::string sourcePath = file.fullPathInternal();
+    m_run.log.log("Reading in errfile");
+    if (m_run.log.mode() != logNone) {
+        m_run.log.logPair("SOURCE : ", toProductEncoding(sourcePath));
+        m_run.log.logPair("OUTPUT : ", toProductEncoding(outputDirectory));
+    }
+
+    SupHandler collector;
+    collector.setFilenameReplacements(m_replacements);
+    {
+        // The reader keeps the diagnostics file open: it is let go before
+        // the rows are written and before any write-back opens the file.
+        const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
+        if (reader) {
+            m_run.log.log("Parsing diagnostics");
+            // Each diagnostic is let go once it is filed, and its record is
+            // handed on at once, not held: a file of millions of them gives
+            // its memory back while the collector grows.
+            M_InputTarn::DiagnosticList diagnostics = reader->takeDiagnostics();
+            for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
+                collector.addDiagnostic(diagnostic, true);
+                if (records)
+                    records->add(SupGen::fromDiagnostic(diagnostic));
+                diagnostic.reset();
+            }
+            m_run.log.log("Parsing complete");
+        } else {
+            m_run.log.log("ERROR : Unable to read in error file");
+        }
+        if (records)
+            records->end(static_cast<bool>(reader));
+    }
+
+    m_run.log.log("populating db");
+    for (const auto& [name, messages] : collector.files()) updateFile(knownFile(name), messages, crossModule);
+}
+
+BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collectorName)
+{
+    auto found = m_knownFiles.find(collectorName);
+    if (found != m_knownFiles.end()) {
+        found->second.added = false;
+        return found->second;
+    }
+    KnownFile known;
+    const std::string internal = fromProductEncoding(collectorName);
+    known.path = toQString(internal);
+    known.undecodable = fromQString(known.path) != internal;
+    known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const auto inserted = m_run.fileTable.try_emplace(storedName(known.path, m_run.rootPath));
+    known.entry = inserted.first;
+    known.added = inserted.second;
+    return m_knownFiles.emplace(collectorName, std::move(known)).first->second;
+}
+
+void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
+{
+    if (file.undecodable) {
+        // Stored, it would mix its rows with another file's under a name
+        // that is neither; it is left out of the baseline.
+        if (file.added)
+            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+        return;
+    }
+    // A file whose change SQLite refused keeps its identifier and rows for
+    // the rest of the run: the next run sees the change again.
+    if (file.changeRefused)
+        return;
+    const std::optional<QString> identifier = m_run.identifiers.identify(file.path);
+    FileRegEntry& entry = file.entry->second;
+
+    if (file.added) {
+        m_run.log.logPairQString("adding file to filetable : ", file.entry->first);
+        // A file that cannot be identified is stored with the empty text.
+        const QString stored = identifier ? *identifier : QStringLiteral("");
+        qint64 number = 0;
+        if (m_run.database.insertFile(file.entry->first, stored, crossModule, number)) {
+            entry.number = number;
+            entry.identifier = stored;
+            entry.registered = true;
+            file.registeredHere = true;
+        }
+    }
+    // Rows under a number that names no file would be lost to every later
+    // run: a file whose registration failed gets none.
+    if (!entry.registered)
+        return;
+
+    // A file's rows are deleted only on its way to a new identifier, before
+    // any row of it is stored in this run; rows stored here stay, so the same
+    // rows again would all be ignored.
+    ++file.meetings;
+    bool stored = true;
+    if (identifier && *identifier != entry.identifier) {
+        if (!changeFile(file, *identifier, messages)) {
+            file.changeRefused = true;
+            return;
+        }
+    } else {
+        if (!identifier && !file.registeredHere && !file.unidentifiedLogged) {
+            // Unknown is no change: the stored identifier and rows stay and
+            // the diff tool does not run. Said once; a file registered in
+            // this run has no stored identifier to keep.
+            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
+            file.unidentifiedLogged = true;
+        }
+        if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
+            return;
+        // The rows stored already would be ignored by their inserts: a file
+        // analysed again costs one read of its keys instead of a statement
+        // per row. A file registered just now has none.
+        std::vector<StoredKey> present;
+        if (!file.added)
+            m_run.database.selectStoredKeys(entry.number, present);
+        const auto retained = m_retained.find(entry.number);
+        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, present,
+                            false);
+    }
+    // Source files are met once; only files met again (headers) keep theirs.
+    if (file.meetings >= 2) {
+        file.storedRows.clear();
+        if (stored)
+            copyRows(messages, file.storedRows);
+    }
+}
+
+bool BaselineImport::sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages)
+{
+    auto row = rows.begin();
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) {
+            if (row == rows.end() || !(*row == RowKey{message, location.line, location.column}))
+                return false;
+            ++row;
+        }
+    }
+    return row == rows.end();
+}
+
+void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows)
+{
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) rows.push_back(RowKey{message, location.line, location.column});
+    }
+}
+
+bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
+{
+    FileRegEntry& entry = file.entry->second;
+    // The rows are rebuilt from the current diagnostics; an active row
+    // carried to a new line keeps its state there.
+    RetainedStates retained;
+    const IdentifierChange how{
+        "WARNING: Removing replacing existing file with new and removing applicable suppression records",
+        true,
+        LostRowFile::path,
+        [&retained](const StoredRow& row) { retained[{row.line, row.message}] = row.state; },
+        [&] { return insertRows(entry, messages, &retained, {}, true); }};
+    if (!changeIdentifier(m_run, entry, file.path, identifier, how))
+        return false;
+    m_retained[entry.number] = std::move(retained);
+    return true;
+}
+
+bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                                const RetainedStates* retained, const std::vector<StoredKey>& present,
+                                bool stopAtFailure)
+{
+    bool stored = true;
+    for (const auto& [id, locations] : messages) {
+        const int message = messageNumber(id);
+        for (const SupLoc& location : locations) {
+            if (!present.empty() &&
+                std::binary_search(present.begin(), present.end(), StoredKey{location.line, location.column, message}))
+                continue;
+            // Every location the import adds carries the enabled flag, whose
+            // state is 0 unless an active row was carried to its line.
+            int state = 0;
+            if (retained) {
+                const auto carried = retained->find({location.line, message});
+                if (carried != retained->end())
+                    state = carried->second;
+            }
+            if (m_run.database.insertRow(entry.number, state, location.line, location.column, message))
+                continue;
+            stored = false;
+            if (stopAtFailure)
+                return false;
+        }
+    }
+    return stored;
+}

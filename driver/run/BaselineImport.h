@@ -1,0 +1,107 @@
+#pragma once
+// The import of one source file into the baseline: its diagnostics file is
+// read whole, every diagnostic becomes a suppression record filed by the
+// collector, and every file those diagnostics lie in is registered, checked
+// against its stored identifier (rows carried across a change through the
+// diff tool's line patch) and given one row per diagnostic location.
+//
+// One object serves a whole run: the names worked out for each file and the
+// states carried to new lines stay for the run, so a header whose identifier
+// changed is handled by the first import that meets it and its carried
+// states still apply when later source files report on those lines.
+
+#include "config/files/U_Filename.h"
+#include "driver/database/BaselineDatabase.h"
+#include "driver/database/FileTable.h"
+#include "driver/run/RunContext.h"
+#include "driver/suppress/RecordSink.h"
+#include "driver/suppress/SupHandler.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class BaselineImport {
+public:
+    // The services of `run` and `replacements` must outlive the import;
+    // `replacements` are handed to each collector.
+    BaselineImport(const RunContext& run, const std::map<std::string, std::string>& replacements);
+
+    // Imports the diagnostics file of `file` in `outputDirectory` (internal
+    // encoding) and, when `records` is given (the write-back needs them),
+    // hands it the record of every diagnostic read and then ends it. A
+    // missing or unreadable diagnostics file imports nothing (logged).
+    // Database and tool failures are logged and skip only their file.
+    // Raises what the encoding conversions and the sink raise, and
+    // std::bad_alloc.
+    void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
+                       bool crossModule);
+
+    // True once the database lost the run's transaction: the run stops
+    // importing, and nothing of it is stored.
+    bool databaseFailed() const;
+
+    // The stored name of a path: "$ROOTPATH" in place of the source path
+    // when the path lies below it (SourceTree.h), else the path.
+    static QString storedName(const QString& path, const QString& rootPath);
+
+private:
+    // One row of a file as the collector gives it.
+    struct RowKey {
+        int message;
+        int line;
+        int column;
+        bool operator==(const RowKey& other) const
+        {
+            return message == other.message && line == other.line && column == other.column;
+        }
+    };
+    // What a collector name stands for, worked out when the run first meets it.
+    struct KnownFile {
+        QString path;            // P: '/' separators
+        FileTable::iterator entry;
+        bool added = false;      // the entry was created by this meeting
+        // The name holds bytes its text encoding cannot carry: as text it
+        // would name another file (or the same as another such name).
+        bool undecodable = false;
+        // SQLite refused a step of its change: it keeps its stored
+        // identifier and rows for the rest of the run.
+        bool changeRefused = false;
+        // The file was registered by this run (it had no stored identifier).
+        bool registeredHere = false;
+        // The warning that it cannot be identified was logged.
+        bool unidentifiedLogged = false;
+        int meetings = 0;
+        // The rows a later meeting stored whole: a header reports the same
+        // rows in every source file that includes it, and rows stored in this
+        // run stay stored, so the same rows again need no statement.
+        std::vector<RowKey> storedRows;
+    };
+    // (new line, message number) -> state carried from an active row.
+    using RetainedStates = std::map<std::pair<int, int>, int>;
+
+    KnownFile& knownFile(const std::string& collectorName);
+    void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
+    // Stores the file's new identifier and rebuilds its rows from `messages`,
+    // active where an active old row maps onto their line, under one
+    // savepoint. False, with nothing of it stored, when a step failed.
+    bool changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages);
+    // Writes the rows of `messages`, with the states `retained` carries
+    // (may be null). Rows whose keys are `present` (in key order) are stored
+    // already and left out. True when every row was stored; `stopAtFailure`
+    // ends at the first failure.
+    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+                    const RetainedStates* retained, const std::vector<StoredKey>& present, bool stopAtFailure);
+    static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
+    static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
+
+    RunContext m_run;
+    const std::map<std::string, std::string>& m_replacements;
+    std::unordered_map<std::string, KnownFile> m_knownFiles;
+    // File number -> states carried to new lines, for the whole run.
+    std::unordered_map<qint64, RetainedStates> m_retained;
+};

@@ -1,0 +1,68 @@
+#include "driver/run/IdentifierChange.h"
+
+#include "driver/database/BaselineDatabase.h"
+#include "driver/patch/DiffTool.h"
+#include "driver/log/DriverLog.h"
+#include "driver/database/FileChange.h"
+#include "driver/patch/FilePatch.h"
+#include "driver/run/RunContext.h"
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& path, const QString& identifier,
+                      const IdentifierChange& how)
+{
+    run.log.logPairQString("WARNING: Idents are different : ",
+                           QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
+    run.log.log(how.announcement);
+
+    // Any step SQLite refuses undoes the file's whole change: it keeps its
+    // identifier and every row with its state, and a later run moves them.
+    FileChange change(run.database);
+    if (!change.opened() || !run.database.updateIdent(identifier, entry.number, path))
+        return false;
+    std::vector<StoredRow> rows;
+    const bool selected = how.activeRowsOnly ? run.database.selectActiveRows(entry.number, rows)
+                                             : run.database.selectRows(entry.number, rows);
+    if (!selected)
+        return false;
+
+    // Rows that map onto no line are reported once the change is stored.
+    const QByteArray local = path.toLocal8Bit();
+    const U_RefPtr<FilePatch> patch =
+        run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+    std::vector<QString> lost;
+    if (patch) {
+        for (StoredRow row : rows) {
+            const int oldLine = row.line;
+            row.line = patch->mapLine(oldLine);
+            if (row.line != -1) {
+                how.carry(row);
+                continue;
+            }
+            // The active select gives active rows only.
+            if (how.activeRowsOnly || row.state == 1) {
+                const QString file = how.lostRowFile == LostRowFile::path ? path : QString::number(row.file);
+                lost.push_back(QStringLiteral("%1, %2, %3, %4")
+                                   .arg(file, QString::number(oldLine), QString::number(row.column),
+                                        QString::number(row.message)));
+            }
+        }
+    }
+
+    if (!run.database.deleteRows(entry.number, path))
+        return false;
+    if (!how.writeRows()) {
+        run.log.logPairQString("Skipping update for file : ", path);
+        return false;
+    }
+    if (!change.keep())
+        return false;
+
+    entry.identifier = identifier;
+    for (const QString& row : lost) run.log.logPairQString("Unable to retain active suppression :", row);
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The services one run shares between its import and its merge: the log,
+// the open baseline, the table of its files, the identifier source, the diff
+// tool and the source path. Every one is made by the driver and outlives the
+// import or merge that is handed the context.
+
+#include "driver/database/FileTable.h"
+
+#include <QString>
+
+class BaselineDatabase;
+class DiffTool;
+class DriverLog;
+class FileIdentifiers;
+
+struct RunContext {
+    DriverLog& log;
+    BaselineDatabase& database;
+    FileTable& fileTable;
+    FileIdentifiers& identifiers;
+    DiffTool& diffTool;
+    // The source path ('/' separators, may be empty).
+    QString rootPath;
+};

@@ -1,0 +1,208 @@
+#include "driver/run/SedimarkDriver.h"
+
+#include "config/commandline/C_CmdArgs.h"
+#include "config/options/C_Options.h"
+#include "config/files/FileUtils.h"
+#include "config/frame/RunApplication.h"
+#include "diagnostics/ErrorFileName.h"
+#include "driver/database/BaselineDatabase.h"
+#include "driver/run/HocMerge.h"
+#include "driver/suppress/SuppressionWriteBack.h"
+#include "driver/log/Usage.h"
+#include "config/product/ProductEnvironment.h"
+#include "config/files/TempDirectory.h"
+#include "platform/FatalSignals.h"
+#include "platform/ProcessLocale.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+#include <memory>
+#include <set>
+
+namespace {
+
+void ignoreQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// `crossmoduleanalysisfile` counts only with a name: an empty value names
+// no file.
+bool crossModuleGiven(const C_Options& options)
+{
+    return options.crossmoduleanalysisfile().given() && !options.crossmoduleanalysisfile().value().empty();
+}
+
+}  // namespace
+
+const char* sedimarkBanner()
+{
+    return "Sedimark, a baseline generation tool 0.8 build 4199 Sep 11 2013 for Windows 64-bit\n"
+           "Built for Linux with Qt 5: same diagnostics files, same baseline database.\n";
+}
+
+SedimarkDriver::SedimarkDriver(int waitMilliseconds)
+    : m_log(std::cout),
+      m_identifiers(m_log, waitMilliseconds),
+      m_diffTool(m_log, m_identifiers, m_patchHandler, waitMilliseconds)
+{
+}
+
+SedimarkDriver::~SedimarkDriver() = default;
+
+void SedimarkDriver::usage()
+{
+    printUsage(std::cerr, sedimarkBanner());
+}
+
+QString SedimarkDriver::getIdent(const QString& path)
+{
+    return m_identifiers.getIdent(path);
+}
+
+U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
+{
+    return m_diffTool.getFilePatch(name);
+}
+
+void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
+                                   SuppressionWriteBack* writeBack, bool crossModule)
+{
+    if (writeBack)
+        writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
+    import.importErrFile(file, outputDirectory, writeBack, crossModule);
+}
+
+int SedimarkDriver::endWithError(const QString& text)
+{
+    closeLog();
+    std::cout.flush();
+    std::cerr << text.toLocal8Bit().constData() << std::endl;
+    return 18;
+}
+
+int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
+{
+    args->makeCurrent();
+    cmdArgs = args;
+    const C_Options& options = *cmdArgs->options();
+
+    if (options.version().given())
+        return 0;
+    if (options.help().given()) {
+        usage();
+        return 0;
+    }
+    if (files.empty()) {
+        usage();
+        return 1;
+    }
+
+    readProdOptions(options, m_settings);
+    m_log.open(m_settings.logName);
+    log("Initialising Log");
+    log("");
+    showProgress(100, 0);
+    if (m_settings.hocMode) {
+        log("-po baseline::GenFromHoc specified");
+        log("only suppressions from the hoc files will be added");
+    }
+    readDriverSettings(options, m_log, m_settings);
+    m_identifiers.setIdentifierOption(m_settings.identCommand, m_settings.identTag);
+    m_diffTool.setCommand(m_settings.rootPath, m_settings.diffCommand);
+
+    BaselineDatabase database(m_log);
+    if (!database.open(m_settings.databaseFile))
+        return endWithError(database.failureText());
+    FileTable fileTable;
+    database.loadFileTable(fileTable);
+    for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
+
+    // The blocks of the write-back are staged during the imports and
+    // applied only once the baseline holds the run.
+    std::unique_ptr<SuppressionWriteBack> writeBack;
+    if (m_settings.hocMode) {
+        mergeHocBaselines(database, fileTable, files);
+    } else {
+        if (m_settings.updateErr) {
+            writeBack.reset(new SuppressionWriteBack(m_log));
+            writeBack->open(findTempDir());
+        }
+        const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
+        BaselineImport import(run, filenameReplacements);
+        importFiles(import, files, writeBack.get());
+    }
+
+    // A signal from here on would leave a committed baseline without its
+    // write-back: the signals are held until the process ends (a pending one
+    // is then dropped), so a run that reached its commit completes.
+    holdTerminationSignals();
+    if (!database.commitAndClose())
+        return endWithError(database.failureText());
+    const bool applied = !writeBack || writeBack->apply();
+    closeLog();
+    return applied ? 0 : 18;
+}
+
+void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandler& files,
+                                 SuppressionWriteBack* writeBack)
+{
+    const C_Options& options = *cmdArgs->options();
+    const bool crossModule = crossModuleGiven(options);
+    const std::int32_t total = static_cast<std::int32_t>(files.count()) + (crossModule ? 1 : 0);
+    if (crossModule)
+        m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
+
+    std::int32_t done = 0;
+    for (const C_OrphanFileHandler::Entry& entry : files) {
+        const U_Filename& file = entry.first;
+        const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
+        importErrFile(import, file, entry.second, writeBack, isCrossModule);
+        // The commit rolls back and reports it; the staged blocks of a run
+        // that stores nothing are never applied.
+        if (import.databaseFailed())
+            return;
+        showProgress(total, ++done);
+    }
+
+    if (crossModule) {
+        // Handled here also when it is one of the given files.
+        const std::string directory = dirName(m_crossModuleFile.fullPathInternal());
+        importErrFile(import, m_crossModuleFile, directory, writeBack, true);
+        if (import.databaseFailed())
+            return;
+        showProgress(total, done + 1);
+    }
+}
+
+void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable,
+                                       const C_OrphanFileHandler& files)
+{
+    // No diagnostics file is read or written: the files only name the
+    // directories searched for ".hoc" files.
+    const C_Options& options = *cmdArgs->options();
+    std::set<QString> directories;
+    for (const C_OrphanFileHandler::Entry& entry : files) directories.insert(HocMerge::directoryText(entry.second));
+    if (crossModuleGiven(options)) {
+        m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
+        directories.insert(HocMerge::directoryText(dirName(m_crossModuleFile.fullPathInternal())));
+    }
+    HocMerge merge(RunContext{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath});
+    merge.merge(directories);
+}
+
+int runSedimark(SedimarkDriver& driver, int argc, char** argv)
+{
+    qInstallMessageHandler(ignoreQtMessage);
+    int status = 0;
+    {
+        QCoreApplication application(argc, argv);
+        // The application object takes the whole locale from the
+        // environment; printed numbers keep '.' as decimal point.
+        useCNumericLocale();
+        driver.coreApplication = &application;
+        driver.frame = U_RefPtr<QL_App>(new QL_AppMbrCall<SedimarkDriver, C_OrphanFileHandler>(
+            sedimarkBanner(), &driver, &SedimarkDriver::run, nullptr, &SedimarkDriver::usage));
+        status = runApplication(argc - 1, argv + 1, driver.frame);
+        driver.coreApplication = nullptr;
+    }
+    return status;
+}

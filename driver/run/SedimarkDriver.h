@@ -1,0 +1,108 @@
+#pragma once
+// The driver: the one object of a sedimark process. Its run takes the parsed
+// command line and the source files and generates the baseline: settings,
+// log, database, one import per source file (and the cross-module file),
+// the optional write-back of suppressions into the diagnostics files, and
+// the commit. The services it composes (log, settings, file identifiers,
+// diff tool, patch handler) each live in their own class; the members below
+// of the same names are thin entries to them.
+
+#include "config/commandline/C_OrphanFileHandler.h"
+#include "config/frame/QL_App.h"
+#include "config/files/U_Filename.h"
+#include "core/U_Ref.h"
+#include "driver/run/BaselineImport.h"
+#include "driver/patch/DiffTool.h"
+#include "driver/log/DriverLog.h"
+#include "driver/run/DriverSettings.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/patch/FilePatch.h"
+#include "driver/patch/PatchHandler.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class BaselineDatabase;
+class SuppressionWriteBack;
+class C_CmdArgs;
+class QCoreApplication;
+
+class SedimarkDriver {
+public:
+    // `waitMilliseconds` bounds each wait on the identifier command and the
+    // diff tool.
+    explicit SedimarkDriver(int waitMilliseconds = 30000);
+    // Does not close the log (closeLog does, at the end of a run).
+    virtual ~SedimarkDriver();
+    SedimarkDriver(const SedimarkDriver&) = delete;
+    SedimarkDriver& operator=(const SedimarkDriver&) = delete;
+
+    // The driver's own (never filled) handler of source files.
+    virtual C_OrphanFileHandler& orphanHandler() { return orphanFiles; }
+
+    // The run: returns the exit status: 0 after a completed run and for
+    // `version` and `help`, 1 without source files (after the usage text),
+    // 18 when the database cannot be opened, its transaction cannot be
+    // started or the commit fails (one line on standard error; nothing of the
+    // run is kept), and 18 when a staged write-back block could not be
+    // applied after the commit (one line per file on standard error). From
+    // just before the commit on, the signals that would end the run are
+    // held: a run that reached its commit applies every block. Errors of the
+    // staging leave as exceptions, uncommitted.
+    int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
+    // Prints the usage text (banner first) to standard error.
+    void usage();
+
+    // Imports one source file (see BaselineImport); with the write-back on,
+    // its block is staged in `writeBack` (see SuppressionWriteBack).
+    void importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
+                       SuppressionWriteBack* writeBack, bool crossModule);
+    // The file's identifier, "" when it cannot be identified.
+    QString getIdent(const QString& path);
+    // The file's line patch from the diff tool; none when the tool failed.
+    U_RefPtr<FilePatch> getFilePatch(const std::string& name);
+
+    void log(const char* text) { m_log.log(text); }
+    void logPair(const std::string& prefix, const std::string& value) { m_log.logPair(prefix, value); }
+    void logPairQString(const std::string& prefix, const QString& value) { m_log.logPairQString(prefix, value); }
+    void closeLog() { m_log.closeLog(); }
+    void showProgress(std::int32_t total, std::int32_t done) { m_log.showProgress(total, done); }
+
+    // Set by runSedimark.
+    QCoreApplication* coreApplication = nullptr;
+    U_RefPtr<QL_App> frame;
+
+private:
+    // The files of a run after the settings: import each (and write back),
+    // then the cross-module file.
+    void importFiles(BaselineImport& import, const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack);
+    // The merge mode after the database step: the output directories of
+    // the files (and of the cross-module file) searched for ".hoc" files,
+    // the stored files re-identified and the ".hoc" files merged.
+    void mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable, const C_OrphanFileHandler& files);
+    // Closes the log, writes `text` on standard error and gives status 18.
+    int endWithError(const QString& text);
+
+    C_OrphanFileHandler orphanFiles;
+    std::map<std::string, std::string> filenameReplacements;
+    U_RefPtr<C_CmdArgs> cmdArgs;
+    DriverLog m_log;
+    DriverSettings m_settings;
+    PatchHandler m_patchHandler;
+    FileIdentifiers m_identifiers;
+    DiffTool m_diffTool;
+    // The file named by `crossmoduleanalysisfile`; unset when none was given.
+    U_Filename m_crossModuleFile;
+};
+
+// The banner: two lines, each ending with a newline.
+const char* sedimarkBanner();
+
+// The program around the driver: Qt's messages silenced, the core
+// application object (numeric locale back to "C"), the frame binding the
+// driver's run and usage, then the runner over the arguments after the
+// program name. Returns the exit status.
+int runSedimark(SedimarkDriver& driver, int argc, char** argv);

@@ -1,0 +1,82 @@
+#pragma once
+// The write-back (-updateerr): one block of kind-2 suppression records per
+// diagnostics file, one record per diagnostic read from it.
+//
+// It happens in two stages so that the baseline and the diagnostics files
+// change together or not at all. During the imports, each file's block is
+// written, as the records are made, into one staging file that has no name
+// (the system frees it on every way the process can end). Only after the
+// run's commit has succeeded are the staged blocks applied, one file at a
+// time, each under an exclusive lock on its diagnostics file: a complete new
+// copy (the old bytes and the block) is written next to the file and
+// renamed over it, so the file is at every moment either as it was or has
+// its one whole new block, and a concurrent writer's block is never lost.
+//
+// Only files read whole take a block; a missing file is created with its
+// header; a file that could not be read, or in the old format, is left
+// untouched (the log says why).
+
+#include "driver/suppress/RecordSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DriverLog;
+class R_Writer;
+
+class SuppressionWriteBack : public RecordSink {
+public:
+    explicit SuppressionWriteBack(DriverLog& log);
+    ~SuppressionWriteBack() override;
+    SuppressionWriteBack(const SuppressionWriteBack&) = delete;
+    SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
+
+    // Creates the staging file in `temporaryDirectory`. Raises
+    // M_BadFileOpenException naming the directory when it cannot.
+    void open(const std::string& temporaryDirectory);
+
+    // Starts the block of the diagnostics file `errFileName` (internal
+    // encoding); the records that follow go into it. Raises the writer's
+    // errors.
+    void begin(const std::string& errFileName);
+    // Writes the record into the current block (kind 2, no covered end).
+    // Raises R_WritingException when the staging file does not take it.
+    void add(const U_RefPtr<M_SuppressionRecord>& record) override;
+    // Ends the current block: kept when the file was read whole or is
+    // missing, dropped (with a log line saying why) otherwise.
+    void end(bool readWhole) override;
+
+    // After the commit: applies every kept block in the order staged. A
+    // file whose block cannot be applied is left as it was, named with the
+    // reason on one line of standard error (and in the log); the others are
+    // applied all the same. False when any failed.
+    bool apply();
+
+    // The number of blocks kept for apply.
+    std::size_t stagedCount() const { return m_staged.size(); }
+
+private:
+    struct Staged {
+        std::string path;  // product encoding
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    // One file of a group being applied: its lock and its new copy.
+    struct Prepared;
+    enum class Step { ready, skipped, busy, failed };
+
+    // Whether the file that `descriptor` holds can take a block: true for
+    // an empty file or one of the tagged format; otherwise logs why not.
+    bool acceptsBlock(const std::string& path, int descriptor, std::uint64_t size);
+    Step prepare(const Staged& staged, bool wait, Prepared& prepared);
+    void fail(const std::string& path, int error);
+
+    DriverLog& m_log;
+    int m_staging = -1;
+    std::uint64_t m_stagingSize = 0;
+    std::unique_ptr<R_Writer> m_writer;
+    Staged m_current;
+    std::vector<Staged> m_staged;
+};
