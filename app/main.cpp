@@ -1,6 +1,6 @@
 // The sedimark program: one driver, run over the process arguments.
 
-#include "driver/SedimarkDriver.h"
+#include "driver/run/SedimarkDriver.h"
 
 int main(int argc, char** argv)
 {

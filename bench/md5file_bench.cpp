@@ -1,7 +1,7 @@
 // Prints the MD5 digest of a file, read through a Qt device, in the form
 // "<32 hex digits>  <path>" that md5sum uses. Used by md5_vs_md5sum.sh.
 
-#include "driver/MD5.h"
+#include "driver/identify/MD5.h"
 
 #include <QFile>
 #include <QString>

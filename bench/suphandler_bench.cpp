@@ -6,8 +6,8 @@
 // the time of each step per million records, and the number of locations.
 // Usage: suphandler_bench [diagnostics, default 1000000]
 
-#include "driver/SupGen.h"
-#include "driver/SupHandler.h"
+#include "driver/suppress/SupGen.h"
+#include "driver/suppress/SupHandler.h"
 
 #include <chrono>
 #include <cstdio>

@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 
-#include "driver/FilePatch.h"
-#include "driver/Patch.h"
-#include "driver/PatchParser.h"
+#include "driver/patch/FilePatch.h"
+#include "driver/patch/Patch.h"
+#include "driver/patch/PatchParser.h"
 
 #include <climits>
 #include <cstdint>

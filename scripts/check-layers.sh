@@ -22,6 +22,7 @@ layers=(core platform encoding config diagnostics driver)
 # The subfolders of each library, lowest first.
 declare -A subfolder_order=(
   [config]="errors product files configfile options sources commandline frame"
+  [driver]="text log identify database patch suppress run"
 )
 rank() {
   local i

@@ -39,7 +39,7 @@ else
 fi
 
 fresh_copy
-echo '#include "driver/SedimarkDriver.h"' >>"$work/tree/config/product/C_Product.cpp"
+echo '#include "driver/run/SedimarkDriver.h"' >>"$work/tree/config/product/C_Product.cpp"
 expect_failure "library above" "config/product/C_Product.cpp:"
 
 fresh_copy
