@@ -111,9 +111,6 @@ measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns (median
   [ -d "$tree/out.orig" ] || cp -a "$tree/out" "$tree/out.orig"
   find "$tree/src" "$tree/out" -type f -exec cat {} + >/dev/null
   for ((i = 0; i < rounds; i++)); do
-    read -r r kb < <(sedimark_run "$tree" updateerr)
-    updates+=("$r")
-    if [ "$kb" -gt "$update_kb" ]; then update_kb=$kb; fi
     floors+=("$(floor "$tree")")
     read -r r kb < <(sedimark_run "$tree" first)
     firsts+=("$r")
@@ -121,6 +118,9 @@ measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns (median
     read -r r kb < <(sedimark_run "$tree" again)
     agains+=("$r")
     if [ "$kb" -gt "$again_kb" ]; then again_kb=$kb; fi
+    read -r r kb < <(sedimark_run "$tree" updateerr)
+    updates+=("$r")
+    if [ "$kb" -gt "$update_kb" ]; then update_kb=$kb; fi
   done
   floor_ns=$(median "${floors[@]}")
   first_ns=$(median "${firsts[@]}")
