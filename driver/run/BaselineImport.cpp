@@ -77,7 +77,7 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
             m_run.log.log("ERROR : Unable to read in error file");
         }
         if (records)
-            records->end(static_cast<bool>(reader));
+            records->end(reader.get());
     }
 
     m_run.log.log("populating db");

@@ -83,7 +83,7 @@ void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
     }
 }
 
-void SuppressionWriteBack::end(bool readWhole)
+void SuppressionWriteBack::end(const M_InputTarn* read)
 {
     const bool written = m_writer->close();
     m_writer.reset();
@@ -94,20 +94,25 @@ void SuppressionWriteBack::end(bool readWhole)
         throw R_WritingException();
     m_current.length = size - m_current.offset;
 
-    int descriptor = -1;
-    int error = 0;
-    const bool opened = openRegularFile(m_current.path, descriptor, error);
-    std::uint64_t fileSize = 0;
     bool keep = false;
-    if (readWhole && opened) {
-        keep = descriptorFileSize(descriptor, fileSize) && acceptsBlock(m_current.path, descriptor, fileSize);
-    } else if (!opened && error == ENOENT) {
-        keep = true;  // created with its header
+    if (read) {
+        // Just read whole: a regular file whose format the reader knows (the
+        // apply looks at the file again under its lock).
+        keep = acceptsFormat(m_current.path, read->format());
     } else {
-        const std::string reason = opened ? std::string("not a readable diagnostics file") : fileErrorText(error);
-        m_log.logPair("WARNING: Error file could not be read, not updated : ", m_current.path + ": " + reason);
+        int descriptor = -1;
+        int error = 0;
+        if (openRegularFile(m_current.path, descriptor, error)) {
+            closeDescriptor(descriptor);
+            m_log.logPair("WARNING: Error file could not be read, not updated : ",
+                          m_current.path + ": not a readable diagnostics file");
+        } else if (error == ENOENT) {
+            keep = true;  // created with its header
+        } else {
+            m_log.logPair("WARNING: Error file could not be read, not updated : ",
+                          m_current.path + ": " + fileErrorText(error));
+        }
     }
-    closeDescriptor(descriptor);
     if (keep)
         m_staged.push_back(m_current);
 }
@@ -122,9 +127,13 @@ bool SuppressionWriteBack::acceptsBlock(const std::string& path, int descriptor,
     std::uint32_t versionId = 0;
     if (readAt(descriptor, 0, lead, sizeof lead, got, error))
         for (std::size_t i = 0; i < got; ++i) versionId |= static_cast<std::uint32_t>(lead[i]) << (8 * i);
-    // A block appended to an old-format file (or to one too short to hold a
-    // version id) would make it unreadable.
-    if (got == sizeof lead && errorFileFormatOf(versionId) == errorFileFormatTagged)
+    // A file too short to hold a version id has no format.
+    return acceptsFormat(path, got == sizeof lead ? errorFileFormatOf(versionId) : errorFileFormatUnknown);
+}
+
+bool SuppressionWriteBack::acceptsFormat(const std::string& path, std::uint32_t format)
+{
+    if (format == errorFileFormatTagged)
         return true;
     m_log.logPair("WARNING: Error file in an old format, not updated : ", path);
     return false;

@@ -44,9 +44,10 @@ public:
     // Writes the record into the current block (kind 2, no covered end).
     // Raises R_WritingException when the staging file does not take it.
     void add(const U_RefPtr<M_SuppressionRecord>& record) override;
-    // Ends the current block: kept when the file was read whole or is
-    // missing, dropped (with a log line saying why) otherwise.
-    void end(bool readWhole) override;
+    // Ends the current block: kept when the file was read whole in the
+    // tagged format or is missing, dropped (with a log line saying why)
+    // otherwise.
+    void end(const M_InputTarn* read) override;
 
     // After the commit: applies every kept block in the order staged. A
     // file whose block cannot be applied is left as it was, named with the
@@ -70,6 +71,9 @@ private:
     // Whether the file that `descriptor` holds can take a block: true for
     // an empty file or one of the tagged format; otherwise logs why not.
     bool acceptsBlock(const std::string& path, int descriptor, std::uint64_t size);
+    // True for the tagged format; otherwise logs that the file is left as
+    // it is (a block appended to an old-format file makes it unreadable).
+    bool acceptsFormat(const std::string& path, std::uint32_t format);
     Step prepare(const Staged& staged, bool wait, Prepared& prepared);
     void fail(const std::string& path, int error);
 
