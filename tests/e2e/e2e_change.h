@@ -56,6 +56,27 @@ protected:
             " AND SP_FileReg = (SELECT FR_Primary FROM RF_FileReg WHERE FR_Name = '$ROOTPATH/" + name + "');");
     }
 
+    // The header h.h (lines(12)) under two source files a.c and b.c, each
+    // reporting one finding in it (line 5, message 10 from a.c; line 8,
+    // message 20 from b.c) and one in itself; baselined, with h.h kept and
+    // its row on line 5 active.
+    struct HeaderUnderTwoSources {
+        std::string h, a, b;
+    };
+    HeaderUnderTwoSources baselineHeaderUnderTwoSources()
+    {
+        const HeaderUnderTwoSources files{src + "/h.h", src + "/a.c", src + "/b.c"};
+        writeFile(files.h, lines(12));
+        writeFile(files.a, "a\n");
+        writeFile(files.b, "b\n");
+        writeErr(errOf(files.a), {{files.h, 5, 1, 10}, {files.a, 1, 1, 1}});
+        writeErr(errOf(files.b), {{files.h, 8, 1, 20}, {files.b, 1, 1, 1}});
+        EXPECT_EQ(baseline({files.a, files.b}).status, 0);
+        keep("h.h");
+        activate("h.h", 5);
+        return files;
+    }
+
     // lines(10) edited: two new lines at the top, line 6 deleted (GNU diff:
     // "0a1,2" and "6d7").
     static std::string editedA()

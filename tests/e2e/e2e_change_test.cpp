@@ -46,15 +46,8 @@ TEST_F(Change, ActiveRowsFollowTheirLinesAndTheLostOneIsLogged)
 // second source file reports.
 TEST_F(Change, AHeaderCarriedByTheFirstImportKeepsItsStatesForTheNext)
 {
-    const std::string h = src + "/h.h", a = src + "/a.c", b = src + "/b.c";
-    writeFile(h, lines(12));
-    writeFile(a, "a\n");
-    writeFile(b, "b\n");
-    writeErr(errOf(a), {{h, 5, 1, 10}, {a, 1, 1, 1}});
-    writeErr(errOf(b), {{h, 8, 1, 20}, {b, 1, 1, 1}});
-    ASSERT_EQ(baseline({a, b}).status, 0);
-    keep("h.h");
-    activate("h.h", 5);
+    const auto [h, a, b] = baselineHeaderUnderTwoSources();
+    ASSERT_FALSE(HasFailure());
     activate("h.h", 8);
 
     writeFile(h, "top 1\ntop 2\n" + lines(12));

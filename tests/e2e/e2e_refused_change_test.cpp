@@ -77,15 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // meetings, and neither loses its rows; the unchanged sources get theirs.
 TEST_F(Change, AHeaderWhoseUpdateIsRefusedKeepsItsRowsUnderBothSources)
 {
-    const std::string h = src + "/h.h", a = src + "/a.c", b = src + "/b.c";
-    writeFile(h, lines(12));
-    writeFile(a, "a\n");
-    writeFile(b, "b\n");
-    writeErr(errOf(a), {{h, 5, 1, 10}, {a, 1, 1, 1}});
-    writeErr(errOf(b), {{h, 8, 1, 20}, {b, 1, 1, 1}});
-    ASSERT_EQ(baseline({a, b}).status, 0);
-    keep("h.h");
-    activate("h.h", 5);
+    const auto [h, a, b] = baselineHeaderUnderTwoSources();
+    ASSERT_FALSE(HasFailure());
     sql("CREATE TRIGGER refuse BEFORE UPDATE ON RF_FileReg WHEN OLD.FR_Name = '$ROOTPATH/h.h' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const std::string headerBefore = rows("h.h");
