@@ -34,12 +34,8 @@ bool openRegularFile(const std::string& path, int& descriptor, int& error)
         ::close(fd);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        error = errno;
-        ::close(fd);
-        return false;
-    }
+    // O_NONBLOCK stays: it has no effect on a regular file, and clearing it
+    // would cost two more calls for every file the run reads.
     descriptor = fd;
     return true;
 }

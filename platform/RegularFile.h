@@ -15,8 +15,9 @@
 // file (errno values are positive).
 constexpr int notRegularFileError = -1;
 
-// Opens `path` read-only with O_NONBLOCK and O_CLOEXEC, checks with fstat
-// that the descriptor is a regular file and then clears O_NONBLOCK. True
+// Opens `path` read-only with O_NONBLOCK and O_CLOEXEC and checks with
+// fstat that the descriptor is a regular file (O_NONBLOCK is left set: it
+// changes nothing for a regular file). True
 // with `descriptor` set (the caller closes it with closeDescriptor); false
 // with `descriptor` -1 and `error` the failing call's errno, or
 // notRegularFileError for anything but a regular file (which is closed).
