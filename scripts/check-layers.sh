@@ -24,13 +24,17 @@ declare -A subfolder_order=(
   [config]="errors product files configfile options sources commandline frame"
   [driver]="text log identify database patch suppress run"
 )
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
+# position <name> <list...>: the place of <name> in the list, 99 when absent.
+position() {
+  local name=$1 i=0 item
+  shift
+  for item in "$@"; do
+    [ "$item" = "$name" ] && { echo "$i"; return; }
+    i=$((i + 1))
   done
   echo 99
 }
+rank() { position "$1" "${layers[@]}"; }
 
 failures=0
 
@@ -80,13 +84,7 @@ done
 # the including file's own.
 for layer in "${!subfolder_order[@]}"; do
   read -r -a order <<<"${subfolder_order[$layer]}"
-  subrank() {
-    local i
-    for i in "${!order[@]}"; do
-      [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }
-    done
-    echo 99
-  }
+  subrank() { position "$1" "${order[@]}"; }
   while IFS= read -r file; do
     own_folder=$(cut -d/ -f2 <<<"$file")
     [[ "$file" == "$layer/$own_folder/"* ]] || own_folder=""
