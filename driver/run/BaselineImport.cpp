@@ -31,11 +31,6 @@ BaselineImport::BaselineImport(const RunContext& run, const std::map<std::string
 {
 }
 
-bool BaselineImport::databaseFailed() const
-{
-    return m_run.database.broken();
-}
-
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
     const int below = treePrefixLength(rootPath, path);

@@ -135,6 +135,7 @@ bool HocMerge::insertRows(const Rows& rows)
 
 void HocMerge::mergeHocFile(const QString& path)
 {
+    // A table that cannot be read whole is merged as far as it was read.
     std::map<QString, HocFileEntry> files;
     m_run.database.readHocFiles(path, files);
     for (const auto& [hocName, hocFile] : files) {

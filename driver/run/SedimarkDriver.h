@@ -77,8 +77,9 @@ public:
 
 private:
     // The files of a run after the settings: import each (and write back),
-    // then the cross-module file.
-    void importFiles(BaselineImport& import, const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack);
+    // then the cross-module file; stops once `database` is broken.
+    void importFiles(BaselineImport& import, const BaselineDatabase& database, const C_OrphanFileHandler& files,
+                     SuppressionWriteBack* writeBack);
     // The merge mode after the database step: the output directories of
     // the files (and of the cross-module file) searched for ".hoc" files,
     // the stored files re-identified and the ".hoc" files merged.
