@@ -55,7 +55,9 @@ void SedimarkDriver::usage()
 
 QString SedimarkDriver::getIdent(const QString& path)
 {
-    return m_identifiers.getIdent(path);
+    QString identifier;
+    m_identifiers.identify(path, identifier);
+    return identifier;
 }
 
 U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)

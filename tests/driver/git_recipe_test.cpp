@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ protected:
     {
         FileIdentifiers identifiers(capture.log, 10000);
         identifiers.setIdentifierOption(kRecipe + "git-ident.sh %BF", QString());
-        return identifiers.identify(file);
+        QString identifier;
+        if (!identifiers.identify(file, identifier))
+            return std::nullopt;
+        return identifier;
     }
 
     // The patch from the stored identifier `stored` to the working file.
