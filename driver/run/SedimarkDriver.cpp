@@ -62,7 +62,9 @@ QString SedimarkDriver::getIdent(const QString& path)
 
 U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
 {
-    return m_diffTool.getFilePatch(name);
+    U_RefPtr<FilePatch> patch;
+    m_diffTool.getFilePatch(name, patch);
+    return patch;
 }
 
 void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,

@@ -64,7 +64,10 @@ protected:
         PatchHandler handler;
         DiffTool diff(capture.log, identifiers, handler, 10000);
         diff.setCommand(repo.path(), kRecipe + "git-diff-tool.sh %BT %BF");
-        return diff.getFilePatch(file.toStdString());
+        U_RefPtr<FilePatch> patch;
+        const bool made = diff.getFilePatch(file.toStdString(), patch);
+        EXPECT_EQ(made, bool(patch));
+        return patch;
     }
 
     ToolDir repo;
