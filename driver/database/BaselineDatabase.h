@@ -92,7 +92,8 @@ public:
     // Creates the schema in the file the connection names: the seven
     // statements, each logged, in one transaction; a failed one is logged and
     // the next follows. Nothing is created in a database that already holds
-    // something (it is logged and left as it is).
+    // something (it is logged and left as it is). Returns nothing: the open
+    // that follows decides whether the file can be used.
     void createDatabase();
     // Reads RF_FileReg into `table` (name to number and identifier). False,
     // logged, when the select fails; the table is then left empty.

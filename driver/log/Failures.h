@@ -1,19 +1,20 @@
 #pragma once
 // How driver/ reports failures. One convention for every subfolder:
 // - An operation that can fail returns bool, true on success, and hands its
-//   results through trailing out-parameters, which are left empty on
-//   failure (0, empty text, no rows, a null patch). A question answers with
-//   its bool.
+//   results through trailing out-parameters; a failure writes no result
+//   into them (identify leaves the empty text, getFilePatch a null patch,
+//   the others what the caller gave). A question answers with its bool.
 // - The operation that fails logs why, once, when it fails (DriverLog.h):
-//   the log line and, for a statement, the database's and the driver's
-//   texts. Its caller does not log that failure again; it logs only what it
-//   alone knows (the file it skips: "Skipping update for file : ") and goes
-//   on with the next step the run names. A failure the run passes over
-//   without a word (a ".hoc" file that does not open, a select of stored
-//   keys that is only a shortcut) says so in the operation's comment.
+//   its log line, for most statements followed by the database's and the
+//   driver's texts. Its caller does not log that failure again; it logs
+//   only what it alone knows (the file it skips: "Skipping update for
+//   file : ") and goes on with the next step of the run. A failure the run
+//   passes over without a word (a ".hoc" file that does not open, a row
+//   select that does not execute, the select of stored keys, which is only
+//   a shortcut) says so in the operation's comment.
 // - A part without a log (a statement, the transaction guard, a child
-//   process, the patch parser) keeps the reason for the operation that
-//   logs it: error(), timedOut(), outputTooLarge(), errorText().
+//   process) keeps the reason for the operation that logs it: error(),
+//   lost(), timedOut(), outputTooLarge().
 // - "None" that is an ordinary answer is no failure and logs nothing: a
 //   lookup says what it gives then (a name the file table or a patch does
 //   not hold, an identifier the cache does not hold: ""; the end of a
@@ -26,8 +27,8 @@
 //   database logs it once and stays broken(): every later statement fails
 //   without running or logging, so the operation that met it and those
 //   after it return false like any failed step. The loops over files (the
-//   run's imports, the merge's files) ask broken() before their next file
-//   and stop. The one line for standard error reaches the run's end
+//   run's imports, the merge's files, and its rows of a ".hoc" file) ask
+//   broken() before their next one and stop. The one line for standard error reaches the run's end
 //   through the trailing `failure` of BaselineDatabase::open or
 //   commitAndClose; the run writes it and ends with status 18. After the
 //   commit, the write-back names each diagnostics file it could not change
