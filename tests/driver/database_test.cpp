@@ -15,9 +15,11 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -257,6 +259,63 @@ TEST_F(Database, FilesThatCannotBeOpenedOrLockedFailWithTheirReason)
         EXPECT_EQ(messages(out.str()).back(), c.lastLog);
     }
     EXPECT_TRUE(QFile(dir.filePath("text.sup")).exists());
+}
+
+// A statement that loses the transaction (here the file may grow no
+// further: SQLITE_FULL) is logged with the loss once; from then on every
+// statement fails without running or logging, and the commit hands out the
+// line for standard error and stores nothing.
+TEST_F(Database, AfterALostTransactionEveryStatementFailsSilentlyAndTheCommitReportsIt)
+{
+    BaselineDatabase database(log);
+    ASSERT_TRUE(database.open(file, failure));
+    qint64 number = 0;
+    ASSERT_TRUE(database.insertFile("/src/a.c", "a1", false, number));
+    QSqlQuery limit(QSqlDatabase::database());
+    ASSERT_TRUE(limit.exec("PRAGMA max_page_count = 1;"));  // answered with the current count
+    limit.finish();
+    const QString big(4000, QLatin1Char('x'));
+    qint64 unused = 0;
+    for (int i = 0; i < 100 && !database.broken(); ++i)
+        database.insertFile(QString("/src/f%1.c").arg(i), big, false, unused);
+    ASSERT_TRUE(database.broken());
+    const std::vector<std::string> logged = messages(out.str());
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_EQ(logged[logged.size() - 4], "ERROR : unable to add file");
+    EXPECT_EQ(logged.back(), "ERROR : the transaction is lost - nothing of this run will be stored");
+
+    std::vector<StoredRow> rows;
+    std::vector<StoredKey> keys;
+    const StoredRow moved{number, 1, 2, 3, 4, 1};
+    const std::vector<std::pair<const char*, std::function<bool()>>> statements = {
+        {"insertFile", [&] { return database.insertFile("/src/b.c", "b1", false, unused); }},
+        {"updateIdent", [&] { return database.updateIdent("a2", number, "/src/a.c"); }},
+        {"selectActiveRows", [&] { return database.selectActiveRows(number, rows); }},
+        {"selectRows", [&] { return database.selectRows(number, rows); }},
+        {"deleteRows", [&] { return database.deleteRows(number, "/src/a.c"); }},
+        {"insertRow", [&] { return database.insertRow(number, 0, 1, 1, 1); }},
+        {"selectStoredKeys", [&] { return database.selectStoredKeys(number, keys); }},
+        {"mergeRow", [&] { return database.mergeRow(number, 0, 1, 1, 1); }},
+        {"insertMovedRow", [&] { return database.insertMovedRow(moved); }},
+        {"beginFileChange", [&] { return database.beginFileChange(); }},
+        {"endFileChange", [&] { return database.endFileChange(true); }},
+    };
+    const std::string before = out.str();
+    for (const auto& [name, statement] : statements) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(statement());
+        EXPECT_EQ(out.str(), before);
+    }
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(keys.empty());
+
+    EXPECT_FALSE(database.commitAndClose(failure));
+    const std::string line = failure.toStdString();
+    const std::string expected = "ERROR: Database '" + file.toStdString() +
+                                 "' failed during the run, nothing of the run was stored: ";
+    EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+    EXPECT_GT(line.size(), expected.size());
+    EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg;"), "0\n");
 }
 
 }  // namespace
