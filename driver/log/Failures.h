@@ -3,7 +3,9 @@
 // - An operation that can fail returns bool, true on success, and hands its
 //   results through trailing out-parameters; a failure writes no result
 //   into them (identify leaves the empty text, getFilePatch a null patch,
-//   the others what the caller gave). A question answers with its bool.
+//   the others what the caller gave). The one out-parameter a failure
+//   fills is the `failure` line of the database's open and commit (below).
+//   A question answers with its bool.
 // - The operation that fails logs why, once, when it fails (DriverLog.h):
 //   its log line, for most statements followed by the database's and the
 //   driver's texts. Its caller does not log that failure again; it logs
