@@ -40,6 +40,7 @@
 //   behaviour. What an operation raises (encoding conversions, the
 //   write-back's staging file, std::bad_alloc) its comment names; it leaves
 //   the run uncommitted.
-// - Two entry points keep the shape their callers know, as thin edges over
-//   the operation beneath: SedimarkDriver::getIdent gives "" and
-//   SedimarkDriver::getFilePatch a null patch where that operation fails.
+// - SedimarkDriver's entries to the identifiers and the diff tool keep the
+//   shape their callers know, as thin edges over the operation beneath:
+//   getIdent gives "", getFilePatch and generatePatch a null patch where
+//   that operation fails.

@@ -67,6 +67,13 @@ U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
     return patch;
 }
 
+U_RefPtr<FilePatch> SedimarkDriver::generatePatch(const std::string& name)
+{
+    U_RefPtr<FilePatch> patch;
+    m_diffTool.generatePatch(name, patch);
+    return patch;
+}
+
 void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
                                    SuppressionWriteBack* writeBack, bool crossModule)
 {

@@ -64,6 +64,8 @@ public:
     QString getIdent(const QString& path);
     // The file's line patch from the diff tool; none when the tool failed.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);
+    // The diff step itself, uncached; none when no patch can be made.
+    U_RefPtr<FilePatch> generatePatch(const std::string& name);
 
     void log(const char* text) { m_log.log(text); }
     void logPair(const std::string& prefix, const std::string& value) { m_log.logPair(prefix, value); }
