@@ -30,9 +30,10 @@
 //   without running or logging, so the operation that met it and those
 //   after it return false like any failed step. The loops over files (the
 //   run's imports, the merge's files, and its rows of a ".hoc" file) ask
-//   broken() before their next one and stop. The one line for standard error reaches the run's end
-//   through the trailing `failure` of BaselineDatabase::open or
-//   commitAndClose; the run writes it and ends with status 18. After the
+//   broken() before their next one and stop. The one line for standard
+//   error reaches the run's end through the trailing `failure` of
+//   BaselineDatabase::open or commitAndClose; the run writes it and ends
+//   with status 18. After the
 //   commit, the write-back names each diagnostics file it could not change
 //   on standard error itself (one line per file), and the run ends with
 //   status 18 too.
