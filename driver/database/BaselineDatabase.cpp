@@ -162,16 +162,17 @@ void BaselineDatabase::noteFailure(const QSqlError& error)
         return;
     m_broken = true;
     m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
-    fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", error);
+    fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", error, m_failureText);
 }
 
-void BaselineDatabase::fail(const char* format, const QSqlError& error)
+void BaselineDatabase::fail(const char* format, const QSqlError& error, QString& line)
 {
-    m_failureText = QString::fromLatin1(format).arg(m_fileName, reasonOf(error));
+    line = QString::fromLatin1(format).arg(m_fileName, reasonOf(error));
 }
 
-bool BaselineDatabase::open(const QString& fileName)
+bool BaselineDatabase::open(const QString& fileName, QString& failure)
 {
+    failure.clear();
     m_fileName = fileName;
     registerOdlSqliteDriver();
 
@@ -189,7 +190,7 @@ bool BaselineDatabase::open(const QString& fileName)
         // SQLite would open a FIFO and then wait on it for ever, holding
         // nothing; a device is no baseline either.
         m_log.log("ERROR : Unable to open database");
-        m_failureText = QStringLiteral("ERROR: Unable to open database '%1': not a regular file").arg(fileName);
+        failure = QStringLiteral("ERROR: Unable to open database '%1': not a regular file").arg(fileName);
         return false;
     }
     bool create = true;
@@ -209,14 +210,14 @@ bool BaselineDatabase::open(const QString& fileName)
     m_log.logPairQString("Opening database : ", fileName);
     if (!m_database.open(QString(), QString::fromLatin1(password))) {
         m_log.log("ERROR : Unable to open database");
-        fail("ERROR: Unable to open database '%1': %2", m_database.lastError());
+        fail("ERROR: Unable to open database '%1': %2", m_database.lastError(), failure);
         return false;
     }
 
     QSqlQuery start(m_database);
     if (!start.exec(QString::fromLatin1(transactionStart))) {
         m_log.log("WARNING : Unable to initialise a transaction");
-        fail("ERROR: Unable to start a transaction on database '%1': %2", start.lastError());
+        fail("ERROR: Unable to start a transaction on database '%1': %2", start.lastError(), failure);
         start = QSqlQuery();
         m_database.close();
         return false;
@@ -226,7 +227,7 @@ bool BaselineDatabase::open(const QString& fileName)
     for (const char* probe : schemaProbes) {
         if (!start.prepare(QString::fromLatin1(probe))) {
             m_log.log("ERROR : Unable to open database");
-            fail("ERROR: Database '%1' is not a baseline, it was left untouched: %2", start.lastError());
+            fail("ERROR: Database '%1' is not a baseline, it was left untouched: %2", start.lastError(), failure);
             start = QSqlQuery();
             m_database.rollback();
             m_database.close();
@@ -318,8 +319,9 @@ void BaselineDatabase::releaseStatements()
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
 }
 
-bool BaselineDatabase::commitAndClose()
+bool BaselineDatabase::commitAndClose(QString& failure)
 {
+    failure.clear();
     finishStatements();
     // After a failure that lost the transaction nothing is committed: what
     // SQLite still holds of the run is only part of it.
@@ -333,11 +335,12 @@ bool BaselineDatabase::commitAndClose()
     bool committed = !m_broken && m_guard.commit(m_database);
     if (m_broken) {
         m_log.log("WARNING : Unable to commit open transaction");
+        failure = m_failureText;
         m_guard.rollback(m_database);
     } else if (!committed) {
         m_log.log("WARNING : Unable to commit open transaction");
         fail("ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
-             m_database.lastError());
+             m_database.lastError(), failure);
         m_guard.rollback(m_database);
     }
     m_guard.detach();
@@ -393,7 +396,8 @@ bool BaselineDatabase::endFileChange(bool keep)
     if (!m_broken) {
         m_broken = true;
         m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
-        fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", query.lastError());
+        fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", query.lastError(),
+             m_failureText);
     }
     return false;
 }
@@ -547,6 +551,8 @@ bool BaselineDatabase::mergeRow(qint64 file, int state, int line, int column, in
 
 bool BaselineDatabase::insertMovedRow(const StoredRow& row)
 {
+    if (broken())
+        return false;
     QSqlQuery& query = prepared(m_movedRowInsert, movedRowInsert);
     query.bindValue(QStringLiteral(":file"), row.file);
     query.bindValue(QStringLiteral(":stat"), row.state);

@@ -7,10 +7,12 @@
 // It runs every statement of a run: on the baseline and on the ".hoc" files
 // the merge reads (BaselineDatabaseHoc.cpp).
 //
-// Statement failures are written to the log (the message, then the
-// database's and the driver's error texts) and reported to the caller, which
-// goes on. Opening, starting the transaction and committing report their
-// failure with a one-line text for standard error (failureText()).
+// Failures follow driver/'s convention (log/Failures.h): a statement that
+// fails writes its message, then the database's and the driver's error
+// texts, to the log and returns false; the caller goes on. A failure that
+// ends the run leaves the database broken(); opening, starting the
+// transaction and committing hand the one line for standard error through
+// their trailing `failure`.
 // The statements run once per file or row (the file insert, the row insert,
 // the merge insert and the read of a file's stored keys) go straight to
 // SQLite on the connection's own handle; every other statement through Qt.
@@ -85,20 +87,22 @@ public:
     // started (another process holds the file longer than the wait, a
     // read-only file) or the file is not a baseline (its tables lack our
     // columns): the connection is then closed, nothing was written, and
-    // failureText() says why.
-    bool open(const QString& fileName);
+    // `failure` is the line for standard error (empty on success).
+    bool open(const QString& fileName, QString& failure);
     // Creates the schema in the file the connection names: the seven
     // statements, each logged, in one transaction; a failed one is logged and
     // the next follows. Nothing is created in a database that already holds
-    // something (it is logged and left as it is).
+    // something (it is logged and left as it is). Returns nothing: the open
+    // that follows decides whether the file can be used.
     void createDatabase();
     // Reads RF_FileReg into `table` (name to number and identifier). False,
     // logged, when the select fails; the table is then left empty.
     bool loadFileTable(FileTable& table);
-    // Commits, logs the closing and closes. False when the commit failed:
-    // the transaction is then rolled back (the file stays as it was before
-    // the run) and failureText() says why.
-    bool commitAndClose();
+    // Commits, logs the closing and closes. False when the commit failed or
+    // the database is broken(): the transaction is then rolled back (the
+    // file stays as it was before the run) and `failure` is the line for
+    // standard error (empty on success).
+    bool commitAndClose(QString& failure);
 
     // Registers a file; on success `number` is its new FR_Primary.
     bool insertFile(const QString& name, const QString& identifier, bool crossModule, qint64& number);
@@ -127,7 +131,8 @@ public:
 
     // Writes one row of a file whose identifier changed at its new line,
     // with its state and tag, unless its key is stored already. A failure
-    // logs "Unable to insert suppression".
+    // logs "Unable to insert suppression"; nothing runs once the database is
+    // broken().
     bool insertMovedRow(const StoredRow& row);
 
     // The ".hoc" files of the merge are read one at a time on the "hocdb"
@@ -139,10 +144,10 @@ public:
     bool openHoc(const QString& path);
     // Lets go of its statements and closes it.
     void closeHoc();
-    // The open ".hoc" file's table of files by name. A select that fails is
-    // logged ("ERROR : unable to retrieve files from hoc" and `path`) and
-    // leaves what it read.
-    void readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files);
+    // The open ".hoc" file's table of files by name. False when the select
+    // fails, logged ("ERROR : unable to retrieve files from hoc" and
+    // `path`); `files` then holds what was read before.
+    bool readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files);
     // Starts reading the rows of file `number` of the open ".hoc" file.
     // False, logged, when the select does not start.
     bool startHocRows(std::int64_t number);
@@ -163,18 +168,12 @@ public:
     bool endFileChange(bool keep);
 
     // True after a statement failed in a way that loses the transaction
-    // (full disk, I/O error, lock, read-only file, damaged file): every later
-    // statement then fails without running, and commitAndClose rolls back.
+    // (full disk, I/O error, lock, read-only file, damaged file) or SQLite
+    // rolled it back by itself: the run cannot go on. Every later statement
+    // then fails without running, and commitAndClose rolls back. The loops
+    // over files ask it before their next file.
     bool broken() const { return m_broken || m_guard.lost(); }
 
-    // Notes the failure of a statement the caller ran itself: one that
-    // loses the transaction makes the database broken (and logs it once).
-    void noteFailure(const QSqlError& error);
-
-    // The line for standard error after a failed open, start or commit, or
-    // after the transaction was lost:
-    // the database file and SQLite's reason.
-    const QString& failureText() const { return m_failureText; }
     const QString& fileName() const { return m_fileName; }
 
 private:
@@ -190,14 +189,20 @@ private:
     bool readRows(Statement& statement, const char* text, qint64 number, std::vector<StoredRow>& rows);
     void logFailure(const char* message, const QSqlQuery& query);
     void logErrorTexts(const QSqlError& error);
-    // `format` holds %1 for the file name and %2 for SQLite's reason.
-    void fail(const char* format, const QSqlError& error);
+    // Notes the failure of a statement: one that loses the transaction
+    // makes the database broken (and logs it once).
+    void noteFailure(const QSqlError& error);
+    // Sets `line` to the line for standard error: `format` holds %1 for the
+    // file name and %2 for SQLite's reason.
+    void fail(const char* format, const QSqlError& error, QString& line);
     void finishStatements();
     // Lets every statement go, so that the connection can close.
     void releaseStatements();
 
     DriverLog& m_log;
     QString m_fileName;
+    // The line for standard error once the transaction is lost, handed out
+    // by commitAndClose.
     QString m_failureText;
     QSqlDatabase m_database;
     bool m_added = false;

@@ -47,11 +47,12 @@ void BaselineDatabase::closeHoc()
     m_hoc = QSqlDatabase();
 }
 
-void BaselineDatabase::readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files)
+bool BaselineDatabase::readHocFiles(const QString& path, std::map<QString, HocFileEntry>& files)
 {
     QSqlQuery query(m_hoc);
     query.setForwardOnly(true);
-    if (query.exec(QString::fromLatin1(hocFileTableSelect))) {
+    const bool read = query.exec(QString::fromLatin1(hocFileTableSelect));
+    if (read) {
         while (query.next()) {
             HocFileEntry& file = files[query.value(1).toString()];
             file.number = query.value(0).toInt();
@@ -62,6 +63,7 @@ void BaselineDatabase::readHocFiles(const QString& path, std::map<QString, HocFi
         logErrorTexts(query.lastError());
     }
     query.finish();
+    return read;
 }
 
 bool BaselineDatabase::startHocRows(std::int64_t number)

@@ -67,27 +67,31 @@ void FileIdentifiers::seed(const QString& name, const QString& identifier)
     identCache[name] = identifier;
 }
 
-std::optional<QString> FileIdentifiers::identify(const QString& path)
+bool FileIdentifiers::identify(const QString& path, QString& identifier)
 {
+    bool identified = true;
     const auto found = identCache.find(path);
-    if (found != identCache.end())
-        return found->second;
-    // Entered before the work, so that a failure is remembered like a result.
-    auto& entry = identCache[path];
-    std::optional<QString> identifier;
-    if (!m_identTag.isEmpty())
-        identifier = m_identTag;
-    else if (!m_identCommand.isEmpty())
-        identifier = byCommand(path);
-    else
-        identifier = byDigest(path);
-    entry = identifier;
-    return identifier;
-}
-
-QString FileIdentifiers::getIdent(const QString& path)
-{
-    return identify(path).value_or(QString());
+    if (found != identCache.end()) {
+        identified = found->second.has_value();
+        if (identified)
+            identifier = *found->second;
+    } else {
+        // Entered before the work, so that a failure is remembered like a result.
+        auto& entry = identCache[path];
+        if (!m_identTag.isEmpty())
+            identifier = m_identTag;
+        else if (!m_identCommand.isEmpty())
+            identified = byCommand(path, identifier);
+        else
+            identified = byDigest(path, identifier);
+        if (identified)
+            entry = identifier;
+    }
+    // The empty text (not null): what a file that cannot be identified is
+    // stored with.
+    if (!identified)
+        identifier = QStringLiteral("");
+    return identified;
 }
 
 QString FileIdentifiers::cachedIdentifier(const QString& key) const
@@ -103,7 +107,7 @@ bool FileIdentifiers::hasEntry(const QString& key) const
     return identCache.find(key) != identCache.end();
 }
 
-std::optional<QString> FileIdentifiers::byCommand(const QString& path)
+bool FileIdentifiers::byCommand(const QString& path, QString& identifier)
 {
     CommandLine line = splitIdentCommand(m_identCommand);
     for (QString& argument : line.arguments)
@@ -130,27 +134,25 @@ std::optional<QString> FileIdentifiers::byCommand(const QString& path)
     if (!started) {
         // Nothing ran, so nothing identifies the file.
         m_log.logPairQString("Ident : ", QString());
-        return std::nullopt;
+        return false;
     }
     if (!child.waitForFinished()) {
         m_log.log(child.outputTooLarge() ? "ERROR : ident command output too large"
                                          : "ERROR : ident command failed to finish");
-        return std::nullopt;
+        return false;
     }
     if (child.exitCode() != 0) {
         m_log.logPairQString("stdout : ", outputText(child.readStandardOutput()));
         m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
-        return std::nullopt;
+        return false;
     }
-    const QString identifier = identifierFromOutput(child.readStandardOutput());
+    identifier = identifierFromOutput(child.readStandardOutput());
     m_log.logPairQString("Ident : ", identifier);
     // An empty identifier would tell no two versions of the file apart.
-    if (identifier.isEmpty())
-        return std::nullopt;
-    return identifier;
+    return !identifier.isEmpty();
 }
 
-std::optional<QString> FileIdentifiers::byDigest(const QString& path)
+bool FileIdentifiers::byDigest(const QString& path, QString& identifier)
 {
     // Only a regular file is digested: a FIFO would block the run and a
     // device such as /dev/zero never ends.
@@ -162,11 +164,11 @@ std::optional<QString> FileIdentifiers::byDigest(const QString& path)
         !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         closeDescriptor(descriptor);
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
-        return std::nullopt;
+        return false;
     }
     MD5 md5(&file); // reads the whole file once and closes it
     const std::unique_ptr<char[]> hex(md5.hex_digest());
-    const QString digest = QString::fromLatin1(hex.get());
-    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(digest, path));
-    return digest;
+    identifier = QString::fromLatin1(hex.get());
+    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(identifier, path));
+    return true;
 }

@@ -22,14 +22,14 @@ public:
     // Records a stored name with its stored identifier (a known identifier).
     void seed(const QString& name, const QString& identifier);
 
-    // The identifier of the file at `path` ('/' separators), worked out on the
-    // first request and cached. std::nullopt when the file could not be
-    // identified (the command failed, did not start or finish, printed
-    // nothing; the file is missing or unreadable): the caller treats that as
-    // "unknown", never as a change. Never throws for a tool's behaviour.
-    std::optional<QString> identify(const QString& path);
-    // identify(path), with "" for no identifier.
-    QString getIdent(const QString& path);
+    // Sets `identifier` to the identifier of the file at `path` ('/'
+    // separators), worked out on the first request and cached. False, with
+    // `identifier` the empty text, when the file could not be identified
+    // (the command failed, did not start or finish, printed nothing; the
+    // file is missing or unreadable): logged when it was worked out, not
+    // again from the cache. The caller treats that as "unknown", never as a
+    // change. Never throws for a tool's behaviour.
+    bool identify(const QString& path, QString& identifier);
 
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.
@@ -38,8 +38,8 @@ public:
     bool hasEntry(const QString& key) const;
 
 private:
-    std::optional<QString> byCommand(const QString& path);
-    std::optional<QString> byDigest(const QString& path);
+    bool byCommand(const QString& path, QString& identifier);
+    bool byDigest(const QString& path, QString& identifier);
 
     DriverLog& m_log;
     int m_waitMilliseconds;

@@ -52,18 +52,21 @@ void DiffTool::setCommand(const QString& rootPath, const QString& diffCommand)
     m_diffCommand = diffCommand;
 }
 
-U_RefPtr<FilePatch> DiffTool::getFilePatch(const std::string& name)
+bool DiffTool::getFilePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
 {
     const auto found = m_filePatches.find(name);
-    if (found != m_filePatches.end())
-        return found->second;
-    U_RefPtr<FilePatch> patch = generatePatch(name);
+    if (found != m_filePatches.end()) {
+        patch = found->second;
+        return bool(patch);
+    }
+    generatePatch(name, patch);
     m_filePatches.emplace(name, patch);
-    return patch;
+    return bool(patch);
 }
 
-U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
+bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
 {
+    patch.reset();
     m_patchHandler.addFile(name);
     m_rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
@@ -85,7 +88,7 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
     m_log.logPairQString("diff", substitutePlaceholders(m_diffCommand, placeholders, true));
     if (m_diffCommand.isEmpty()) {
         m_patchHandler.removeFile(name);
-        return U_RefPtr<FilePatch>();
+        return false;
     }
 
     // Split first, then substitute inside each word: a value is one literal
@@ -102,7 +105,7 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
         m_log.log("ERROR : diffwrapper failed to start");
     const auto fail = [&] {
         m_patchHandler.removeFile(name);
-        return U_RefPtr<FilePatch>();
+        return false;
     };
     const auto failUnfinished = [&] {
         m_log.log(child.outputTooLarge() ? "ERROR : diffwrapper output too large"
@@ -165,7 +168,9 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
     }
 
     std::istringstream in(patchText);
-    U_RefPtr<Patch> patch;
-    parsePatch(in, patch);
-    return patch ? patch->filePatch(name) : U_RefPtr<FilePatch>();
+    U_RefPtr<Patch> parsed;
+    parsePatch(in, parsed);
+    if (parsed)
+        patch = parsed->filePatch(name);
+    return bool(patch);
 }

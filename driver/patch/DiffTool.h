@@ -26,14 +26,17 @@ public:
     // The source path (ROOTPATH) and the diff command with its placeholders.
     void setCommand(const QString& rootPath, const QString& diffCommand);
 
-    // The line patch of the file `name` (local 8-bit, '/' separators): the
-    // cached result, or the diff step's result, cached. None when the tool
-    // failed (did not start, was still running after its waits, printed
-    // nothing and exited non-zero, printed output that holds not one change
-    // command) or the command is empty. Never throws for a tool's behaviour.
-    U_RefPtr<FilePatch> getFilePatch(const std::string& name);
-    // The diff step itself (uncached).
-    U_RefPtr<FilePatch> generatePatch(const std::string& name);
+    // Sets `patch` to the line patch of the file `name` (local 8-bit, '/'
+    // separators): the cached result, or the diff step's result, cached.
+    // False, with `patch` null, when no patch can be made: the tool failed
+    // (did not start, was still running after its waits, printed nothing and
+    // exited non-zero, printed output that holds not one change command),
+    // the command is empty, or the tool's output names the file otherwise
+    // (a name ending in blanks). The diff step logs what it did; a cached
+    // failure is not logged again. Never throws for a tool's behaviour.
+    bool getFilePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
+    // The diff step itself (uncached), in the same way.
+    bool generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
 
 private:
     DriverLog& m_log;

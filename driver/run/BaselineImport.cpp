@@ -31,11 +31,6 @@ BaselineImport::BaselineImport(const RunContext& run, const std::map<std::string
 {
 }
 
-bool BaselineImport::databaseFailed() const
-{
-    return m_run.database.broken();
-}
-
 QString BaselineImport::storedName(const QString& path, const QString& rootPath)
 {
     const int below = treePrefixLength(rootPath, path);
@@ -115,17 +110,17 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     // the rest of the run: the next run sees the change again.
     if (file.changeRefused)
         return;
-    const std::optional<QString> identifier = m_run.identifiers.identify(file.path);
+    QString identifier;
+    const bool identified = m_run.identifiers.identify(file.path, identifier);
     FileRegEntry& entry = file.entry->second;
 
     if (file.added) {
         m_run.log.logPairQString("adding file to filetable : ", file.entry->first);
         // A file that cannot be identified is stored with the empty text.
-        const QString stored = identifier ? *identifier : QStringLiteral("");
         qint64 number = 0;
-        if (m_run.database.insertFile(file.entry->first, stored, crossModule, number)) {
+        if (m_run.database.insertFile(file.entry->first, identifier, crossModule, number)) {
             entry.number = number;
-            entry.identifier = stored;
+            entry.identifier = identifier;
             entry.registered = true;
             file.registeredHere = true;
         }
@@ -140,13 +135,13 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     // rows again would all be ignored.
     ++file.meetings;
     bool stored = true;
-    if (identifier && *identifier != entry.identifier) {
-        if (!changeFile(file, *identifier, messages)) {
+    if (identified && identifier != entry.identifier) {
+        if (!changeFile(file, identifier, messages)) {
             file.changeRefused = true;
             return;
         }
     } else {
-        if (!identifier && !file.registeredHere && !file.unidentifiedLogged) {
+        if (!identified && !file.registeredHere && !file.unidentifiedLogged) {
             // Unknown is no change: the stored identifier and rows stay and
             // the diff tool does not run. Said once; a file registered in
             // this run has no stored identifier to keep.

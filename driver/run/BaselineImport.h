@@ -35,15 +35,12 @@ public:
     // encoding) and, when `records` is given (the write-back needs them),
     // hands it the record of every diagnostic read and then ends it. A
     // missing or unreadable diagnostics file imports nothing (logged).
-    // Database and tool failures are logged and skip only their file.
-    // Raises what the encoding conversions and the sink raise, and
-    // std::bad_alloc.
+    // Database and tool failures are logged and skip only their file; one
+    // that loses the run's transaction leaves the database broken(), and
+    // the run imports no further file. Raises what the encoding conversions
+    // and the sink raise, and std::bad_alloc.
     void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                        bool crossModule);
-
-    // True once the database lost the run's transaction: the run stops
-    // importing, and nothing of it is stored.
-    bool databaseFailed() const;
 
     // The stored name of a path: "$ROOTPATH" in place of the source path
     // when the path lies below it (SourceTree.h), else the path.

@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <map>
-#include <optional>
 #include <tuple>
 
 namespace {
@@ -106,13 +105,13 @@ void HocMerge::merge(const std::set<QString>& directories)
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 {
     const QString name = expandedName(storedName, m_run.rootPath);
-    const std::optional<QString> identifier = m_run.identifiers.identify(name);
-    if (!identifier) {
+    QString identifier;
+    if (!m_run.identifiers.identify(name, identifier)) {
         // Unknown is no change: the stored identifier and rows stay.
         m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
         return;
     }
-    if (*identifier == entry.identifier)
+    if (identifier == entry.identifier)
         return;
 
     // The stored rows move to their new lines; rows equal but for their
@@ -121,7 +120,7 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     const IdentifierChange how{"WARNING: Patching suppression records to new location", false,
                                LostRowFile::storedNumber, [&moved](const StoredRow& row) { moved.insert(row); },
                                [&] { return insertRows(moved); }};
-    changeIdentifier(m_run, entry, name, *identifier, how);
+    changeIdentifier(m_run, entry, name, identifier, how);
 }
 
 template <typename Rows>
@@ -135,6 +134,7 @@ bool HocMerge::insertRows(const Rows& rows)
 
 void HocMerge::mergeHocFile(const QString& path)
 {
+    // A table that cannot be read whole is merged as far as it was read.
     std::map<QString, HocFileEntry> files;
     m_run.database.readHocFiles(path, files);
     for (const auto& [hocName, hocFile] : files) {
@@ -170,12 +170,12 @@ FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
     m_run.log.logPairQString("adding file to filetable : ", hocName);
     // Identified by the path it stands for, as the next run re-identifies
     // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
-    const std::optional<QString> identifier = m_run.identifiers.identify(expandedName(storedName, m_run.rootPath));
-    const QString value = identifier ? *identifier : QStringLiteral("");
+    QString identifier;
+    m_run.identifiers.identify(expandedName(storedName, m_run.rootPath), identifier);
     qint64 number = 0;
-    if (m_run.database.insertFile(storedName, value, false, number)) {
+    if (m_run.database.insertFile(storedName, identifier, false, number)) {
         entry.number = number;
-        entry.identifier = value;
+        entry.identifier = identifier;
         entry.registered = true;
     }
     return entry;

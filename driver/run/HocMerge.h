@@ -28,8 +28,9 @@ public:
     // Re-identifies every stored file, then merges the ".hoc" files of
     // `directories`, drawing the progress bar before each file. Database
     // and tool failures are logged and skip only their file or row; a ".hoc"
-    // file that does not open is passed over. Never throws for a database's
-    // or a tool's behaviour.
+    // file that does not open is passed over. One that loses the run's
+    // transaction leaves the database broken(), and the merge stops at its
+    // next file or row. Never throws for a database's or a tool's behaviour.
     void merge(const std::set<QString>& directories);
 
     // An output directory (internal encoding) as the merge keeps it: a Qt

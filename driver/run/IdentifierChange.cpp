@@ -32,10 +32,9 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
 
     // Rows that map onto no line are reported once the change is stored.
     const QByteArray local = path.toLocal8Bit();
-    const U_RefPtr<FilePatch> patch =
-        run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+    U_RefPtr<FilePatch> patch;
     std::vector<QString> lost;
-    if (patch) {
+    if (run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())), patch)) {
         for (StoredRow row : rows) {
             const int oldLine = row.line;
             row.line = patch->mapLine(oldLine);

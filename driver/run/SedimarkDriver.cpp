@@ -55,12 +55,23 @@ void SedimarkDriver::usage()
 
 QString SedimarkDriver::getIdent(const QString& path)
 {
-    return m_identifiers.getIdent(path);
+    QString identifier;
+    m_identifiers.identify(path, identifier);
+    return identifier;
 }
 
 U_RefPtr<FilePatch> SedimarkDriver::getFilePatch(const std::string& name)
 {
-    return m_diffTool.getFilePatch(name);
+    U_RefPtr<FilePatch> patch;
+    m_diffTool.getFilePatch(name, patch);
+    return patch;
+}
+
+U_RefPtr<FilePatch> SedimarkDriver::generatePatch(const std::string& name)
+{
+    U_RefPtr<FilePatch> patch;
+    m_diffTool.generatePatch(name, patch);
+    return patch;
 }
 
 void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
@@ -110,8 +121,9 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     m_diffTool.setCommand(m_settings.rootPath, m_settings.diffCommand);
 
     BaselineDatabase database(m_log);
-    if (!database.open(m_settings.databaseFile))
-        return endWithError(database.failureText());
+    QString failure;
+    if (!database.open(m_settings.databaseFile, failure))
+        return endWithError(failure);
     FileTable fileTable;
     database.loadFileTable(fileTable);
     for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
@@ -128,22 +140,22 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         }
         const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
         BaselineImport import(run, filenameReplacements);
-        importFiles(import, files, writeBack.get());
+        importFiles(import, database, files, writeBack.get());
     }
 
     // A signal from here on would leave a committed baseline without its
     // write-back: the signals are held until the process ends (a pending one
     // is then dropped), so a run that reached its commit completes.
     holdTerminationSignals();
-    if (!database.commitAndClose())
-        return endWithError(database.failureText());
+    if (!database.commitAndClose(failure))
+        return endWithError(failure);
     const bool applied = !writeBack || writeBack->apply();
     closeLog();
     return applied ? 0 : 18;
 }
 
-void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandler& files,
-                                 SuppressionWriteBack* writeBack)
+void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase& database,
+                                 const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack)
 {
     const C_Options& options = *cmdArgs->options();
     const bool crossModule = crossModuleGiven(options);
@@ -156,9 +168,10 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
         const U_Filename& file = entry.first;
         const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
         importErrFile(import, file, entry.second, writeBack, isCrossModule);
-        // The commit rolls back and reports it; the staged blocks of a run
+        // Once the run's transaction is lost nothing more is imported: the
+        // commit rolls back and reports it, and the staged blocks of a run
         // that stores nothing are never applied.
-        if (import.databaseFailed())
+        if (database.broken())
             return;
         showProgress(total, ++done);
     }
@@ -167,7 +180,7 @@ void SedimarkDriver::importFiles(BaselineImport& import, const C_OrphanFileHandl
         // Handled here also when it is one of the given files.
         const std::string directory = dirName(m_crossModuleFile.fullPathInternal());
         importErrFile(import, m_crossModuleFile, directory, writeBack, true);
-        if (import.databaseFailed())
+        if (database.broken())
             return;
         showProgress(total, done + 1);
     }

@@ -64,6 +64,8 @@ public:
     QString getIdent(const QString& path);
     // The file's line patch from the diff tool; none when the tool failed.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);
+    // The diff step itself, uncached; none when no patch can be made.
+    U_RefPtr<FilePatch> generatePatch(const std::string& name);
 
     void log(const char* text) { m_log.log(text); }
     void logPair(const std::string& prefix, const std::string& value) { m_log.logPair(prefix, value); }
@@ -77,8 +79,9 @@ public:
 
 private:
     // The files of a run after the settings: import each (and write back),
-    // then the cross-module file.
-    void importFiles(BaselineImport& import, const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack);
+    // then the cross-module file; stops once `database` is broken.
+    void importFiles(BaselineImport& import, const BaselineDatabase& database, const C_OrphanFileHandler& files,
+                     SuppressionWriteBack* writeBack);
     // The merge mode after the database step: the output directories of
     // the files (and of the cross-module file) searched for ".hoc" files,
     // the stored files re-identified and the ".hoc" files merged.

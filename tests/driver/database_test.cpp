@@ -15,9 +15,11 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -69,6 +71,8 @@ protected:
     QString file;
     std::ostringstream out;
     DriverLog log{out};
+    // The line for standard error that open and commitAndClose hand out.
+    QString failure;
 };
 
 const std::vector<std::string> creationLines = {
@@ -95,11 +99,11 @@ TEST_F(Database, AMissingFileIsCreatedWithTheSchemaAndItsLogLines)
 {
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.open(file, failure));
         FileTable table;
         EXPECT_TRUE(database.loadFileTable(table));
         EXPECT_TRUE(table.empty());
-        EXPECT_TRUE(database.commitAndClose());
+        EXPECT_TRUE(database.commitAndClose(failure));
     }
     std::vector<std::string> expected = {"Loading driver", "Checking for database existance"};
     expected.insert(expected.end(), creationLines.begin(), creationLines.end());
@@ -114,8 +118,8 @@ TEST_F(Database, AnEmptyFileGetsTheSchemaAndAnExistingBaselineIsUsedAsItIs)
     { std::ofstream(file.toStdString()); }
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
-        EXPECT_TRUE(database.commitAndClose());
+        ASSERT_TRUE(database.open(file, failure));
+        EXPECT_TRUE(database.commitAndClose(failure));
     }
     std::vector<std::string> lines = messages(out.str());
     ASSERT_GE(lines.size(), 4u);
@@ -125,8 +129,8 @@ TEST_F(Database, AnEmptyFileGetsTheSchemaAndAnExistingBaselineIsUsedAsItIs)
     out.str("");
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
-        EXPECT_TRUE(database.commitAndClose());
+        ASSERT_TRUE(database.open(file, failure));
+        EXPECT_TRUE(database.commitAndClose(failure));
     }
     EXPECT_EQ(messages(out.str()),
               (std::vector<std::string>{"Loading driver", "Checking for database existance",
@@ -140,7 +144,7 @@ TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
     qint64 first = 0, second = 0;
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.open(file, failure));
         ASSERT_TRUE(database.insertFile("/src/a.c", "id-a", false, first));
         ASSERT_TRUE(database.insertFile("/src/b.h", "", true, second));
         EXPECT_NE(first, second);
@@ -159,7 +163,7 @@ TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
         EXPECT_EQ(rows[0].tag, 1);
         EXPECT_TRUE(database.deleteRows(second, "/src/b.h"));
         EXPECT_TRUE(database.updateIdent("id-b", second, "/src/b.h"));
-        EXPECT_TRUE(database.commitAndClose());
+        EXPECT_TRUE(database.commitAndClose(failure));
     }
     EXPECT_EQ(shell(file, "SELECT FR_Primary, FR_Name, FR_Ident, FR_CMAF FROM RF_FileReg ORDER BY FR_Primary;"),
               std::to_string(first) + "|/src/a.c|id-a|0\n" + std::to_string(second) + "|/src/b.h|id-b|1\n");
@@ -168,7 +172,7 @@ TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
               "1000|1|1|1|integer\n");
 
     BaselineDatabase database(log);
-    ASSERT_TRUE(database.open(file));
+    ASSERT_TRUE(database.open(file, failure));
     FileTable table;
     ASSERT_TRUE(database.loadFileTable(table));
     ASSERT_EQ(table.size(), 2u);
@@ -185,7 +189,7 @@ TEST_F(Database, AFileChangeIsUndoneOrKeptInsideTheRunsTransaction)
     qint64 kept = 0, undone = 0;
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.open(file, failure));
         ASSERT_TRUE(database.insertFile("/src/a.c", "a1", false, kept));
         ASSERT_TRUE(database.insertFile("/src/b.c", "b1", false, undone));
         ASSERT_TRUE(database.insertRow(undone, 1, 4, 1, 7));
@@ -206,7 +210,7 @@ TEST_F(Database, AFileChangeIsUndoneOrKeptInsideTheRunsTransaction)
         // Nothing reached the file before the run's commit.
         EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg;"), "0\n");
         EXPECT_FALSE(database.broken());
-        EXPECT_TRUE(database.commitAndClose());
+        EXPECT_TRUE(database.commitAndClose(failure));
     }
     EXPECT_EQ(shell(file, "SELECT FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Name;"), "/src/a.c|a2\n/src/b.c|b1\n");
     EXPECT_EQ(shell(file, "SELECT SP_FileReg, SP_State, SP_Line, SP_Message FROM DT_Suppression ORDER BY SP_FileReg;"),
@@ -217,7 +221,7 @@ TEST_F(Database, WithoutACommitTheRunsChangesAreLost)
 {
     {
         BaselineDatabase database(log);
-        ASSERT_TRUE(database.open(file));
+        ASSERT_TRUE(database.open(file, failure));
         qint64 number = 0;
         ASSERT_TRUE(database.insertFile("/src/a.c", "x", false, number));
         ASSERT_TRUE(database.insertRow(number, 0, 1, 1, 1));
@@ -248,13 +252,70 @@ TEST_F(Database, FilesThatCannotBeOpenedOrLockedFailWithTheirReason)
         }
         out.str("");
         BaselineDatabase database(log);
-        EXPECT_FALSE(database.open(path));
-        const std::string text = database.failureText().toStdString();
+        EXPECT_FALSE(database.open(path, failure));
+        const std::string text = failure.toStdString();
         EXPECT_EQ(text.rfind(c.reason + path.toStdString() + "': ", 0), 0u) << text;
         EXPECT_GT(text.size(), std::string(c.reason).size() + path.size() + 3);
         EXPECT_EQ(messages(out.str()).back(), c.lastLog);
     }
     EXPECT_TRUE(QFile(dir.filePath("text.sup")).exists());
+}
+
+// A statement that loses the transaction (here the file may grow no
+// further: SQLITE_FULL) is logged with the loss once; from then on every
+// statement fails without running or logging, and the commit hands out the
+// line for standard error and stores nothing.
+TEST_F(Database, AfterALostTransactionEveryStatementFailsSilentlyAndTheCommitReportsIt)
+{
+    BaselineDatabase database(log);
+    ASSERT_TRUE(database.open(file, failure));
+    qint64 number = 0;
+    ASSERT_TRUE(database.insertFile("/src/a.c", "a1", false, number));
+    QSqlQuery limit(QSqlDatabase::database());
+    ASSERT_TRUE(limit.exec("PRAGMA max_page_count = 1;"));  // answered with the current count
+    limit.finish();
+    const QString big(4000, QLatin1Char('x'));
+    qint64 unused = 0;
+    for (int i = 0; i < 100 && !database.broken(); ++i)
+        database.insertFile(QString("/src/f%1.c").arg(i), big, false, unused);
+    ASSERT_TRUE(database.broken());
+    const std::vector<std::string> logged = messages(out.str());
+    ASSERT_GE(logged.size(), 4u);
+    EXPECT_EQ(logged[logged.size() - 4], "ERROR : unable to add file");
+    EXPECT_EQ(logged.back(), "ERROR : the transaction is lost - nothing of this run will be stored");
+
+    std::vector<StoredRow> rows;
+    std::vector<StoredKey> keys;
+    const StoredRow moved{number, 1, 2, 3, 4, 1};
+    const std::vector<std::pair<const char*, std::function<bool()>>> statements = {
+        {"insertFile", [&] { return database.insertFile("/src/b.c", "b1", false, unused); }},
+        {"updateIdent", [&] { return database.updateIdent("a2", number, "/src/a.c"); }},
+        {"selectActiveRows", [&] { return database.selectActiveRows(number, rows); }},
+        {"selectRows", [&] { return database.selectRows(number, rows); }},
+        {"deleteRows", [&] { return database.deleteRows(number, "/src/a.c"); }},
+        {"insertRow", [&] { return database.insertRow(number, 0, 1, 1, 1); }},
+        {"selectStoredKeys", [&] { return database.selectStoredKeys(number, keys); }},
+        {"mergeRow", [&] { return database.mergeRow(number, 0, 1, 1, 1); }},
+        {"insertMovedRow", [&] { return database.insertMovedRow(moved); }},
+        {"beginFileChange", [&] { return database.beginFileChange(); }},
+        {"endFileChange", [&] { return database.endFileChange(true); }},
+    };
+    const std::string before = out.str();
+    for (const auto& [name, statement] : statements) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(statement());
+        EXPECT_EQ(out.str(), before);
+    }
+    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(keys.empty());
+
+    EXPECT_FALSE(database.commitAndClose(failure));
+    const std::string line = failure.toStdString();
+    const std::string expected = "ERROR: Database '" + file.toStdString() +
+                                 "' failed during the run, nothing of the run was stored: ";
+    EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
+    EXPECT_GT(line.size(), expected.size());
+    EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg;"), "0\n");
 }
 
 }  // namespace

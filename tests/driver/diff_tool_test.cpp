@@ -16,6 +16,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// What getFilePatch gives for `name`: the patch, or null when it fails
+// (which leaves the patch null).
+U_RefPtr<FilePatch> patchOf(DiffTool& diff, const std::string& name)
+{
+    U_RefPtr<FilePatch> patch(new FilePatch("stale"));
+    const bool made = diff.getFilePatch(name, patch);
+    EXPECT_EQ(made, bool(patch));
+    return patch;
+}
+
 std::vector<std::string> valuesOf(const DiffPlaceholders& placeholders)
 {
     std::vector<std::string> values;
@@ -136,7 +146,7 @@ TEST_F(DiffToolTest, LogLinesOfASuccessfulStep)
     identifiers.seed("$ROOTPATH/lib/a.c", "abc");
     diff.setCommand("\\t\\src", recorder + " %BF %BT");
     setTool("2d1\n< x\n---\n5a5\n> y\n   \n", 1);
-    const U_RefPtr<FilePatch> patch = diff.getFilePatch("/t/src/lib/a.c");
+    const U_RefPtr<FilePatch> patch = patchOf(diff, "/t/src/lib/a.c");
     ASSERT_TRUE(patch);
     EXPECT_EQ(mapped(patch, 7), (std::vector<int>{1, -1, 2, 3, 4, 6, 7}));
     const std::string tool = recorder.toStdString();
@@ -155,7 +165,7 @@ TEST_F(DiffToolTest, LogLinesOfASuccessfulStep)
 TEST_F(DiffToolTest, IdentifierNotFound)
 {
     diff.setCommand("", recorder + " %BT");
-    ASSERT_TRUE(diff.getFilePatch("/u/a.c"));
+    ASSERT_TRUE(patchOf(diff, "/u/a.c"));
     const Lines lines = capture.texts();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 4),
@@ -205,7 +215,7 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
         identifiers.seed("/u/a.c", "1");
         DiffTool tested(capture.log, identifiers, handler, kShortWait);
         tested.setCommand("", tool + " %BF");
-        const U_RefPtr<FilePatch> patch = tested.getFilePatch("/u/a.c");
+        const U_RefPtr<FilePatch> patch = patchOf(tested, "/u/a.c");
         EXPECT_EQ(bool(patch), c.patch);
         if (patch) {
             EXPECT_EQ(patch->mapLine(9), 9);
@@ -225,14 +235,14 @@ TEST_F(DiffToolTest, ToolThatCannotStartOrEmptyCommand)
         capture.clear();
         DiffTool tested(capture.log, identifiers, handler, kShortWait);
         tested.setCommand("", command);
-        EXPECT_FALSE(tested.getFilePatch("/u/a.c"));
+        EXPECT_FALSE(patchOf(tested, "/u/a.c"));
         EXPECT_EQ(afterCommand(), Lines{"ERROR : diffwrapper failed to start"});
         EXPECT_FALSE(handler.hasFile("/u/a.c"));
     }
     capture.clear();
     DiffTool tested(capture.log, identifiers, handler, kShortWait);
     tested.setCommand("", "");
-    EXPECT_FALSE(tested.getFilePatch("/u/a.c"));
+    EXPECT_FALSE(patchOf(tested, "/u/a.c"));
     EXPECT_EQ(capture.texts().back(), "diff ");
     EXPECT_FALSE(handler.hasFile("/u/a.c"));
 }
@@ -241,17 +251,17 @@ TEST_F(DiffToolTest, EachNameRunsTheToolOnceFailuresIncluded)
 {
     diff.setCommand("", recorder + " %BF");
     setTool("1d0\n", 0);
-    const U_RefPtr<FilePatch> first = diff.getFilePatch("/u/a.c");
+    const U_RefPtr<FilePatch> first = patchOf(diff, "/u/a.c");
     ASSERT_TRUE(first);
-    EXPECT_EQ(diff.getFilePatch("/u/a.c"), first);
+    EXPECT_EQ(patchOf(diff, "/u/a.c"), first);
     EXPECT_EQ(runs(), 1);
     setTool("", 2);
-    EXPECT_FALSE(diff.getFilePatch("/u/b.c"));
-    EXPECT_FALSE(diff.getFilePatch("/u/b.c"));
+    EXPECT_FALSE(patchOf(diff, "/u/b.c"));
+    EXPECT_FALSE(patchOf(diff, "/u/b.c"));
     EXPECT_EQ(runs(), 2);
     // A name that ends in blanks loses them in the patch text: nothing matches it.
     setTool("1d0\n", 0);
-    EXPECT_FALSE(diff.getFilePatch("/u/c.c  "));
+    EXPECT_FALSE(patchOf(diff, "/u/c.c  "));
     EXPECT_EQ(runs(), 3);
 }
 
@@ -260,7 +270,7 @@ TEST_F(DiffToolTest, QuotesAndPlaceholdersInPathsStayLiteral)
     const std::string path = "/t/we\"ird %Bf dir/%BT b.c";
     identifiers.seed(QString::fromStdString(path), "id \"1\"");
     diff.setCommand("", "\"" + recorder + "\" -u %BF \"%Bf|%Bb\" x%BTy %bf");
-    ASSERT_TRUE(diff.getFilePatch(path));
+    ASSERT_TRUE(patchOf(diff, path));
     EXPECT_EQ(tools.read("args"), "-u\n" + path + "\n%BT b.c|/t/we\"ird %Bf dir\nxid \"1\"y\n%bf\n");
     EXPECT_EQ(capture.texts()[11], "diff \"" + recorder.toStdString() + "\" -u \"" + path +
                                        "\" \"\"%BT b.c\"|\"/t/we\"ird %Bf dir\"\" x\"id \"1\"\"y %bf");
@@ -281,7 +291,7 @@ TEST_F(DiffToolTest, GnuDiffAgainstAKeptCopyMapsTheLines)
     const QString file = tools.write("src/a.c", newText);
     // The kept copy lies at the same place below "kept" as the file below the source path.
     diff.setCommand(tools.path(), "diff " + tools.path() + "/kept/%BB %BF");
-    const U_RefPtr<FilePatch> patch = diff.getFilePatch(file.toStdString());
+    const U_RefPtr<FilePatch> patch = patchOf(diff, file.toStdString());
     ASSERT_TRUE(patch);
     std::vector<int> expected;
     for (const auto& l : oldLines) {
@@ -293,7 +303,7 @@ TEST_F(DiffToolTest, GnuDiffAgainstAKeptCopyMapsTheLines)
     tools.write("kept/src/a.c", newText);
     DiffTool again(capture.log, identifiers, handler, kShortWait);
     again.setCommand(tools.path(), "diff " + tools.path() + "/kept/%BB %BF");
-    ASSERT_TRUE(again.getFilePatch(file.toStdString()));
+    ASSERT_TRUE(patchOf(again, file.toStdString()));
     EXPECT_EQ(capture.texts()[capture.texts().size() - 2], "stdout :  **** NO DIFFERENCES FOUND ****");
 }
 

@@ -34,9 +34,15 @@ protected:
         return int(std::count(text.begin(), text.end(), '\n'));
     }
 
-    std::string text(const std::optional<QString>& identifier)
+    // What identify gives for `path`: the identifier, or "<none>" when it
+    // fails, which leaves the identifier the empty text.
+    std::string identified(FileIdentifiers& identifiers, const QString& path)
     {
-        return identifier ? identifier->toStdString() : std::string("<none>");
+        QString identifier = "stale";
+        if (identifiers.identify(path, identifier))
+            return identifier.toStdString();
+        EXPECT_TRUE(identifier.isEmpty() && !identifier.isNull());
+        return "<none>";
     }
 
     ToolDir tools;
@@ -50,25 +56,25 @@ TEST_F(FileIdentifiersTest, TagComesBeforeCommandAndCommandBeforeDigest)
     {
         FileIdentifiers identifiers(capture.log, kShortWait);
         identifiers.setIdentifierOption("::v1.2", "v1.2");
-        EXPECT_EQ(text(identifiers.identify(file)), "v1.2");
+        EXPECT_EQ(identified(identifiers, file), "v1.2");
         // No file is read for a tag: a missing one gets it too.
-        EXPECT_EQ(text(identifiers.identify(tools.filePath("missing.c"))), "v1.2");
+        EXPECT_EQ(identified(identifiers, tools.filePath("missing.c")), "v1.2");
     }
     {
         FileIdentifiers identifiers(capture.log, kShortWait);
         identifiers.setIdentifierOption(echoArgs, "tag");
-        EXPECT_EQ(text(identifiers.identify(file)), "tag");
+        EXPECT_EQ(identified(identifiers, file), "tag");
     }
     EXPECT_EQ(runs(), 0);
     EXPECT_EQ(capture.texts(), Lines{});
     {
         FileIdentifiers identifiers = byCommand(echoArgs);
-        EXPECT_EQ(text(identifiers.identify(file)), file.toStdString() + "|");
+        EXPECT_EQ(identified(identifiers, file), file.toStdString() + "|");
         EXPECT_EQ(runs(), 1);
     }
     {
         FileIdentifiers identifiers(capture.log, kShortWait);
-        EXPECT_EQ(text(identifiers.identify(file)), referenceOutput("md5sum", {file}).left(32).toStdString());
+        EXPECT_EQ(identified(identifiers, file), referenceOutput("md5sum", {file}).left(32).toStdString());
     }
 }
 
@@ -101,14 +107,14 @@ TEST_F(FileIdentifiersTest, CommandSplittingAndThePathPlaceholder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.toStdString());
         FileIdentifiers identifiers = byCommand(c.command);
-        EXPECT_EQ(text(identifiers.identify(QString::fromStdString(path))), c.arguments);
+        EXPECT_EQ(identified(identifiers, QString::fromStdString(path)), c.arguments);
     }
 }
 
 TEST_F(FileIdentifiersTest, CommandLogLines)
 {
     FileIdentifiers identifiers = byCommand(echoArgs + " -x %BF");
-    ASSERT_EQ(text(identifiers.identify("/t/a.c")), "-x|/t/a.c|");
+    ASSERT_EQ(identified(identifiers, "/t/a.c"), "-x|/t/a.c|");
     const std::string tool = echoArgs.toStdString();
     EXPECT_EQ(capture.texts(), (Lines{"Ident Process : " + tool, "Ident args    : -x /t/a.c",
                                       "Running ident : " + tool + " -x /t/a.c", "Ident :  -x|/t/a.c|"}));
@@ -129,28 +135,32 @@ TEST_F(FileIdentifiersTest, OutputIsTrimmedAndReadAsUtf8)
         SCOPED_TRACE(c.output);
         const QString tool = tools.script("print", "printf '" + c.output + "'\n");
         FileIdentifiers identifiers = byCommand(tool);
-        const std::optional<QString> identifier = identifiers.identify("/t/a.c");
-        ASSERT_TRUE(identifier);
-        EXPECT_EQ(*identifier, c.identifier);
+        QString identifier;
+        ASSERT_TRUE(identifiers.identify("/t/a.c", identifier));
+        EXPECT_EQ(identifier, c.identifier);
     }
 }
 
 TEST_F(FileIdentifiersTest, EachPathRunsTheCommandOnceFailuresIncluded)
 {
     FileIdentifiers identifiers = byCommand(echoArgs);
-    EXPECT_EQ(text(identifiers.identify("/t/a.c")), "/t/a.c|");
-    EXPECT_EQ(identifiers.getIdent("/t/a.c"), "/t/a.c|");
-    EXPECT_EQ(text(identifiers.identify("/t/a.c")), "/t/a.c|");
+    EXPECT_EQ(identified(identifiers, "/t/a.c"), "/t/a.c|");
+    QString cached = "stale";
+    EXPECT_TRUE(identifiers.identify("/t/a.c", cached));
+    EXPECT_EQ(cached, "/t/a.c|");
+    EXPECT_EQ(identified(identifiers, "/t/a.c"), "/t/a.c|");
     EXPECT_EQ(runs(), 1);
     // Keys are case-sensitive.
-    EXPECT_EQ(text(identifiers.identify("/t/A.c")), "/t/A.c|");
+    EXPECT_EQ(identified(identifiers, "/t/A.c"), "/t/A.c|");
     EXPECT_EQ(runs(), 2);
 
     const QString failing = tools.script("failing", "echo run >> \"$(dirname \"$0\")/runs\"\nexit 1\n");
     FileIdentifiers failed = byCommand(failing);
-    EXPECT_FALSE(failed.identify("/t/a.c"));
-    EXPECT_FALSE(failed.identify("/t/a.c"));
-    EXPECT_EQ(failed.getIdent("/t/a.c"), "");
+    EXPECT_EQ(identified(failed, "/t/a.c"), "<none>");
+    EXPECT_EQ(identified(failed, "/t/a.c"), "<none>");
+    QString none = "stale";
+    EXPECT_FALSE(failed.identify("/t/a.c", none));
+    EXPECT_EQ(none, "");
     EXPECT_EQ(runs(), 3);
     EXPECT_TRUE(failed.hasEntry("/t/a.c"));
     EXPECT_EQ(failed.cachedIdentifier("/t/a.c"), "");
@@ -162,8 +172,8 @@ TEST_F(FileIdentifiersTest, SeededNamesAreNotIdentifiedAgain)
     identifiers.seed("/lib/x.h", "stored");
     identifiers.seed("$ROOTPATH/a.c", "root-stored");
     identifiers.seed("/lib/empty.h", "");
-    EXPECT_EQ(text(identifiers.identify("/lib/x.h")), "stored");
-    EXPECT_EQ(text(identifiers.identify("/lib/empty.h")), "");
+    EXPECT_EQ(identified(identifiers, "/lib/x.h"), "stored");
+    EXPECT_EQ(identified(identifiers, "/lib/empty.h"), "");
     EXPECT_EQ(runs(), 0);
     EXPECT_TRUE(identifiers.hasEntry("$ROOTPATH/a.c"));
     EXPECT_EQ(identifiers.cachedIdentifier("$ROOTPATH/a.c"), "root-stored");
@@ -195,7 +205,7 @@ TEST_F(FileIdentifiersTest, FailedCommandsGiveNoIdentifier)
         const QString tool = tools.script("tool", c.body);
         capture.clear();
         FileIdentifiers identifiers = byCommand(tool);
-        EXPECT_FALSE(identifiers.identify("/t/a.c"));
+        EXPECT_EQ(identified(identifiers, "/t/a.c"), "<none>");
         Lines lines = capture.texts();
         ASSERT_GE(lines.size(), 3u);
         lines.erase(lines.begin(), lines.begin() + 3);
@@ -208,7 +218,7 @@ TEST_F(FileIdentifiersTest, CommandThatCannotStartGivesNoIdentifier)
     // "::" alone leaves the tag empty, so "::" is run as a command.
     FileIdentifiers identifiers(capture.log, kShortWait);
     identifiers.setIdentifierOption("::", QString());
-    EXPECT_FALSE(identifiers.identify("/t/a.c"));
+    EXPECT_EQ(identified(identifiers, "/t/a.c"), "<none>");
     EXPECT_EQ(capture.texts(),
               (Lines{"Ident Process : ::", "Ident args    : /t/a.c", "Running ident : :: /t/a.c",
                      "ERROR : ident command failed to start", "ERROR: ident command failed to wait for reading",
@@ -228,24 +238,24 @@ TEST_F(FileIdentifiersTest, DigestsEqualMd5sum)
         const QString file = tools.write(name, bytes);
         const QString expected = QString::fromLatin1(referenceOutput("md5sum", {file}).left(32));
         ASSERT_EQ(expected.size(), 32);
-        EXPECT_EQ(text(identifiers.identify(file)), expected.toStdString());
+        EXPECT_EQ(identified(identifiers, file), expected.toStdString());
         ASSERT_FALSE(capture.texts().empty());
         EXPECT_EQ(capture.texts().back(), ("Hash :  " + expected + " " + file).toStdString());
     }
-    EXPECT_EQ(text(identifiers.identify(tools.filePath("empty"))), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(identified(identifiers, tools.filePath("empty")), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST_F(FileIdentifiersTest, MissingOrUnreadableFileHasNoIdentifier)
 {
     FileIdentifiers identifiers(capture.log, kShortWait);
     const QString missing = tools.filePath("missing.c");
-    EXPECT_FALSE(identifiers.identify(missing));
-    EXPECT_FALSE(identifiers.identify(tools.path()));
+    EXPECT_EQ(identified(identifiers, missing), "<none>");
+    EXPECT_EQ(identified(identifiers, tools.path()), "<none>");
     EXPECT_EQ(capture.texts(), (Lines{("Error : unable to generate hash for " + missing).toStdString(),
                                       ("Error : unable to generate hash for " + tools.path()).toStdString()}));
     // Remembered: a file that appears later in the run is not read.
     tools.write("missing.c", "int a;\n");
-    EXPECT_FALSE(identifiers.identify(missing));
+    EXPECT_EQ(identified(identifiers, missing), "<none>");
     EXPECT_EQ(capture.texts().size(), 2u);
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,10 @@ protected:
     {
         FileIdentifiers identifiers(capture.log, 10000);
         identifiers.setIdentifierOption(kRecipe + "git-ident.sh %BF", QString());
-        return identifiers.identify(file);
+        QString identifier;
+        if (!identifiers.identify(file, identifier))
+            return std::nullopt;
+        return identifier;
     }
 
     // The patch from the stored identifier `stored` to the working file.
@@ -60,7 +64,10 @@ protected:
         PatchHandler handler;
         DiffTool diff(capture.log, identifiers, handler, 10000);
         diff.setCommand(repo.path(), kRecipe + "git-diff-tool.sh %BT %BF");
-        return diff.getFilePatch(file.toStdString());
+        U_RefPtr<FilePatch> patch;
+        const bool made = diff.getFilePatch(file.toStdString(), patch);
+        EXPECT_EQ(made, bool(patch));
+        return patch;
     }
 
     ToolDir repo;
