@@ -33,10 +33,9 @@
 //   broken() before their next one and stop. The one line for standard
 //   error reaches the run's end through the trailing `failure` of
 //   BaselineDatabase::open or commitAndClose; the run writes it and ends
-//   with status 18. After the
-//   commit, the write-back names each diagnostics file it could not change
-//   on standard error itself (one line per file), and the run ends with
-//   status 18 too.
+//   with status 18. After the commit, the write-back names each
+//   diagnostics file it could not change on standard error itself (one
+//   line per file), and the run ends with status 18 too.
 // - Nothing in driver/ raises for a database's, a tool's or a file's
 //   behaviour. What an operation raises (encoding conversions, the
 //   write-back's staging file, std::bad_alloc) its comment names; it leaves
