@@ -297,6 +297,7 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
         entry.number = query.value(0).toLongLong();
         entry.identifier = query.value(2).toString();
         entry.registered = true;
+        entry.loaded = true;
     }
     return true;
 }

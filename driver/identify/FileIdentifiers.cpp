@@ -74,15 +74,17 @@ std::optional<QString> FileIdentifiers::identify(const QString& path)
         return found->second;
     // Entered before the work, so that a failure is remembered like a result.
     auto& entry = identCache[path];
-    std::optional<QString> identifier;
+    entry = workOut(path);
+    return entry;
+}
+
+std::optional<QString> FileIdentifiers::workOut(const QString& path)
+{
     if (!m_identTag.isEmpty())
-        identifier = m_identTag;
-    else if (!m_identCommand.isEmpty())
-        identifier = byCommand(path);
-    else
-        identifier = byDigest(path);
-    entry = identifier;
-    return identifier;
+        return m_identTag;
+    if (!m_identCommand.isEmpty())
+        return byCommand(path);
+    return byDigest(path);
 }
 
 QString FileIdentifiers::getIdent(const QString& path)

@@ -30,6 +30,10 @@ public:
     std::optional<QString> identify(const QString& path);
     // identify(path), with "" for no identifier.
     QString getIdent(const QString& path);
+    // The identifier of the file at `path` worked out now, by the tag, the
+    // command or the digest, without the cache: for a caller that keeps
+    // each file's identifier itself. Fails as identify does.
+    std::optional<QString> workOut(const QString& path);
 
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.

@@ -62,7 +62,17 @@ U_RefPtr<FilePatch> DiffTool::getFilePatch(const std::string& name)
     return patch;
 }
 
-U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
+U_RefPtr<FilePatch> DiffTool::getFilePatch(const std::string& name, const StoredFile& stored)
+{
+    const auto found = m_filePatches.find(name);
+    if (found != m_filePatches.end())
+        return found->second;
+    U_RefPtr<FilePatch> patch = generatePatch(name, &stored);
+    m_filePatches.emplace(name, patch);
+    return patch;
+}
+
+U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name, const StoredFile* stored)
 {
     m_patchHandler.addFile(name);
     m_rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -72,8 +82,18 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name)
 
     m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
     QString identifier;
-    if (m_identifiers.hasEntry(placeholders.identKey)) {
+    bool found = false;
+    if (!stored) {
+        found = m_identifiers.hasEntry(placeholders.identKey);
         identifier = m_identifiers.cachedIdentifier(placeholders.identKey);
+    } else if (placeholders.identKey == stored->name) {
+        found = true;
+        identifier = stored->identifier;
+    } else if (placeholders.identKey == path) {
+        found = true;
+        identifier = stored->current;
+    }
+    if (found) {
         m_log.logPairQString("INFO : Ident found ", identifier);
     } else {
         m_log.log("Warning : Ident not found ");

@@ -32,8 +32,21 @@ public:
     // nothing and exited non-zero, printed output that holds not one change
     // command) or the command is empty. Never throws for a tool's behaviour.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);
-    // The diff step itself (uncached).
-    U_RefPtr<FilePatch> generatePatch(const std::string& name);
+    // A stored file as a run knows it: its stored name and identifier, and
+    // the identifier just worked out for its path.
+    struct StoredFile {
+        const QString& name;
+        const QString& identifier;
+        const QString& current;
+    };
+    // getFilePatch(name) for a run that keeps the identifiers itself: "%BT"
+    // is found when the file's key (the path, "$ROOTPATH" in place of the
+    // source path) is the stored name (the stored identifier) or else the
+    // path itself (the identifier just worked out).
+    U_RefPtr<FilePatch> getFilePatch(const std::string& name, const StoredFile& stored);
+    // The diff step itself (uncached); `stored` as above, or null to look
+    // the identifier up in the identifier cache.
+    U_RefPtr<FilePatch> generatePatch(const std::string& name, const StoredFile* stored = nullptr);
 
 private:
     DriverLog& m_log;

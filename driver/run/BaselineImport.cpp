@@ -7,6 +7,7 @@
 #include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
+#include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
 #include "driver/suppress/SupGen.h"
 
@@ -81,53 +82,74 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
     }
 
     m_run.log.log("populating db");
-    for (const auto& [name, messages] : collector.files()) updateFile(knownFile(name), messages, crossModule);
+    // The collector's names by the full path they were made from: each file
+    // is looked up by its name once in the run.
+    std::unordered_map<std::string, const std::string*> fullPaths;
+    for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
+    for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
 }
 
-BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collectorName)
+BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const std::string& collectorName)
 {
-    auto found = m_knownFiles.find(collectorName);
-    if (found != m_knownFiles.end()) {
-        found->second.added = false;
-        return found->second;
-    }
-    KnownFile known;
+    const auto found = m_met.find(fullPath);
+    if (found != m_met.end())
+        return Meeting{found->second.record, false, found->second.undecodable};
+
     const std::string internal = fromProductEncoding(collectorName);
-    known.path = toQString(internal);
-    known.undecodable = fromQString(known.path) != internal;
-    known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const auto inserted = m_run.fileTable.try_emplace(storedName(known.path, m_run.rootPath));
-    known.entry = inserted.first;
-    known.added = inserted.second;
-    return m_knownFiles.emplace(collectorName, std::move(known)).first->second;
+    QString path = toQString(internal);
+    const bool undecodable = fromQString(path) != internal;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int below = treePrefixLength(m_run.rootPath, path);
+    const auto [record, added] = m_run.fileTable.try_emplace(storedName(path, m_run.rootPath));
+    FileRegEntry& entry = record->second;
+    if (below >= 0 && !entry.belowRoot) {
+        // The path is kept as the stored name and, where its beginning is
+        // not written as the source path is, that beginning.
+        entry.belowRoot = true;
+        if (path.leftRef(below) != m_run.rootPath)
+            entry.pathPrefix = path.left(below);
+    }
+    m_met.emplace(fullPath, Met{record, undecodable});
+    return Meeting{record, added, undecodable};
 }
 
-void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
+QString BaselineImport::pathOf(const FileTable::value_type& record) const
 {
+    const FileRegEntry& entry = record.second;
+    if (!entry.belowRoot)
+        return record.first;
+    static const int variableLength = QStringLiteral("$ROOTPATH").size();
+    return (entry.pathPrefix.isNull() ? m_run.rootPath : entry.pathPrefix) + record.first.midRef(variableLength);
+}
+
+void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule)
+{
+    FileTable::value_type& record = *file.record;
+    FileRegEntry& entry = record.second;
     if (file.undecodable) {
         // Stored, it would mix its rows with another file's under a name
         // that is neither; it is left out of the baseline.
         if (file.added)
-            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", pathOf(record));
         return;
     }
     // A file whose change SQLite refused keeps its identifier and rows for
     // the rest of the run: the next run sees the change again.
-    if (file.changeRefused)
+    if (entry.changeRefused)
         return;
-    const std::optional<QString> identifier = m_run.identifiers.identify(file.path);
-    FileRegEntry& entry = file.entry->second;
+    const std::optional<QString> identifier =
+        identifyRecord(m_run.identifiers, entry, record.first, [&] { return pathOf(record); });
 
     if (file.added) {
-        m_run.log.logPairQString("adding file to filetable : ", file.entry->first);
+        m_run.log.logPairQString("adding file to filetable : ", record.first);
         // A file that cannot be identified is stored with the empty text.
         const QString stored = identifier ? *identifier : QStringLiteral("");
         qint64 number = 0;
-        if (m_run.database.insertFile(file.entry->first, stored, crossModule, number)) {
+        if (m_run.database.insertFile(record.first, stored, crossModule, number)) {
             entry.number = number;
             entry.identifier = stored;
             entry.registered = true;
-            file.registeredHere = true;
+            entry.registeredHere = true;
         }
     }
     // Rows under a number that names no file would be lost to every later
@@ -138,22 +160,23 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     // A file's rows are deleted only on its way to a new identifier, before
     // any row of it is stored in this run; rows stored here stay, so the same
     // rows again would all be ignored.
-    ++file.meetings;
+    if (entry.meetings < 2)
+        ++entry.meetings;
     bool stored = true;
     if (identifier && *identifier != entry.identifier) {
-        if (!changeFile(file, *identifier, messages)) {
-            file.changeRefused = true;
+        if (!changeFile(record, *identifier, messages)) {
+            entry.changeRefused = true;
             return;
         }
     } else {
-        if (!identifier && !file.registeredHere && !file.unidentifiedLogged) {
+        if (!identifier && !entry.registeredHere && !entry.unidentifiedLogged) {
             // Unknown is no change: the stored identifier and rows stay and
             // the diff tool does not run. Said once; a file registered in
             // this run has no stored identifier to keep.
-            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
-            file.unidentifiedLogged = true;
+            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
+            entry.unidentifiedLogged = true;
         }
-        if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
+        if (entry.storedRows && sameRows(*entry.storedRows, messages))
             return;
         // The rows stored already would be ignored by their inserts: a file
         // analysed again costs one read of its keys instead of a statement
@@ -166,20 +189,23 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
                             false);
     }
     // Source files are met once; only files met again (headers) keep theirs.
-    if (file.meetings >= 2) {
-        file.storedRows.clear();
-        if (stored)
-            copyRows(messages, file.storedRows);
+    if (entry.meetings >= 2) {
+        entry.storedRows.reset();
+        if (stored) {
+            entry.storedRows.reset(new std::vector<FileRowKey>());
+            copyRows(messages, *entry.storedRows);
+            entry.storedRows->shrink_to_fit();
+        }
     }
 }
 
-bool BaselineImport::sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages)
+bool BaselineImport::sameRows(const std::vector<FileRowKey>& rows, const SupHandler::MessageMap& messages)
 {
     auto row = rows.begin();
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) {
-            if (row == rows.end() || !(*row == RowKey{message, location.line, location.column}))
+            if (row == rows.end() || !(*row == FileRowKey{message, location.line, location.column}))
                 return false;
             ++row;
         }
@@ -187,17 +213,18 @@ bool BaselineImport::sameRows(const std::vector<RowKey>& rows, const SupHandler:
     return row == rows.end();
 }
 
-void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows)
+void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<FileRowKey>& rows)
 {
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
-        for (const SupLoc& location : locations) rows.push_back(RowKey{message, location.line, location.column});
+        for (const SupLoc& location : locations) rows.push_back(FileRowKey{message, location.line, location.column});
     }
 }
 
-bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
+bool BaselineImport::changeFile(FileTable::value_type& record, const QString& identifier,
+                                const SupHandler::MessageMap& messages)
 {
-    FileRegEntry& entry = file.entry->second;
+    FileRegEntry& entry = record.second;
     // The rows are rebuilt from the current diagnostics; an active row
     // carried to a new line keeps its state there.
     RetainedStates retained;
@@ -207,7 +234,7 @@ bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, cons
         LostRowFile::path,
         [&retained](const StoredRow& row) { retained[{row.line, row.message}] = row.state; },
         [&] { return insertRows(entry, messages, &retained, {}, true); }};
-    if (!changeIdentifier(m_run, entry, file.path, identifier, how))
+    if (!changeIdentifier(m_run, entry, record.first, pathOf(record), identifier, how))
         return false;
     m_retained[entry.number] = std::move(retained);
     return true;

@@ -6,6 +6,7 @@
 #include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
+#include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ void HocMerge::merge(const std::set<QString>& directories)
 void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 {
     const QString name = expandedName(storedName, m_run.rootPath);
-    const std::optional<QString> identifier = m_run.identifiers.identify(name);
+    const std::optional<QString> identifier = identifyRecord(m_run.identifiers, entry, storedName, [&name] { return name; });
     if (!identifier) {
         // Unknown is no change: the stored identifier and rows stay.
         m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
@@ -121,7 +122,7 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     const IdentifierChange how{"WARNING: Patching suppression records to new location", false,
                                LostRowFile::storedNumber, [&moved](const StoredRow& row) { moved.insert(row); },
                                [&] { return insertRows(moved); }};
-    changeIdentifier(m_run, entry, name, *identifier, how);
+    changeIdentifier(m_run, entry, storedName, name, *identifier, how);
 }
 
 template <typename Rows>
@@ -170,7 +171,8 @@ FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
     m_run.log.logPairQString("adding file to filetable : ", hocName);
     // Identified by the path it stands for, as the next run re-identifies
     // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
-    const std::optional<QString> identifier = m_run.identifiers.identify(expandedName(storedName, m_run.rootPath));
+    const std::optional<QString> identifier =
+        identifyRecord(m_run.identifiers, entry, storedName, [&] { return expandedName(storedName, m_run.rootPath); });
     const QString value = identifier ? *identifier : QStringLiteral("");
     qint64 number = 0;
     if (m_run.database.insertFile(storedName, value, false, number)) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& path, const QString& identifier,
-                      const IdentifierChange& how)
+bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& storedName, const QString& path,
+                      const QString& identifier, const IdentifierChange& how)
 {
     run.log.logPairQString("WARNING: Idents are different : ",
                            QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
@@ -33,7 +33,8 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
     // Rows that map onto no line are reported once the change is stored.
     const QByteArray local = path.toLocal8Bit();
     const U_RefPtr<FilePatch> patch =
-        run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())));
+        run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())),
+                                  DiffTool::StoredFile{storedName, entry.identifier, identifier});
     std::vector<QString> lost;
     if (patch) {
         for (StoredRow row : rows) {

@@ -1,0 +1,23 @@
+#pragma once
+// A file's identifier in a run, worked out once and kept in its record of
+// the file table: each file is identified at most once per run, a failure
+// included.
+
+#include "driver/database/FileTable.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class FileIdentifiers;
+
+// The identifier of the file of `record`, stored as `storedName` and found
+// at the path `path` gives ('/' separators; asked only when the file is
+// identified now): the one kept in the record, or worked out by
+// `identifiers` and kept. A stored file whose path is its stored name (one
+// outside the source path) keeps its stored identifier without being
+// identified again. std::nullopt when the file could not be identified (see
+// FileIdentifiers). Never throws for a tool's behaviour.
+std::optional<QString> identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QString& storedName,
+                                      const std::function<QString()>& path);
