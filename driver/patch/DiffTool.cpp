@@ -1,4 +1,5 @@
 #include "driver/patch/DiffTool.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "driver/identify/ChildProcess.h"
 #include "driver/patch/DiffPlaceholders.h"
@@ -49,6 +50,7 @@ DiffTool::DiffTool(DriverLog& log, const FileIdentifiers& identifiers, PatchHand
 void DiffTool::setCommand(const QString& rootPath, const QString& diffCommand)
 {
     m_rootPath = rootPath;
+    useForwardSlashes(m_rootPath);
     m_diffCommand = diffCommand;
 }
 
@@ -75,7 +77,6 @@ U_RefPtr<FilePatch> DiffTool::getFilePatch(const std::string& name, const Stored
 U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name, const StoredFile* stored)
 {
     m_patchHandler.addFile(name);
-    m_rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
     DiffPlaceholders placeholders = diffPlaceholders(m_rootPath, path);
     m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, path));

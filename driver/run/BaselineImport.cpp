@@ -1,4 +1,5 @@
 #include "driver/run/BaselineImport.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "config/product/EncodingConversions.h"
 #include "config/product/LocaleText.h"
@@ -98,7 +99,7 @@ BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const 
     const std::string internal = fromProductEncoding(collectorName);
     QString path = toQString(internal);
     const bool undecodable = fromQString(path) != internal;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    useForwardSlashes(path);
     const int below = treePrefixLength(m_run.rootPath, path);
     const auto [record, added] = m_run.fileTable.try_emplace(storedName(path, m_run.rootPath));
     FileRegEntry& entry = record->second;

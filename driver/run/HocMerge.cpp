@@ -1,4 +1,5 @@
 #include "driver/run/HocMerge.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "config/product/LocaleText.h"
 #include "driver/database/BaselineDatabase.h"
@@ -40,8 +41,7 @@ HocMerge::HocMerge(const RunContext& run) : m_run(run)
 QString HocMerge::directoryText(const std::string& directory)
 {
     QString text = toQString(directory);
-    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return text;
+    return useForwardSlashes(text);
 }
 
 std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories)
