@@ -163,9 +163,11 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
     // rows again would all be ignored.
     if (entry.meetings < 2)
         ++entry.meetings;
+    // The message numbers are read from the collector's texts once.
+    std::vector<FileRowKey> rows = rowsOf(messages);
     bool stored = true;
     if (identifier && *identifier != entry.identifier) {
-        if (!changeFile(record, *identifier, messages)) {
+        if (!changeFile(record, *identifier, rows)) {
             entry.changeRefused = true;
             return;
         }
@@ -177,7 +179,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
             m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
             entry.unidentifiedLogged = true;
         }
-        if (entry.storedRows && sameRows(*entry.storedRows, messages))
+        if (entry.storedRows && *entry.storedRows == rows)
             return;
         // The rows stored already would be ignored by their inserts: a file
         // analysed again costs one read of its keys instead of a statement
@@ -186,44 +188,29 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
         if (!file.added)
             m_run.database.selectStoredKeys(entry.number, present);
         const auto retained = m_retained.find(entry.number);
-        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, present,
+        stored = insertRows(entry, rows, retained == m_retained.end() ? nullptr : &retained->second, present,
                             false);
     }
     // Source files are met once; only files met again (headers) keep theirs.
     if (entry.meetings >= 2) {
         entry.storedRows.reset();
-        if (stored) {
-            entry.storedRows.reset(new std::vector<FileRowKey>());
-            copyRows(messages, *entry.storedRows);
-            entry.storedRows->shrink_to_fit();
-        }
+        if (stored)
+            entry.storedRows.reset(new std::vector<FileRowKey>(std::move(rows)));
     }
 }
 
-bool BaselineImport::sameRows(const std::vector<FileRowKey>& rows, const SupHandler::MessageMap& messages)
+std::vector<FileRowKey> BaselineImport::rowsOf(const SupHandler::MessageMap& messages)
 {
-    auto row = rows.begin();
-    for (const auto& [id, locations] : messages) {
-        const int message = messageNumber(id);
-        for (const SupLoc& location : locations) {
-            if (row == rows.end() || !(*row == FileRowKey{message, location.line, location.column}))
-                return false;
-            ++row;
-        }
-    }
-    return row == rows.end();
-}
-
-void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<FileRowKey>& rows)
-{
+    std::vector<FileRowKey> rows;
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) rows.push_back(FileRowKey{message, location.line, location.column});
     }
+    return rows;
 }
 
 bool BaselineImport::changeFile(FileTable::value_type& record, const QString& identifier,
-                                const SupHandler::MessageMap& messages)
+                                const std::vector<FileRowKey>& rows)
 {
     FileRegEntry& entry = record.second;
     // The rows are rebuilt from the current diagnostics; an active row
@@ -234,38 +221,35 @@ bool BaselineImport::changeFile(FileTable::value_type& record, const QString& id
         true,
         LostRowFile::path,
         [&retained](const StoredRow& row) { retained[{row.line, row.message}] = row.state; },
-        [&] { return insertRows(entry, messages, &retained, {}, true); }};
+        [&] { return insertRows(entry, rows, &retained, {}, true); }};
     if (!changeIdentifier(m_run, entry, record.first, pathOf(record), identifier, how))
         return false;
     m_retained[entry.number] = std::move(retained);
     return true;
 }
 
-bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+bool BaselineImport::insertRows(const FileRegEntry& entry, const std::vector<FileRowKey>& rows,
                                 const RetainedStates* retained, const std::vector<StoredKey>& present,
                                 bool stopAtFailure)
 {
     bool stored = true;
-    for (const auto& [id, locations] : messages) {
-        const int message = messageNumber(id);
-        for (const SupLoc& location : locations) {
-            if (!present.empty() &&
-                std::binary_search(present.begin(), present.end(), StoredKey{location.line, location.column, message}))
-                continue;
-            // Every location the import adds carries the enabled flag, whose
-            // state is 0 unless an active row was carried to its line.
-            int state = 0;
-            if (retained) {
-                const auto carried = retained->find({location.line, message});
-                if (carried != retained->end())
-                    state = carried->second;
-            }
-            if (m_run.database.insertRow(entry.number, state, location.line, location.column, message))
-                continue;
-            stored = false;
-            if (stopAtFailure)
-                return false;
+    for (const FileRowKey& row : rows) {
+        if (!present.empty() &&
+            std::binary_search(present.begin(), present.end(), StoredKey{row.line, row.column, row.message}))
+            continue;
+        // Every location the import adds carries the enabled flag, whose
+        // state is 0 unless an active row was carried to its line.
+        int state = 0;
+        if (retained) {
+            const auto carried = retained->find({row.line, row.message});
+            if (carried != retained->end())
+                state = carried->second;
         }
+        if (m_run.database.insertRow(entry.number, state, row.line, row.column, row.message))
+            continue;
+        stored = false;
+        if (stopAtFailure)
+            return false;
     }
     return stored;
 }

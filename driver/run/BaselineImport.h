@@ -69,18 +69,19 @@ private:
     // The path the import met the record's file by ('/' separators).
     QString pathOf(const FileTable::value_type& record) const;
     void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
-    // Stores the file's new identifier and rebuilds its rows from `messages`,
+    // Stores the file's new identifier and rebuilds its rows from `rows`,
     // active where an active old row maps onto their line, under one
     // savepoint. False, with nothing of it stored, when a step failed.
-    bool changeFile(FileTable::value_type& record, const QString& identifier, const SupHandler::MessageMap& messages);
-    // Writes the rows of `messages`, with the states `retained` carries
+    bool changeFile(FileTable::value_type& record, const QString& identifier, const std::vector<FileRowKey>& rows);
+    // Writes `rows`, with the states `retained` carries
     // (may be null). Rows whose keys are `present` (in key order) are stored
     // already and left out. True when every row was stored; `stopAtFailure`
     // ends at the first failure.
-    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+    bool insertRows(const FileRegEntry& entry, const std::vector<FileRowKey>& rows,
                     const RetainedStates* retained, const std::vector<StoredKey>& present, bool stopAtFailure);
-    static bool sameRows(const std::vector<FileRowKey>& rows, const SupHandler::MessageMap& messages);
-    static void copyRows(const SupHandler::MessageMap& messages, std::vector<FileRowKey>& rows);
+    // The rows of `messages` in the collector's order, message numbers read
+    // from their texts.
+    static std::vector<FileRowKey> rowsOf(const SupHandler::MessageMap& messages);
 
     RunContext m_run;
     const std::map<std::string, std::string>& m_replacements;
