@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sstream>
 
 namespace {
 
@@ -157,7 +156,8 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name, const Store
     const QString errors = QString::fromLocal8Bit(child.readStandardError());
     m_log.logPairQString("stdout : ", QString());
 
-    std::string patchText = "File: " + name + "\n";
+    // Each accepted command goes into the file's line patch as it is read.
+    const U_RefPtr<FilePatch> patch(new FilePatch(name));
     bool heldCommand = false;
     if (output.isEmpty()) {
         m_patchHandler.addPatch(name, std::string());
@@ -173,7 +173,7 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name, const Store
                 continue;
             heldCommand = heldCommand || isChangeCommand(line);
             const std::string command = localBytes(line);
-            patchText += command + "\n";
+            PatchParser::applyCommand(patch, command);
             m_patchHandler.addPatch(name, command);
         }
     }
@@ -184,9 +184,10 @@ U_RefPtr<FilePatch> DiffTool::generatePatch(const std::string& name, const Store
         m_log.log("ERROR : diffwrapper output held no change command");
         return fail();
     }
-
-    std::istringstream in(patchText);
-    U_RefPtr<Patch> patch;
-    parsePatch(in, patch);
-    return patch ? patch->filePatch(name) : U_RefPtr<FilePatch>();
+    // The patch is known by the name as a "File: " line of the patch text
+    // reads it back (one line, trailing blanks cut); a name that does not
+    // read back whole finds no patch, although the tool ran.
+    if (name.empty() || name.back() == ' ' || name.find('\n') != std::string::npos)
+        return U_RefPtr<FilePatch>();
+    return patch;
 }
