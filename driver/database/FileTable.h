@@ -5,6 +5,8 @@
 // Loaded from the baseline before the first import and extended as files
 // are met; no other table of the run holds an entry per file.
 
+#include "driver/database/CompactIdentifier.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,13 +27,14 @@ struct FileRowKey {
 };
 
 struct FileRegEntry {
-    // How far the file's identification in this run went.
-    enum class Identified : std::uint8_t { notYet, known, failed };
+    // How far the file's identification in this run went: not yet, failed,
+    // or worked out, equal to the stored identifier or not.
+    enum class Identified : std::uint8_t { notYet, failed, asStored, differing };
 
     qint64 number = 0;
-    QString identifier;
-    // The identifier worked out in this run, when `identified` is known.
-    // Equal to `identifier` it shares its text.
+    CompactIdentifier identifier;
+    // The identifier worked out in this run where it differs from
+    // `identifier` (null otherwise).
     QString current;
     // The beginning of the path the import met the file by, where it differs
     // from the source path in letter case (null otherwise).
@@ -62,6 +65,18 @@ struct FileRegEntry {
     Identified identified = Identified::notYet;
     // How often the import met the file, counted up to 2.
     std::uint8_t meetings = 0;
+
+    // Takes `text` as the file's identifier (as stored in FR_Ident); an
+    // identifier worked out in this run that equals it is no longer held
+    // apart.
+    void storeIdentifier(const QString& text)
+    {
+        identifier = text;
+        if (identified == Identified::differing && current == text) {
+            identified = Identified::asStored;
+            current = QString();
+        }
+    }
 };
 
 using FileTable = std::map<QString, FileRegEntry>;

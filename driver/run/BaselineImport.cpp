@@ -148,7 +148,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
         qint64 number = 0;
         if (m_run.database.insertFile(record.first, stored, crossModule, number)) {
             entry.number = number;
-            entry.identifier = stored;
+            entry.storeIdentifier(stored);
             entry.registered = true;
             entry.registeredHere = true;
         }
@@ -166,7 +166,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
     // The message numbers are read from the collector's texts once.
     std::vector<FileRowKey> rows = rowsOf(messages);
     bool stored = true;
-    if (identifier && *identifier != entry.identifier) {
+    if (identifier && CompactIdentifier(*identifier) != entry.identifier) {
         if (!changeFile(record, *identifier, rows)) {
             entry.changeRefused = true;
             return;

@@ -113,7 +113,7 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
         m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
         return;
     }
-    if (*identifier == entry.identifier)
+    if (CompactIdentifier(*identifier) == entry.identifier)
         return;
 
     // The stored rows move to their new lines; rows equal but for their
@@ -177,7 +177,7 @@ FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
     qint64 number = 0;
     if (m_run.database.insertFile(storedName, value, false, number)) {
         entry.number = number;
-        entry.identifier = value;
+        entry.storeIdentifier(value);
         entry.registered = true;
     }
     return entry;

@@ -7,21 +7,28 @@ std::optional<QString> identifyRecord(FileIdentifiers& identifiers, FileRegEntry
 {
     using Identified = FileRegEntry::Identified;
     if (record.identified == Identified::notYet) {
-        std::optional<QString> identifier;
         const QString file = path();
-        if (record.loaded && file == storedName)
-            identifier = record.identifier;
-        else
-            identifier = identifiers.workOut(file);
+        if (record.loaded && file == storedName) {
+            record.identified = Identified::asStored;
+            return record.identifier.text();
+        }
+        const std::optional<QString> identifier = identifiers.workOut(file);
         if (!identifier) {
             record.identified = Identified::failed;
+        } else if (CompactIdentifier(*identifier) == record.identifier) {
+            record.identified = Identified::asStored;
         } else {
-            record.identified = Identified::known;
-            // The same text as the stored identifier is held once.
-            record.current = *identifier == record.identifier ? record.identifier : *identifier;
+            record.identified = Identified::differing;
+            record.current = *identifier;
         }
+        return identifier;
     }
-    if (record.identified == Identified::failed)
+    switch (record.identified) {
+    case Identified::failed:
         return std::nullopt;
-    return record.current;
+    case Identified::differing:
+        return record.current;
+    default:
+        return record.identifier.text();
+    }
 }
