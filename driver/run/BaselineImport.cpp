@@ -201,7 +201,11 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
 
 std::vector<FileRowKey> BaselineImport::rowsOf(const SupHandler::MessageMap& messages)
 {
+    std::size_t count = 0;
+    for (const auto& message : messages) count += message.second.size();
+    // Exactly as large as it needs to be: a header's rows are kept for the run.
     std::vector<FileRowKey> rows;
+    rows.reserve(count);
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
         for (const SupLoc& location : locations) rows.push_back(FileRowKey{message, location.line, location.column});
