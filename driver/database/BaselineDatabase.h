@@ -92,8 +92,9 @@ public:
     // the next follows. Nothing is created in a database that already holds
     // something (it is logged and left as it is).
     void createDatabase();
-    // Reads RF_FileReg into `table` (name to number and identifier). False,
-    // logged, when the select fails; the table is then left empty.
+    // Reads RF_FileReg into `table` (name to number and identifier); of
+    // names that are one under the table's rule the first row counts.
+    // False, logged, when the select fails; the table is then left empty.
     bool loadFileTable(FileTable& table);
     // Commits, logs the closing and closes. False when the commit failed:
     // the transaction is then rolled back (the file stays as it was before

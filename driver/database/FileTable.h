@@ -1,11 +1,14 @@
 #pragma once
 // The run's table of files: stored name (the value of FR_Name) to the one
 // record the run keeps of the file: its number (FR_Primary) and identifier
-// (FR_Ident), and what the run has found out and stored of it so far.
+// (FR_Ident), and what the run has found out and stored of it so far. Names
+// are compared as every path of a run is (SourceTree.h): two names that
+// differ only in the case of ASCII letters are one file.
 // Loaded from the baseline before the first import and extended as files
 // are met; no other table of the run holds an entry per file.
 
 #include "driver/database/CompactIdentifier.h"
+#include "driver/text/SourceTree.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -36,9 +39,10 @@ struct FileRegEntry {
     // The identifier worked out in this run where it differs from
     // `identifier` (null otherwise).
     QString current;
-    // The beginning of the path the import met the file by, where it differs
-    // from the source path in letter case (null otherwise).
-    QString pathPrefix;
+    // The path the import met the file by, where the stored name does not
+    // give it back as it was written (its letter case differs; null
+    // otherwise).
+    QString metPath;
     // The rows a later meeting stored whole: a header reports the same rows
     // in every source file that includes it, and rows stored in this run
     // stay stored, so the same rows again need no statement. Null for a file
@@ -79,4 +83,4 @@ struct FileRegEntry {
     }
 };
 
-using FileTable = std::map<QString, FileRegEntry>;
+using FileTable = std::map<QString, FileRegEntry, PathOrder>;

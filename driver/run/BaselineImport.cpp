@@ -103,13 +103,13 @@ BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const 
     const int below = treePrefixLength(m_run.rootPath, path);
     const auto [record, added] = m_run.fileTable.try_emplace(storedName(path, m_run.rootPath));
     FileRegEntry& entry = record->second;
-    if (below >= 0 && !entry.belowRoot) {
-        // The path is kept as the stored name and, where its beginning is
-        // not written as the source path is, that beginning.
+    if (below >= 0 && !entry.belowRoot && entry.metPath.isNull()) {
+        // The path is kept as the stored name, and whole only where the
+        // stored name would not give it back as written.
         entry.belowRoot = true;
-        if (path.leftRef(below) != m_run.rootPath)
-            entry.pathPrefix = path.left(below);
     }
+    if (entry.metPath.isNull() && pathOf(*record) != path)
+        entry.metPath = path;
     m_met.emplace(fullPath, Met{record, undecodable});
     return Meeting{record, added, undecodable};
 }
@@ -117,10 +117,12 @@ BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const 
 QString BaselineImport::pathOf(const FileTable::value_type& record) const
 {
     const FileRegEntry& entry = record.second;
+    if (!entry.metPath.isNull())
+        return entry.metPath;
     if (!entry.belowRoot)
         return record.first;
     static const int variableLength = QStringLiteral("$ROOTPATH").size();
-    return (entry.pathPrefix.isNull() ? m_run.rootPath : entry.pathPrefix) + record.first.midRef(variableLength);
+    return m_run.rootPath + record.first.midRef(variableLength);
 }
 
 void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule)
