@@ -1,6 +1,7 @@
 #include "driver/run/RecordIdentifier.h"
 
 #include "driver/identify/FileIdentifiers.h"
+#include "driver/text/SourceTree.h"
 
 std::optional<QString> identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QString& storedName,
                                       const std::function<QString()>& path)
@@ -8,7 +9,7 @@ std::optional<QString> identifyRecord(FileIdentifiers& identifiers, FileRegEntry
     using Identified = FileRegEntry::Identified;
     if (record.identified == Identified::notYet) {
         const QString file = path();
-        if (record.loaded && file == storedName) {
+        if (record.loaded && pathsEqualIgnoringAsciiCase(file, storedName)) {
             record.identified = Identified::asStored;
             return record.identifier.text();
         }

@@ -16,8 +16,8 @@ class FileIdentifiers;
 // at the path `path` gives ('/' separators; asked only when the file is
 // identified now): the one kept in the record, or worked out by
 // `identifiers` and kept. A stored file whose path is its stored name (one
-// outside the source path) keeps its stored identifier without being
-// identified again. std::nullopt when the file could not be identified (see
+// outside the source path; compared by the run's path rule, SourceTree.h)
+// keeps its stored identifier without being identified again. std::nullopt when the file could not be identified (see
 // FileIdentifiers). Never throws for a tool's behaviour.
 std::optional<QString> identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QString& storedName,
                                       const std::function<QString()>& path);

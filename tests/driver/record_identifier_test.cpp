@@ -77,6 +77,8 @@ TEST_F(RecordIdentifierTest, AStoredFileOutsideTheSourcePathKeepsItsStoredIdenti
     const std::vector<Case> cases = {
         // Its path is its stored name: the stored identifier, nothing run.
         {true, "/lib/x.h", "/lib/x.h", "stored", 0},
+        // Compared as every path of a run: ASCII letter case ignored.
+        {true, "/LIB/x.H", "/lib/X.h", "stored", 0},
         // Below the source path the file is identified again.
         {true, "$ROOTPATH/a.c", "/t/a.c", "/t/a.c|", 1},
         // A file new to the baseline is identified whatever its name.

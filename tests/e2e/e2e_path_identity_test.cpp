@@ -93,9 +93,10 @@ TEST_F(Change, TwoDirectoriesThatDifferInANonAsciiLetterCaseAreTwoFiles)
 
 // A stored name that differs from the name a file gets now only in the case
 // of ASCII letters (stored by a run that met it so) is that file: its rows
-// join the stored ones under the stored name, it is identified by the path
-// the analysis gives, and no second file is registered. Other letters count
-// as written.
+// join the stored ones under the stored name, no second file is registered,
+// a file below the source path is identified by the path the analysis gives
+// and one outside it keeps its stored identifier. Other letters count as
+// written.
 TEST_F(Change, AStoredNameMetInOtherAsciiLetterCaseIsTheStoredFile)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/Lib")));
@@ -124,7 +125,7 @@ TEST_F(Change, AStoredNameMetInOtherAsciiLetterCaseIsTheStoredFile)
                   "|2|300\n");
     EXPECT_EQ(countLogText(run.out, "adding file to filetable :"), 0) << run.out;
     EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(file) + " " + file), 1) << run.out;
-    EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(outside) + " " + outside), 1) << run.out;
+    EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(outside) + " " + outside), 0) << run.out;
     EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different"), 0) << run.out;
 
     // Other letters count as written: Lib/\xc3\x84.c and Lib/\xc3\xa4.c are two files.
