@@ -49,7 +49,7 @@ public:
     // is inserted first when there is none.
     const std::string* intern(const std::string& text)
     {
-        if (2 * (m_strings.size() + 1) > m_slots.size())
+        if (4 * (m_strings.size() + 1) > 3 * m_slots.size())
             grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Hash()(text) & mask;; i = (i + 1) & mask) {
@@ -71,7 +71,7 @@ private:
     U_SingletonStringStore() = default;
 
     // Doubles the table (at least 64 slots) and places every entry again;
-    // the table stays at most half full.
+    // the table stays at most three quarters full.
     void grow()
     {
         std::vector<const std::string*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
