@@ -36,6 +36,21 @@ int compareFilenames(const std::string& a, const std::string& b)
     }
 }
 
+std::size_t FilenameStringHash::operator()(const std::string& text) const
+{
+    // FNV-1a over the folded bytes, then the bits mixed down, since the
+    // table takes the low bits.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= lowerAscii(static_cast<unsigned char>(c));
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 32;
+    hash *= 0x9e3779b97f4a7c15ull;
+    hash ^= hash >> 29;
+    return static_cast<std::size_t>(hash);
+}
+
 std::ostream& operator<<(std::ostream& out, const U_FilenameString& name)
 {
     if (name.isSet()) out << name.c_str();

@@ -294,10 +294,16 @@ bool BaselineDatabase::loadFileTable(FileTable& table)
         return false;
     }
     while (query.next()) {
-        FileRegEntry& entry = table[query.value(1).toString()];
+        // Of names that are one under the run's path rule (stored by an
+        // earlier version) the first stored stands for the file.
+        const auto [stored, added] = table.try_emplace(query.value(1).toString());
+        if (!added)
+            continue;
+        FileRegEntry& entry = stored->second;
         entry.number = query.value(0).toLongLong();
         entry.identifier = query.value(2).toString();
         entry.registered = true;
+        entry.loaded = true;
     }
     return true;
 }

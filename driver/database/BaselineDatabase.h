@@ -95,8 +95,9 @@ public:
     // something (it is logged and left as it is). Returns nothing: the open
     // that follows decides whether the file can be used.
     void createDatabase();
-    // Reads RF_FileReg into `table` (name to number and identifier). False,
-    // logged, when the select fails; the table is then left empty.
+    // Reads RF_FileReg into `table` (name to number and identifier); of
+    // names that are one under the table's rule the first row counts.
+    // False, logged, when the select fails; the table is then left empty.
     bool loadFileTable(FileTable& table);
     // Commits, logs the closing and closes. False when the commit failed or
     // the database is broken(): the transaction is then rolled back (the

@@ -1,19 +1,86 @@
 #pragma once
-// The run's table of stored files: stored name (the value of FR_Name) to the
-// file's number (FR_Primary) and identifier (FR_Ident). Loaded from the
-// baseline before the first import and extended as files are met.
+// The run's table of files: stored name (the value of FR_Name) to the one
+// record the run keeps of the file: its number (FR_Primary) and identifier
+// (FR_Ident), and what the run has found out and stored of it so far. Names
+// are compared as every path of a run is (SourceTree.h): two names that
+// differ only in the case of ASCII letters are one file.
+// Loaded from the baseline before the first import and extended as files
+// are met; no other table of the run holds an entry per file.
+
+#include "driver/database/CompactIdentifier.h"
+#include "driver/text/SourceTree.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
+
+// One row of a file as the import stores it (message number, line, column).
+struct FileRowKey {
+    std::int32_t message;
+    std::int32_t line;
+    std::int32_t column;
+    bool operator==(const FileRowKey& other) const
+    {
+        return message == other.message && line == other.line && column == other.column;
+    }
+};
 
 struct FileRegEntry {
+    // How far the file's identification in this run went: not yet, failed,
+    // or worked out, equal to the stored identifier or not.
+    enum class Identified : std::uint8_t { notYet, failed, asStored, differing };
+
     qint64 number = 0;
-    QString identifier;
+    CompactIdentifier identifier;
+    // The identifier worked out in this run where it differs from
+    // `identifier` (null otherwise).
+    QString current;
+    // The path the import met the file by, where the stored name does not
+    // give it back as it was written (its letter case differs; null
+    // otherwise).
+    QString metPath;
+    // The rows a later meeting stored whole: a header reports the same rows
+    // in every source file that includes it, and rows stored in this run
+    // stay stored, so the same rows again need no statement. Null for a file
+    // met once.
+    std::unique_ptr<std::vector<FileRowKey>> storedRows;
     // The file has a row in RF_FileReg (loaded, or inserted by this run). A
     // file whose insertion failed stays unregistered and gets no rows.
     bool registered = false;
+    // Loaded from the baseline (its identifier is the stored one).
+    bool loaded = false;
+    // Its stored name is "$ROOTPATH" and the rest of a path below the
+    // source path.
+    bool belowRoot = false;
+    // The file was registered by this run (it had no stored identifier).
+    bool registeredHere = false;
+    // The name holds bytes its text encoding cannot carry: as text it would
+    // name another file (or the same as another such name).
+    bool undecodable = false;
+    // SQLite refused a step of its change: it keeps its stored identifier
+    // and rows for the rest of the run.
+    bool changeRefused = false;
+    // The warning that it cannot be identified was logged.
+    bool unidentifiedLogged = false;
+    Identified identified = Identified::notYet;
+    // How often the import met the file, counted up to 2.
+    std::uint8_t meetings = 0;
+
+    // Takes `text` as the file's identifier (as stored in FR_Ident); an
+    // identifier worked out in this run that equals it is no longer held
+    // apart.
+    void storeIdentifier(const QString& text)
+    {
+        identifier = text;
+        if (identified == Identified::differing && current == text) {
+            identified = Identified::asStored;
+            current = QString();
+        }
+    }
 };
 
-using FileTable = std::map<QString, FileRegEntry>;
+using FileTable = std::map<QString, FileRegEntry, PathOrder>;

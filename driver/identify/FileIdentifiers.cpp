@@ -78,15 +78,24 @@ bool FileIdentifiers::identify(const QString& path, QString& identifier)
     } else {
         // Entered before the work, so that a failure is remembered like a result.
         auto& entry = identCache[path];
-        if (!m_identTag.isEmpty())
-            identifier = m_identTag;
-        else if (!m_identCommand.isEmpty())
-            identified = byCommand(path, identifier);
-        else
-            identified = byDigest(path, identifier);
+        identified = workOut(path, identifier);
         if (identified)
             entry = identifier;
     }
+    if (!identified)
+        identifier = QStringLiteral("");
+    return identified;
+}
+
+bool FileIdentifiers::workOut(const QString& path, QString& identifier)
+{
+    bool identified = true;
+    if (!m_identTag.isEmpty())
+        identifier = m_identTag;
+    else if (!m_identCommand.isEmpty())
+        identified = byCommand(path, identifier);
+    else
+        identified = byDigest(path, identifier);
     // The empty text (not null): what a file that cannot be identified is
     // stored with.
     if (!identified)

@@ -30,6 +30,10 @@ public:
     // again from the cache. The caller treats that as "unknown", never as a
     // change. Never throws for a tool's behaviour.
     bool identify(const QString& path, QString& identifier);
+    // The identifier of the file at `path` worked out now, by the tag, the
+    // command or the digest, without the cache: for a caller that keeps
+    // each file's identifier itself. Fails as identify does.
+    bool workOut(const QString& path, QString& identifier);
 
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.

@@ -2,7 +2,7 @@
 // How driver/ reports failures. One convention for every subfolder:
 // - An operation that can fail returns bool, true on success, and hands its
 //   results through trailing out-parameters; a failure writes no result
-//   into them (identify leaves the empty text, getFilePatch a null patch,
+//   into them (an identifier the empty text, a patch null,
 //   the others what the caller gave). The one out-parameter a failure
 //   fills is the `failure` line of the database's open and commit (below).
 //   A question answers with its bool.

@@ -1,4 +1,5 @@
 #include "driver/patch/DiffTool.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "driver/identify/ChildProcess.h"
 #include "driver/patch/DiffPlaceholders.h"
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sstream>
 
 namespace {
 
@@ -49,34 +49,59 @@ DiffTool::DiffTool(DriverLog& log, const FileIdentifiers& identifiers, PatchHand
 void DiffTool::setCommand(const QString& rootPath, const QString& diffCommand)
 {
     m_rootPath = rootPath;
+    useForwardSlashes(m_rootPath);
     m_diffCommand = diffCommand;
 }
 
 bool DiffTool::getFilePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
+{
+    return cachedPatch(name, nullptr, patch);
+}
+
+bool DiffTool::getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch)
+{
+    return cachedPatch(name, &stored, patch);
+}
+
+bool DiffTool::cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
 {
     const auto found = m_filePatches.find(name);
     if (found != m_filePatches.end()) {
         patch = found->second;
         return bool(patch);
     }
-    generatePatch(name, patch);
+    generatePatch(name, stored, patch);
     m_filePatches.emplace(name, patch);
     return bool(patch);
 }
 
 bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
 {
+    return generatePatch(name, nullptr, patch);
+}
+
+bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
+{
     patch.reset();
     m_patchHandler.addFile(name);
-    m_rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
     DiffPlaceholders placeholders = diffPlaceholders(m_rootPath, path);
     m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, path));
 
     m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
     QString identifier;
-    if (m_identifiers.hasEntry(placeholders.identKey)) {
+    bool found = false;
+    if (!stored) {
+        found = m_identifiers.hasEntry(placeholders.identKey);
         identifier = m_identifiers.cachedIdentifier(placeholders.identKey);
+    } else if (placeholders.identKey == stored->name) {
+        found = true;
+        identifier = stored->identifier;
+    } else if (placeholders.identKey == path) {
+        found = true;
+        identifier = stored->current;
+    }
+    if (found) {
         m_log.logPairQString("INFO : Ident found ", identifier);
     } else {
         m_log.log("Warning : Ident not found ");
@@ -139,7 +164,8 @@ bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch
     const QString errors = QString::fromLocal8Bit(child.readStandardError());
     m_log.logPairQString("stdout : ", QString());
 
-    std::string patchText = "File: " + name + "\n";
+    // Each accepted command goes into the file's line patch as it is read.
+    const U_RefPtr<FilePatch> built(new FilePatch(name));
     bool heldCommand = false;
     if (output.isEmpty()) {
         m_patchHandler.addPatch(name, std::string());
@@ -155,7 +181,7 @@ bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch
                 continue;
             heldCommand = heldCommand || isChangeCommand(line);
             const std::string command = localBytes(line);
-            patchText += command + "\n";
+            PatchParser::applyCommand(built, command);
             m_patchHandler.addPatch(name, command);
         }
     }
@@ -166,11 +192,11 @@ bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch
         m_log.log("ERROR : diffwrapper output held no change command");
         return fail();
     }
-
-    std::istringstream in(patchText);
-    U_RefPtr<Patch> parsed;
-    parsePatch(in, parsed);
-    if (parsed)
-        patch = parsed->filePatch(name);
-    return bool(patch);
+    // The patch is known by the name as a "File: " line of the patch text
+    // reads it back (one line, trailing blanks cut); a name that does not
+    // read back whole finds no patch, although the tool ran.
+    if (name.empty() || name.back() == ' ' || name.find('\n') != std::string::npos)
+        return false;
+    patch = built;
+    return true;
 }

@@ -35,10 +35,26 @@ public:
     // (a name ending in blanks). The diff step logs what it did; a cached
     // failure is not logged again. Never throws for a tool's behaviour.
     bool getFilePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
-    // The diff step itself (uncached), in the same way.
+    // A stored file as a run knows it: its stored name and identifier, and
+    // the identifier just worked out for its path.
+    struct StoredFile {
+        const QString& name;
+        const QString& identifier;
+        const QString& current;
+    };
+    // getFilePatch(name, patch) for a run that keeps the identifiers itself:
+    // "%BT" is found when the file's key (the path, "$ROOTPATH" in place of
+    // the source path) is the stored name (the stored identifier) or else
+    // the path itself (the identifier just worked out).
+    bool getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch);
+    // The diff step itself (uncached), in the same way; "%BT" looked up in
+    // the identifier cache, or found as above from `stored` when it is given.
     bool generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
+    bool generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch);
 
 private:
+    bool cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch);
+
     DriverLog& m_log;
     const FileIdentifiers& m_identifiers;
     PatchHandler& m_patchHandler;

@@ -3,7 +3,6 @@
 // change-command lines the diff step accepted, in order, and a date. It can
 // also be written as an XML patch file.
 
-#include <deque>
 #include <map>
 #include <ostream>
 #include <string>
@@ -11,11 +10,13 @@
 
 class PatchHandler {
 public:
+    // The lines of one file, in the order added: one block for all of them
+    // (a change command is short enough to sit inside its string).
+    using Lines = std::vector<std::string>;
     struct FileEntry {
-        std::deque<std::string> lines;
+        Lines lines;
         std::string date;
     };
-    using Lines = std::deque<std::string>;
 
     PatchHandler() = default;
     virtual ~PatchHandler() = default;

@@ -53,6 +53,15 @@ std::string PatchParser::errorText() const
     return text.str();
 }
 
+void PatchParser::applyCommand(const U_RefPtr<FilePatch>& file, const std::string& line)
+{
+    std::istringstream none;
+    PatchParser parser(none);
+    parser.m_current = file;
+    parser.m_line = line;
+    parser.parseCommand();
+}
+
 // Reads the text up to the next '\n'; on success it becomes the current line.
 bool PatchParser::readLine()
 {

@@ -27,6 +27,9 @@ public:
     // "Patch file error at line : ", the line counter, a newline, the current
     // line and a newline.
     std::string errorText() const;
+    // Records one change-command line in `file` as parse() records a line
+    // that follows the file's "File: " line. Never throws.
+    static void applyCommand(const U_RefPtr<FilePatch>& file, const std::string& line);
 
 private:
     bool readLine();

@@ -1,4 +1,5 @@
 #include "driver/run/BaselineImport.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "config/product/EncodingConversions.h"
 #include "config/product/LocaleText.h"
@@ -7,6 +8,7 @@
 #include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
+#include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
 #include "driver/suppress/SupGen.h"
 
@@ -76,53 +78,76 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
     }
 
     m_run.log.log("populating db");
-    for (const auto& [name, messages] : collector.files()) updateFile(knownFile(name), messages, crossModule);
+    // The collector's names by the full path they were made from: each file
+    // is looked up by its name once in the run.
+    std::unordered_map<std::string, const std::string*> fullPaths;
+    for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
+    for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
 }
 
-BaselineImport::KnownFile& BaselineImport::knownFile(const std::string& collectorName)
+BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const std::string& collectorName)
 {
-    auto found = m_knownFiles.find(collectorName);
-    if (found != m_knownFiles.end()) {
-        found->second.added = false;
-        return found->second;
-    }
-    KnownFile known;
+    const auto found = m_met.find(fullPath);
+    if (found != m_met.end())
+        return Meeting{found->second.record, false, found->second.undecodable};
+
     const std::string internal = fromProductEncoding(collectorName);
-    known.path = toQString(internal);
-    known.undecodable = fromQString(known.path) != internal;
-    known.path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const auto inserted = m_run.fileTable.try_emplace(storedName(known.path, m_run.rootPath));
-    known.entry = inserted.first;
-    known.added = inserted.second;
-    return m_knownFiles.emplace(collectorName, std::move(known)).first->second;
+    QString path = toQString(internal);
+    const bool undecodable = fromQString(path) != internal;
+    useForwardSlashes(path);
+    const int below = treePrefixLength(m_run.rootPath, path);
+    const auto [record, added] = m_run.fileTable.try_emplace(storedName(path, m_run.rootPath));
+    FileRegEntry& entry = record->second;
+    if (below >= 0 && !entry.belowRoot && entry.metPath.isNull()) {
+        // The path is kept as the stored name, and whole only where the
+        // stored name would not give it back as written.
+        entry.belowRoot = true;
+    }
+    if (entry.metPath.isNull() && pathOf(*record) != path)
+        entry.metPath = path;
+    m_met.emplace(fullPath, Met{record, undecodable});
+    return Meeting{record, added, undecodable};
 }
 
-void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule)
+QString BaselineImport::pathOf(const FileTable::value_type& record) const
 {
+    const FileRegEntry& entry = record.second;
+    if (!entry.metPath.isNull())
+        return entry.metPath;
+    if (!entry.belowRoot)
+        return record.first;
+    static const int variableLength = QStringLiteral("$ROOTPATH").size();
+    return m_run.rootPath + record.first.midRef(variableLength);
+}
+
+void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule)
+{
+    FileTable::value_type& record = *file.record;
+    FileRegEntry& entry = record.second;
     if (file.undecodable) {
         // Stored, it would mix its rows with another file's under a name
         // that is neither; it is left out of the baseline.
         if (file.added)
-            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", file.path);
+            m_run.log.logPairQString("ERROR : file name cannot be read as text, file skipped : ", pathOf(record));
         return;
     }
     // A file whose change SQLite refused keeps its identifier and rows for
     // the rest of the run: the next run sees the change again.
-    if (file.changeRefused)
+    if (entry.changeRefused)
         return;
     QString identifier;
-    const bool identified = m_run.identifiers.identify(file.path, identifier);
-    FileRegEntry& entry = file.entry->second;
+    const bool identified =
+        identifyRecord(m_run.identifiers, entry, record.first, [&] { return pathOf(record); }, identifier);
 
     if (file.added) {
-        m_run.log.logPairQString("adding file to filetable : ", file.entry->first);
+        m_run.log.logPairQString("adding file to filetable : ", record.first);
         // A file that cannot be identified is stored with the empty text.
         qint64 number = 0;
-        if (m_run.database.insertFile(file.entry->first, identifier, crossModule, number)) {
+        if (m_run.database.insertFile(record.first, identifier, crossModule, number)) {
             entry.number = number;
-            entry.identifier = identifier;
+            entry.storeIdentifier(identifier);
             entry.registered = true;
-            file.registeredHere = true;
+            entry.registeredHere = true;
         }
     }
     // Rows under a number that names no file would be lost to every later
@@ -133,22 +158,25 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
     // A file's rows are deleted only on its way to a new identifier, before
     // any row of it is stored in this run; rows stored here stay, so the same
     // rows again would all be ignored.
-    ++file.meetings;
+    if (entry.meetings < 2)
+        ++entry.meetings;
+    // The message numbers are read from the collector's texts once.
+    std::vector<FileRowKey> rows = rowsOf(messages);
     bool stored = true;
-    if (identified && identifier != entry.identifier) {
-        if (!changeFile(file, identifier, messages)) {
-            file.changeRefused = true;
+    if (identified && CompactIdentifier(identifier) != entry.identifier) {
+        if (!changeFile(record, identifier, rows)) {
+            entry.changeRefused = true;
             return;
         }
     } else {
-        if (!identified && !file.registeredHere && !file.unidentifiedLogged) {
+        if (!identified && !entry.registeredHere && !entry.unidentifiedLogged) {
             // Unknown is no change: the stored identifier and rows stay and
             // the diff tool does not run. Said once; a file registered in
             // this run has no stored identifier to keep.
-            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", file.path);
-            file.unidentifiedLogged = true;
+            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
+            entry.unidentifiedLogged = true;
         }
-        if (!file.storedRows.empty() && sameRows(file.storedRows, messages))
+        if (entry.storedRows && *entry.storedRows == rows)
             return;
         // The rows stored already would be ignored by their inserts: a file
         // analysed again costs one read of its keys instead of a statement
@@ -157,42 +185,35 @@ void BaselineImport::updateFile(KnownFile& file, const SupHandler::MessageMap& m
         if (!file.added)
             m_run.database.selectStoredKeys(entry.number, present);
         const auto retained = m_retained.find(entry.number);
-        stored = insertRows(entry, messages, retained == m_retained.end() ? nullptr : &retained->second, present,
+        stored = insertRows(entry, rows, retained == m_retained.end() ? nullptr : &retained->second, present,
                             false);
     }
     // Source files are met once; only files met again (headers) keep theirs.
-    if (file.meetings >= 2) {
-        file.storedRows.clear();
+    if (entry.meetings >= 2) {
+        entry.storedRows.reset();
         if (stored)
-            copyRows(messages, file.storedRows);
+            entry.storedRows.reset(new std::vector<FileRowKey>(std::move(rows)));
     }
 }
 
-bool BaselineImport::sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages)
+std::vector<FileRowKey> BaselineImport::rowsOf(const SupHandler::MessageMap& messages)
 {
-    auto row = rows.begin();
+    std::size_t count = 0;
+    for (const auto& message : messages) count += message.second.size();
+    // Exactly as large as it needs to be: a header's rows are kept for the run.
+    std::vector<FileRowKey> rows;
+    rows.reserve(count);
     for (const auto& [id, locations] : messages) {
         const int message = messageNumber(id);
-        for (const SupLoc& location : locations) {
-            if (row == rows.end() || !(*row == RowKey{message, location.line, location.column}))
-                return false;
-            ++row;
-        }
+        for (const SupLoc& location : locations) rows.push_back(FileRowKey{message, location.line, location.column});
     }
-    return row == rows.end();
+    return rows;
 }
 
-void BaselineImport::copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows)
+bool BaselineImport::changeFile(FileTable::value_type& record, const QString& identifier,
+                                const std::vector<FileRowKey>& rows)
 {
-    for (const auto& [id, locations] : messages) {
-        const int message = messageNumber(id);
-        for (const SupLoc& location : locations) rows.push_back(RowKey{message, location.line, location.column});
-    }
-}
-
-bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages)
-{
-    FileRegEntry& entry = file.entry->second;
+    FileRegEntry& entry = record.second;
     // The rows are rebuilt from the current diagnostics; an active row
     // carried to a new line keeps its state there.
     RetainedStates retained;
@@ -201,38 +222,35 @@ bool BaselineImport::changeFile(KnownFile& file, const QString& identifier, cons
         true,
         LostRowFile::path,
         [&retained](const StoredRow& row) { retained[{row.line, row.message}] = row.state; },
-        [&] { return insertRows(entry, messages, &retained, {}, true); }};
-    if (!changeIdentifier(m_run, entry, file.path, identifier, how))
+        [&] { return insertRows(entry, rows, &retained, {}, true); }};
+    if (!changeIdentifier(m_run, entry, record.first, pathOf(record), identifier, how))
         return false;
     m_retained[entry.number] = std::move(retained);
     return true;
 }
 
-bool BaselineImport::insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+bool BaselineImport::insertRows(const FileRegEntry& entry, const std::vector<FileRowKey>& rows,
                                 const RetainedStates* retained, const std::vector<StoredKey>& present,
                                 bool stopAtFailure)
 {
     bool stored = true;
-    for (const auto& [id, locations] : messages) {
-        const int message = messageNumber(id);
-        for (const SupLoc& location : locations) {
-            if (!present.empty() &&
-                std::binary_search(present.begin(), present.end(), StoredKey{location.line, location.column, message}))
-                continue;
-            // Every location the import adds carries the enabled flag, whose
-            // state is 0 unless an active row was carried to its line.
-            int state = 0;
-            if (retained) {
-                const auto carried = retained->find({location.line, message});
-                if (carried != retained->end())
-                    state = carried->second;
-            }
-            if (m_run.database.insertRow(entry.number, state, location.line, location.column, message))
-                continue;
-            stored = false;
-            if (stopAtFailure)
-                return false;
+    for (const FileRowKey& row : rows) {
+        if (!present.empty() &&
+            std::binary_search(present.begin(), present.end(), StoredKey{row.line, row.column, row.message}))
+            continue;
+        // Every location the import adds carries the enabled flag, whose
+        // state is 0 unless an active row was carried to its line.
+        int state = 0;
+        if (retained) {
+            const auto carried = retained->find({row.line, row.message});
+            if (carried != retained->end())
+                state = carried->second;
         }
+        if (m_run.database.insertRow(entry.number, state, row.line, row.column, row.message))
+            continue;
+        stored = false;
+        if (stopAtFailure)
+            return false;
     }
     return stored;
 }

@@ -47,58 +47,48 @@ public:
     static QString storedName(const QString& path, const QString& rootPath);
 
 private:
-    // One row of a file as the collector gives it.
-    struct RowKey {
-        int message;
-        int line;
-        int column;
-        bool operator==(const RowKey& other) const
-        {
-            return message == other.message && line == other.line && column == other.column;
-        }
-    };
-    // What a collector name stands for, worked out when the run first meets it.
-    struct KnownFile {
-        QString path;            // P: '/' separators
-        FileTable::iterator entry;
-        bool added = false;      // the entry was created by this meeting
-        // The name holds bytes its text encoding cannot carry: as text it
-        // would name another file (or the same as another such name).
-        bool undecodable = false;
-        // SQLite refused a step of its change: it keeps its stored
-        // identifier and rows for the rest of the run.
-        bool changeRefused = false;
-        // The file was registered by this run (it had no stored identifier).
-        bool registeredHere = false;
-        // The warning that it cannot be identified was logged.
-        bool unidentifiedLogged = false;
-        int meetings = 0;
-        // The rows a later meeting stored whole: a header reports the same
-        // rows in every source file that includes it, and rows stored in this
-        // run stay stored, so the same rows again need no statement.
-        std::vector<RowKey> storedRows;
+    // A file as one meeting of the import finds it: its record and whether
+    // this meeting added it to the file table.
+    struct Meeting {
+        FileTable::iterator record;
+        bool added;
+        // The collector's name holds bytes its text encoding cannot carry:
+        // as text it would name another file (or the same as another such
+        // name).
+        bool undecodable;
     };
     // (new line, message number) -> state carried from an active row.
     using RetainedStates = std::map<std::pair<int, int>, int>;
 
-    KnownFile& knownFile(const std::string& collectorName);
-    void updateFile(KnownFile& file, const SupHandler::MessageMap& messages, bool crossModule);
-    // Stores the file's new identifier and rebuilds its rows from `messages`,
+    // The record of the file the collector names `collectorName`, whose
+    // full path is the store entry `fullPath`.
+    Meeting meet(const std::string* fullPath, const std::string& collectorName);
+    // The path the import met the record's file by ('/' separators).
+    QString pathOf(const FileTable::value_type& record) const;
+    void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
+    // Stores the file's new identifier and rebuilds its rows from `rows`,
     // active where an active old row maps onto their line, under one
     // savepoint. False, with nothing of it stored, when a step failed.
-    bool changeFile(KnownFile& file, const QString& identifier, const SupHandler::MessageMap& messages);
-    // Writes the rows of `messages`, with the states `retained` carries
+    bool changeFile(FileTable::value_type& record, const QString& identifier, const std::vector<FileRowKey>& rows);
+    // Writes `rows`, with the states `retained` carries
     // (may be null). Rows whose keys are `present` (in key order) are stored
     // already and left out. True when every row was stored; `stopAtFailure`
     // ends at the first failure.
-    bool insertRows(const FileRegEntry& entry, const SupHandler::MessageMap& messages,
+    bool insertRows(const FileRegEntry& entry, const std::vector<FileRowKey>& rows,
                     const RetainedStates* retained, const std::vector<StoredKey>& present, bool stopAtFailure);
-    static bool sameRows(const std::vector<RowKey>& rows, const SupHandler::MessageMap& messages);
-    static void copyRows(const SupHandler::MessageMap& messages, std::vector<RowKey>& rows);
+    // The rows of `messages` in the collector's order, message numbers read
+    // from their texts.
+    static std::vector<FileRowKey> rowsOf(const SupHandler::MessageMap& messages);
 
     RunContext m_run;
     const std::map<std::string, std::string>& m_replacements;
-    std::unordered_map<std::string, KnownFile> m_knownFiles;
+    // The files met so far, by their full path's entry in the file-name
+    // store: a file is looked up once per run by its name.
+    struct Met {
+        FileTable::iterator record;
+        bool undecodable;
+    };
+    std::unordered_map<const std::string*, Met> m_met;
     // File number -> states carried to new lines, for the whole run.
     std::unordered_map<qint64, RetainedStates> m_retained;
 };

@@ -1,4 +1,5 @@
 #include "driver/run/DriverSettings.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "config/options/C_Options.h"
 #include "config/product/EncodingConversions.h"
@@ -64,7 +65,7 @@ void readSourcePath(const C_Options& options, DriverLog& log, DriverSettings& se
         const std::string expanded = fromProductEncoding(toProductEncoding(option.value()));
         log.logPair("expanded rootpath file : ", toProductEncoding(expanded));
         QString rootPath = toQString(expanded);
-        rootPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        useForwardSlashes(rootPath);
         settings.rootPath = toQString(absolutePath(fromQString(rootPath)));
         log.logPairQString("corrected rootpath file : ", settings.rootPath);
     }
@@ -125,7 +126,7 @@ void readProdOptions(const C_Options& options, DriverSettings& settings)
             QString name = text.mid(14);
             if (!name.isEmpty()) {
                 name = withoutEnclosingQuotes(name);
-                name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                useForwardSlashes(name);
             }
             settings.logName = name;
         }
@@ -145,6 +146,6 @@ void readDriverSettings(const C_Options& options, DriverLog& log, DriverSettings
     readIdentifierOption(options, log, settings);
 
     settings.databaseFile = settings.suppressionFile;
-    settings.databaseFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    useForwardSlashes(settings.databaseFile);
     log.logPairQString("DBFILE : ", settings.databaseFile);
 }

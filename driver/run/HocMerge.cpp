@@ -1,4 +1,5 @@
 #include "driver/run/HocMerge.h"
+#include "driver/text/ForwardSlashes.h"
 
 #include "config/product/LocaleText.h"
 #include "driver/database/BaselineDatabase.h"
@@ -6,6 +7,7 @@
 #include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
+#include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
 
 #include <QDir>
@@ -38,8 +40,7 @@ HocMerge::HocMerge(const RunContext& run) : m_run(run)
 QString HocMerge::directoryText(const std::string& directory)
 {
     QString text = toQString(directory);
-    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return text;
+    return useForwardSlashes(text);
 }
 
 std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories)
@@ -106,12 +107,12 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
 {
     const QString name = expandedName(storedName, m_run.rootPath);
     QString identifier;
-    if (!m_run.identifiers.identify(name, identifier)) {
+    if (!identifyRecord(m_run.identifiers, entry, storedName, [&name] { return name; }, identifier)) {
         // Unknown is no change: the stored identifier and rows stay.
         m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
         return;
     }
-    if (identifier == entry.identifier)
+    if (CompactIdentifier(identifier) == entry.identifier)
         return;
 
     // The stored rows move to their new lines; rows equal but for their
@@ -120,7 +121,7 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     const IdentifierChange how{"WARNING: Patching suppression records to new location", false,
                                LostRowFile::storedNumber, [&moved](const StoredRow& row) { moved.insert(row); },
                                [&] { return insertRows(moved); }};
-    changeIdentifier(m_run, entry, name, identifier, how);
+    changeIdentifier(m_run, entry, storedName, name, identifier, how);
 }
 
 template <typename Rows>
@@ -171,11 +172,12 @@ FileRegEntry& HocMerge::baselineEntry(const QString& hocName)
     // Identified by the path it stands for, as the next run re-identifies
     // it: a "$ROOTPATH" name is expanded. Unknown is stored as "".
     QString identifier;
-    m_run.identifiers.identify(expandedName(storedName, m_run.rootPath), identifier);
+    identifyRecord(
+        m_run.identifiers, entry, storedName, [&] { return expandedName(storedName, m_run.rootPath); }, identifier);
     qint64 number = 0;
     if (m_run.database.insertFile(storedName, identifier, false, number)) {
         entry.number = number;
-        entry.identifier = identifier;
+        entry.storeIdentifier(identifier);
         entry.registered = true;
     }
     return entry;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& path, const QString& identifier,
-                      const IdentifierChange& how)
+bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& storedName, const QString& path,
+                      const QString& identifier, const IdentifierChange& how)
 {
-    run.log.logPairQString("WARNING: Idents are different : ",
-                           QStringLiteral("%1 != %2").arg(entry.identifier, identifier));
+    const QString stored = entry.identifier.text();
+    run.log.logPairQString("WARNING: Idents are different : ", QStringLiteral("%1 != %2").arg(stored, identifier));
     run.log.log(how.announcement);
 
     // Any step SQLite refuses undoes the file's whole change: it keeps its
@@ -34,7 +34,8 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
     const QByteArray local = path.toLocal8Bit();
     U_RefPtr<FilePatch> patch;
     std::vector<QString> lost;
-    if (run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())), patch)) {
+    if (run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())),
+                                  DiffTool::StoredFile{storedName, stored, identifier}, patch)) {
         for (StoredRow row : rows) {
             const int oldLine = row.line;
             row.line = patch->mapLine(oldLine);
@@ -61,7 +62,7 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
     if (!change.keep())
         return false;
 
-    entry.identifier = identifier;
+    entry.storeIdentifier(identifier);
     for (const QString& row : lost) run.log.logPairQString("Unable to retain active suppression :", row);
     return true;
 }

@@ -35,10 +35,10 @@ struct IdentifierChange {
     std::function<bool()> writeRows;
 };
 
-// Moves `entry` (the stored file found at `path`) to `identifier` as `how`
-// says. True when the change was kept: `entry` then holds the new
+// Moves `entry` (the file stored as `storedName`, found at `path`) to
+// `identifier` as `how` says. True when the change was kept: `entry` then holds the new
 // identifier. False when a step failed: nothing of the change is stored
 // and the file keeps its identifier and every row. The diff tool runs once,
 // also when no row is carried. Raises what the carrier and writer raise.
-bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& path, const QString& identifier,
-                      const IdentifierChange& how);
+bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& storedName, const QString& path,
+                      const QString& identifier, const IdentifierChange& how);

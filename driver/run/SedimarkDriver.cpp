@@ -126,7 +126,6 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         return endWithError(failure);
     FileTable fileTable;
     database.loadFileTable(fileTable);
-    for (const auto& [name, entry] : fileTable) m_identifiers.seed(name, entry.identifier);
 
     // The blocks of the write-back are staged during the imports and
     // applied only once the baseline holds the run.

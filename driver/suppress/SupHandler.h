@@ -74,6 +74,9 @@ public:
 
     // file name -> message id -> locations, each level ordered.
     const FileMap& files() const { return m_fileMap; }
+    // The names worked out so far, by the full path's entry in the
+    // file-name store (several entries may give one name).
+    const std::unordered_map<const std::string*, std::string>& namesByFullPath() const { return m_fileNameMemo; }
 
     SuppressionList& suppressions() { return m_suppressionList; }
     // Starts the enumeration of the flat list at its first entry.

@@ -1,5 +1,7 @@
 #include "driver/text/SourceTree.h"
 
+#include <algorithm>
+
 namespace {
 
 char16_t asciiLower(char16_t c)
@@ -24,6 +26,18 @@ QString asciiLowerCase(const QString& path)
     QString lowered = path;
     for (QChar& c : lowered) c = QChar(asciiLower(c.unicode()));
     return lowered;
+}
+
+bool PathOrder::operator()(const QString& a, const QString& b) const
+{
+    const int size = std::min(a.size(), b.size());
+    for (int i = 0; i < size; ++i) {
+        const char16_t ca = asciiLower(a[i].unicode());
+        const char16_t cb = asciiLower(b[i].unicode());
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
 }
 
 int treePrefixLength(const QString& tree, const QString& path)

@@ -15,6 +15,13 @@ bool pathsEqualIgnoringAsciiCase(QStringView a, QStringView b);
 // changed: two paths are one under the rule exactly when these are equal.
 QString asciiLowerCase(const QString& path);
 
+// Orders paths by the rule above: character by character with the ASCII
+// letters read in lower case, so that two paths that are one under the rule
+// are one key.
+struct PathOrder {
+    bool operator()(const QString& a, const QString& b) const;
+};
+
 // The number of characters of `path` that the tree `tree` stands for when
 // the path lies below it: the path begins with the tree (by the rule above)
 // and ends there, or continues with '/' (a tree that ends with '/' needs no

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,3 +117,26 @@ TEST(FilenameString, StrStopsAtTheFirstNulByte)
 }
 
 } // namespace
+
+TEST(FilenameString, EntriesKeepTheirAddressesAndCaseVariantsAsTheStoreGrows)
+{
+    // Enough names to grow the store's table several times; each is asked
+    // for again in other letter case once all are in.
+    std::vector<const std::string*> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) {
+        names.push_back("/grow/Dir" + std::to_string(i % 37) + "/File_" + std::to_string(i) + ".c");
+        entries.push_back(U_FilenameStore::instance().intern(names.back()));
+    }
+    const std::size_t size = U_FilenameStore::instance().size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string upper = names[i];
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        ASSERT_EQ(U_FilenameStore::instance().intern(upper), entries[i]) << upper;
+        ASSERT_EQ(*entries[i], names[i]);
+        // One more character is another name.
+        ASSERT_NE(U_FilenameStore::instance().intern(names[i] + "x"), entries[i]);
+    }
+    EXPECT_EQ(U_FilenameStore::instance().size(), size + names.size());
+}

@@ -247,6 +247,45 @@ TEST_F(DiffToolTest, ToolThatCannotStartOrEmptyCommand)
     EXPECT_FALSE(handler.hasFile("/u/a.c"));
 }
 
+TEST_F(DiffToolTest, AStoredFileGivesItsIdentifierWhereItsKeyIsItsNameOrItsPath)
+{
+    struct Case {
+        std::string root;
+        std::string path;
+        QString storedName;
+        // The "%BT" line and the log line about the identifier.
+        Lines log;
+    };
+    const std::vector<Case> cases = {
+        // Inside the source path the key is the stored name: the stored identifier.
+        {"/t/src", "/t/src/a.c", "$ROOTPATH/a.c", {"INFO : Ident found  old", "%BT old"}},
+        // Outside it the key is the path itself: the identifier just worked out.
+        {"/t/src", "/u/b.c", "$ROOTPATH/b.c", {"INFO : Ident found  new", "%BT new"}},
+        // A stored name that is neither key (letter case counts): not found,
+        // "%BT" empty.
+        {"/t/src", "/t/src/c.c", "$ROOTPATH/C.c", {"Warning : Ident not found ", "%BT "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        capture.clear();
+        // The identifier cache plays no part.
+        identifiers.seed(QString::fromStdString("$ROOTPATH/" + c.path), "cached");
+        identifiers.seed(QString::fromStdString(c.path), "cached");
+        diff.setCommand(QString::fromStdString(c.root), recorder + " %BT");
+        setTool("1d0\n", 0);
+        const QString stored = QStringLiteral("old");
+        const QString current = QStringLiteral("new");
+        U_RefPtr<FilePatch> patch;
+        ASSERT_TRUE(diff.getFilePatch(c.path, DiffTool::StoredFile{c.storedName, stored, current}, patch));
+        EXPECT_TRUE(patch);
+        Lines seen;
+        for (const std::string& line : capture.texts())
+            if (line.rfind("INFO : Ident", 0) == 0 || line.rfind("Warning : Ident", 0) == 0 || line.rfind("%BT", 0) == 0)
+                seen.push_back(line);
+        EXPECT_EQ(seen, c.log);
+    }
+}
+
 TEST_F(DiffToolTest, EachNameRunsTheToolOnceFailuresIncluded)
 {
     diff.setCommand("", recorder + " %BF");

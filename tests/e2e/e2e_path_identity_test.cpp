@@ -91,5 +91,53 @@ TEST_F(Change, TwoDirectoriesThatDifferInANonAsciiLetterCaseAreTwoFiles)
     }
 }
 
+// A stored name that differs from the name a file gets now only in the case
+// of ASCII letters (stored by a run that met it so) is that file: its rows
+// join the stored ones under the stored name, no second file is registered,
+// a file below the source path is identified by the path the analysis gives
+// and one outside it keeps its stored identifier. Other letters count as
+// written.
+TEST_F(Change, AStoredNameMetInOtherAsciiLetterCaseIsTheStoredFile)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/Lib")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/Inc")));
+    const std::string file = src + "/Lib/A.c";
+    const std::string outside = root + "/Inc/X.h";
+    const std::string mainFile = src + "/m.c";
+    writeFile(file, lines(3, "a"));
+    writeFile(outside, lines(3, "x"));
+    writeFile(mainFile, "m\n");
+    const std::vector<std::string> args = {"-op", out, "-sop", src, "-po", "baseline::log=-", mainFile};
+    writeErr(errOf(mainFile), {{file, 1, 1, 100}, {outside, 1, 1, 300}});
+    ASSERT_EQ(sedimark(args).status, 0);
+    const std::string storedOutside = root + "/INC/x.H";
+    sql("UPDATE RF_FileReg SET FR_Name = '$ROOTPATH/LIB/a.C' WHERE FR_Name = '$ROOTPATH/Lib/A.c';"
+        "UPDATE RF_FileReg SET FR_Name = '" + storedOutside + "' WHERE FR_Name = '" + outside + "';");
+    const std::string files = sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;");
+
+    writeErr(errOf(mainFile), {{file, 2, 1, 100}, {outside, 2, 1, 300}});
+    const RunResult run = sedimark(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;"), files);
+    EXPECT_EQ(sql("SELECT FR_Name, SP_Line, SP_Message FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary "
+                  "ORDER BY FR_Name, SP_Line;"),
+              "$ROOTPATH/LIB/a.C|1|100\n$ROOTPATH/LIB/a.C|2|100\n" + storedOutside + "|1|300\n" + storedOutside +
+                  "|2|300\n");
+    EXPECT_EQ(countLogText(run.out, "adding file to filetable :"), 0) << run.out;
+    EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(file) + " " + file), 1) << run.out;
+    EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(outside) + " " + outside), 0) << run.out;
+    EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different"), 0) << run.out;
+
+    // Other letters count as written: Lib/\xc3\x84.c and Lib/\xc3\xa4.c are two files.
+    const std::string upperUmlaut = src + "/Lib/\xc3\x84.c", lowerUmlaut = src + "/Lib/\xc3\xa4.c";
+    writeFile(upperUmlaut, lines(3, "u"));
+    writeFile(lowerUmlaut, lines(3, "l"));
+    writeErr(errOf(mainFile), {{upperUmlaut, 1, 1, 100}});
+    ASSERT_EQ(sedimark(args).status, 0);
+    writeErr(errOf(mainFile), {{lowerUmlaut, 1, 1, 100}});
+    ASSERT_EQ(sedimark(args).status, 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name LIKE '$ROOTPATH/Lib/%';"), "3\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,29 @@
+#pragma once
+// A file identifier as the run's file table keeps it. Most identifiers are
+// MD5 digests, 32 lower-case hex digits: such a one is held as its 16 bytes,
+// inside the value; any other text is held as it is.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class CompactIdentifier {
+public:
+    // The null text.
+    CompactIdentifier() = default;
+    // The identifier `text` (null, empty or any other). Never fails.
+    CompactIdentifier(const QString& text);
+
+    // The identifier as text (null when made from the null text).
+    QString text() const;
+
+    // Equal as texts (the null and the empty text are equal, as QString has it).
+    bool operator==(const CompactIdentifier& other) const;
+    bool operator!=(const CompactIdentifier& other) const { return !(*this == other); }
+
+private:
+    std::array<std::uint8_t, 16> m_digest{};
+    bool m_isDigest = false;
+    QString m_text;
+};
