@@ -2,9 +2,9 @@
 // How driver/ reports failures. One convention for every subfolder:
 // - An operation that can fail returns bool, true on success, and hands its
 //   results through trailing out-parameters; a failure writes no result
-//   into them (an identifier the empty text, a patch null,
-//   the others what the caller gave). The one out-parameter a failure
-//   fills is the `failure` line of the database's open and commit (below).
+//   into them (an identifier is left the empty text, a patch null, the
+//   others what the caller gave). The one out-parameter a failure fills is
+//   the `failure` line of the database's open and commit (below).
 //   A question answers with its bool.
 // - The operation that fails logs why, once, when it fails (DriverLog.h):
 //   its log line, for most statements followed by the database's and the
