@@ -31,6 +31,11 @@ bool R_Writer::openWith(const char* mode, int descriptor)
     return true;
 }
 
+void R_Writer::restartNumbering()
+{
+    m_tables = U_CountedPtr<WriterInternTables>(new WriterInternTables());
+}
+
 bool R_Writer::openForAppendTo(int descriptor)
 {
     return openWith("ab", descriptor);

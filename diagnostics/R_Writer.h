@@ -79,6 +79,11 @@ public:
     void writeBytes(const void* buffer, std::uint32_t count);
 
     WriterInternTables& tables() { return *m_tables; }
+    // Starts the numbering afresh, for a new block written by the same
+    // writer (the tables of the block before are let go).
+    void restartNumbering();
+    // The bytes written since the file was opened, buffered ones included.
+    std::uint64_t writtenSinceOpen() const { return m_written + m_pending.size(); }
 
     // Gives up the block: the file is cut back to its size at opening and
     // every later write raises R_WritingException. Used when a record could

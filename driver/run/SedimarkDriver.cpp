@@ -129,6 +129,8 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
         BaselineImport import(run, filenameReplacements);
         importFiles(import, files, writeBack.get());
+        if (writeBack)
+            writeBack->finish();
     }
 
     // A signal from here on would leave a committed baseline without its

@@ -61,23 +61,19 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     const std::string directory = toProductEncoding(temporaryDirectory);
     if (!openAnonymousTempFile(directory, "odlwb", m_staging))
         throw M_BadFileOpenException(directory);
-    R_Writer header(directory);
-    if (!header.openForAppendTo(m_staging))
+    m_writer.reset(new R_Writer(directory));
+    if (!m_writer->openForAppendTo(m_staging))
         throw M_BadFileOpenException(directory);
-    writeErrorFileHeader(header);
-    if (!header.close())
-        throw R_WritingException();
+    writeErrorFileHeader(*m_writer);
 }
 
 void SuppressionWriteBack::begin(const std::string& errFileName)
 {
     m_current = Staged();
     m_current.path = toProductEncoding(errFileName);
-    m_writer.reset(new R_Writer(m_current.path));
-    if (!m_writer->openForAppendTo(m_staging) || !m_writer->sizeAtOpen(m_current.offset)) {
-        m_writer.reset();
-        throw M_BadFileOpenException(m_current.path);
-    }
+    m_current.offset = m_writer->writtenSinceOpen();
+    // Each block numbers its file names and locations afresh.
+    m_writer->restartNumbering();
     writeBlockStart(*m_writer);
 }
 
@@ -96,14 +92,9 @@ void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
 
 void SuppressionWriteBack::end(const M_InputTarn* read)
 {
-    const bool written = m_writer->close();
-    m_writer.reset();
-    if (!written)
+    if (m_writer->failed())
         throw R_WritingException();
-    std::uint64_t size = 0;
-    if (!descriptorFileSize(m_staging, size))
-        throw R_WritingException();
-    m_current.length = size - m_current.offset;
+    m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
 
     bool keep = false;
     if (read) {
@@ -126,6 +117,13 @@ void SuppressionWriteBack::end(const M_InputTarn* read)
     }
     if (keep)
         m_staged.push_back(m_current);
+}
+
+void SuppressionWriteBack::finish()
+{
+    if (m_writer && !m_writer->close())
+        throw R_WritingException();
+    m_writer.reset();
 }
 
 bool SuppressionWriteBack::acceptsBlock(int descriptor, std::uint64_t size)

@@ -49,6 +49,11 @@ public:
     // otherwise.
     void end(const M_InputTarn* read) override;
 
+    // After the last file, before the commit: writes out what is still
+    // buffered of the staged blocks. Raises R_WritingException when the
+    // staging file does not take it (the run then stores nothing).
+    void finish();
+
     // After the commit: applies every kept block, on a few threads (the
     // files are independent; the blocks of one file go in the order
     // staged). A file whose block cannot be applied is left as it was,
@@ -94,7 +99,9 @@ private:
 
     DriverLog& m_log;
     int m_staging = -1;
-    std::uint64_t m_stagingSize = 0;
+    // Writes the header and every block into the staging file (created
+    // empty, so its positions are the file's offsets), buffered across
+    // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
     std::vector<Staged> m_staged;
