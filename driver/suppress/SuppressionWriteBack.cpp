@@ -37,7 +37,7 @@ constexpr std::size_t groupSize = 16;
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
 // copy), which works on several at once.
-constexpr std::size_t workerCount = 4;
+constexpr std::size_t workerCount = 8;
 
 }  // namespace
 
