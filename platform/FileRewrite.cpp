@@ -278,6 +278,11 @@ bool syncDirectoryOf(const std::string& path, int& error)
     return synced;
 }
 
+bool outOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 unsigned newFileMode()
 {
     // umask can only be read by setting it: call this before starting

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <iostream>
@@ -31,7 +33,7 @@ constexpr std::uint64_t headerLength = 8;
 
 // Files applied together by one worker: their copies are written out to the
 // disk side by side before the first is waited for. Bounded, as each holds
-// two descriptors.
+// two descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
 
 // The workers of the apply. The files are independent, and most of the time
@@ -205,6 +207,9 @@ struct SuppressionWriteBack::Applying {
     std::vector<Outcome> outcomes;
 
     std::mutex mutex;  // guards what follows
+    std::size_t held = 0;      // files whose descriptors the workers hold
+    std::size_t releases = 0;  // times a worker let some go
+    std::condition_variable descriptorsFreed;
     std::map<std::string, std::string> directories;  // one file of each directory written
     std::exception_ptr raised;
 };
@@ -227,18 +232,22 @@ public:
                 while (group.size() < groupSize && fill()) {
                     Prepared prepared;
                     prepared.index = m_pending.front();
-                    const Step step = prepare(group.empty(), prepared);
-                    if (step == Step::busy)
-                        break;
+                    const std::size_t seen = releases();
+                    const Step step = attempt(group.empty(), prepared);
+                    if (step == Step::busy || (step == Step::starved && waitForDescriptors(seen)))
+                        break;  // the file starts the next group
                     m_pending.pop_front();
                     if (step == Step::ready)
                         group.push_back(std::move(prepared));
                 }
                 place(group);
+                group.clear();
+                letGroupGo();
             }
             const std::lock_guard<std::mutex> hold(m_applying.mutex);
             m_applying.directories.insert(m_directories.begin(), m_directories.end());
         } catch (...) {
+            letGroupGo();  // its files were let go on the way out
             const std::lock_guard<std::mutex> hold(m_applying.mutex);
             if (!m_applying.raised)
                 m_applying.raised = std::current_exception();
@@ -260,6 +269,61 @@ private:
 
     Outcome& outcome(std::size_t index) { return m_applying.outcomes[index]; }
 
+    // The files the workers' groups hold (two descriptors each): a worker
+    // that runs out of descriptors waits for another to let a group go.
+    std::size_t releases()
+    {
+        const std::lock_guard<std::mutex> hold(m_applying.mutex);
+        return m_applying.releases;
+    }
+    void changeHeld(std::ptrdiff_t files)
+    {
+        const std::lock_guard<std::mutex> hold(m_applying.mutex);
+        m_applying.held = std::size_t(std::ptrdiff_t(m_applying.held) + files);
+        if (files < 0) {
+            ++m_applying.releases;
+            m_applying.descriptorsFreed.notify_all();
+        }
+    }
+    // Waits until a worker lets a group go, or has since `seen`; false when
+    // no group is held, so that nothing will be let go.
+    bool waitForDescriptors(std::size_t seen)
+    {
+        std::unique_lock<std::mutex> hold(m_applying.mutex);
+        m_applying.descriptorsFreed.wait(hold,
+                                         [&] { return m_applying.releases != seen || m_applying.held == 0; });
+        return m_applying.releases != seen;
+    }
+
+    // prepare, counting the file among those held once it is ready.
+    Step attempt(bool wait, Prepared& prepared)
+    {
+        const Step step = prepare(wait, prepared);
+        if (step == Step::ready) {
+            changeHeld(1);
+            ++m_held;
+        }
+        return step;
+    }
+    // After the group's files were let go: no longer counted as held.
+    void letGroupGo()
+    {
+        if (m_held > 0)
+            changeHeld(-std::ptrdiff_t(m_held));
+        m_held = 0;
+    }
+
+    // Out of descriptors: with others held by this worker's group, the file
+    // waits for the next group, which starts with it (busy); as the first
+    // of a group, it fails unless another worker lets some go (starved).
+    Step starved(std::size_t index, bool wait, int error)
+    {
+        if (!wait)
+            return Step::busy;
+        outcome(index) = {Outcome::failed, error};
+        return Step::starved;
+    }
+
     // Locks the file of the pending block (waiting when `wait`) and writes
     // its new copy, started on its way to the disk.
     Step prepare(bool wait, Prepared& prepared)
@@ -272,6 +336,8 @@ private:
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
+            if (outOfDescriptors(error))
+                return starved(prepared.index, wait, error);
             outcome(prepared.index) = {error == notRegularFileError ? Outcome::notRegular : Outcome::failed, error};
             return error == notRegularFileError ? Step::skipped : Step::failed;
         case LockedFile::missing:
@@ -296,6 +362,8 @@ private:
             prepared.copy.copyFrom(staging, staged.offset, staged.length, error);
         if (!written) {
             prepared.copy.discard();
+            if (outOfDescriptors(error))
+                return starved(prepared.index, wait, error);
             outcome(prepared.index) = {Outcome::failed, error};
             return Step::failed;
         }
@@ -337,6 +405,7 @@ private:
 
     Applying& m_applying;
     std::deque<std::size_t> m_pending;  // this worker's blocks, in order
+    std::size_t m_held = 0;             // files of its group counted as held
     std::map<std::string, std::string> m_directories;
 };
 

@@ -74,7 +74,7 @@ private:
     };
     // The block of one file being applied: its lock and its new copy.
     struct Prepared;
-    enum class Step { ready, skipped, busy, failed };
+    enum class Step { ready, skipped, busy, starved, failed };
     // What applying one block came to. The apply's workers only record it;
     // the log and standard error are written afterwards, in the order of
     // the files.

@@ -401,5 +401,19 @@ TEST_F(WriteBackFaults, AFileThatTakesTwoBlocksInOneRunGetsBoth)
     for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
 }
 
+// A process allowed few file descriptors (40: room for the first file of
+// every thread's group, not for whole groups): the files are applied a few
+// at a time, and every one still gets its block.
+TEST_F(WriteBackFaults, FewFileDescriptorsStillLetEveryFileTakeItsBlock)
+{
+    makeAnalysis(150, 5);
+    const std::string script = root + "/fewfiles.sh";
+    writeFile(script, "ulimit -n 40 || exit 99\nexec \"$@\"\n");
+    const RunResult run = sedimarkVia({"/bin/sh", script}, runArgs(sources, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+    expectNoCopiesLeft();
+}
+
 }  // namespace
 }  // namespace e2e
