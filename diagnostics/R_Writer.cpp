@@ -5,12 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr std::size_t kFlushThreshold = 64 * 1024;
-
-} // namespace
-
 R_Writer::R_Writer(const std::string& fileName)
     : m_file(fileName), m_tables(new WriterInternTables())
 {
@@ -29,6 +23,11 @@ bool R_Writer::openWith(const char* mode, int descriptor)
     m_written = 0;
     m_failed = false;
     return true;
+}
+
+void R_Writer::restartNumbering()
+{
+    m_tables = U_CountedPtr<WriterInternTables>(new WriterInternTables());
 }
 
 bool R_Writer::openForAppendTo(int descriptor)
@@ -107,27 +106,15 @@ bool R_Writer::close()
     return ok;
 }
 
-void R_Writer::writeRaw(const void* buffer, std::int32_t count)
+void R_Writer::writeRawFlushing(const void* buffer, std::int32_t count)
 {
     if (count == 0) return;
     if (!m_file.isOpen() || m_failed || count < 0) throw R_WritingException();
     m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    if (m_pending.size() >= kFlushThreshold && !flushPending()) {
+    if (m_pending.size() >= flushThreshold && !flushPending()) {
         abandon();
         throw R_WritingException();
     }
-}
-
-void R_Writer::writeByte(std::uint8_t value)
-{
-    writeRaw(&value, 1);
-}
-
-void R_Writer::writeInt(std::uint32_t value)
-{
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    writeRaw(bytes, 4);
 }
 
 void R_Writer::writeString(const std::string& text)

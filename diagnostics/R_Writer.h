@@ -67,10 +67,24 @@ public:
     // Writes `count` bytes (nothing for 0). Raises R_WritingException when no
     // file is open, when the writer has failed before, or when the C library
     // does not take the bytes (the file is then cut back, see above).
-    void writeRaw(const void* buffer, std::int32_t count);
-    void writeByte(std::uint8_t value);
+    void writeRaw(const void* buffer, std::int32_t count)
+    {
+        // Most writes only go into the buffer: done here, without a call.
+        if (count > 0 && !m_failed && m_file.isOpen() && m_pending.size() + std::size_t(count) < flushThreshold) {
+            m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+            return;
+        }
+        writeRawFlushing(buffer, count);
+    }
+    void writeByte(std::uint8_t value) { writeRaw(&value, 1); }
     // Four bytes, least significant first.
-    void writeInt(std::uint32_t value);
+    void writeInt(std::uint32_t value)
+    {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                        static_cast<unsigned char>(value >> 16),
+                                        static_cast<unsigned char>(value >> 24)};
+        writeRaw(bytes, 4);
+    }
     // u32 length (the string's size), then its bytes, NUL bytes included.
     void writeString(const std::string& text);
     // u32 length (the bytes before the first NUL), then those bytes.
@@ -79,6 +93,11 @@ public:
     void writeBytes(const void* buffer, std::uint32_t count);
 
     WriterInternTables& tables() { return *m_tables; }
+    // Starts the numbering afresh, for a new block written by the same
+    // writer (the tables of the block before are let go).
+    void restartNumbering();
+    // The bytes written since the file was opened, buffered ones included.
+    std::uint64_t writtenSinceOpen() const { return m_written + m_pending.size(); }
 
     // Gives up the block: the file is cut back to its size at opening and
     // every later write raises R_WritingException. Used when a record could
@@ -91,6 +110,11 @@ public:
     void failWritesBeyond(std::uint64_t bytes) { m_writeLimit = bytes; }
 
 private:
+    // The buffered bytes are handed to the C library once they reach this.
+    static constexpr std::size_t flushThreshold = 64 * 1024;
+
+    // writeRaw when the bytes fill the buffer, or may not be written.
+    void writeRawFlushing(const void* buffer, std::int32_t count);
     // Opens the named file, or a stream on `descriptor` when it is not -1.
     bool openWith(const char* mode, int descriptor = -1);
     // Hands the buffered bytes to the C library.

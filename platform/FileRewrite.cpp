@@ -24,10 +24,11 @@ std::string directoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Six letters and digits, as mkstemp would choose them.
+// Six letters and digits, as mkstemp would choose them (each thread draws
+// from its own generator).
 std::string randomSuffix()
 {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     std::string suffix(6, 'X');
@@ -277,9 +278,15 @@ bool syncDirectoryOf(const std::string& path, int& error)
     return synced;
 }
 
+bool outOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 unsigned newFileMode()
 {
-    // umask can only be read by setting it; the run has one thread.
+    // umask can only be read by setting it: call this before starting
+    // threads that create files.
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return 0666u & ~static_cast<unsigned>(mask);

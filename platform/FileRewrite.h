@@ -100,5 +100,8 @@ bool waitWrittenOut(int descriptor, int& error);
 // Writes the directory entries of the directory that holds `path` to the
 // disk (fsync of the directory); false with `error` on failure.
 bool syncDirectoryOf(const std::string& path, int& error);
-// The permission bits of a newly created file: 0666 less the umask.
+// True for the errors of a process (or system) out of file descriptors.
+bool outOfDescriptors(int error);
+// The permission bits of a newly created file: 0666 less the umask. It sets
+// the umask for a moment to read it: not while other threads create files.
 unsigned newFileMode();

@@ -140,6 +140,8 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
         BaselineImport import(run, filenameReplacements);
         importFiles(import, database, files, writeBack.get());
+        if (writeBack)
+            writeBack->finish();
     }
 
     // A signal from here on would leave a committed baseline without its

@@ -6,8 +6,8 @@
 // change together or not at all. During the imports, each file's block is
 // written, as the records are made, into one staging file that has no name
 // (the system frees it on every way the process can end). Only after the
-// run's commit has succeeded are the staged blocks applied, one file at a
-// time, each under an exclusive lock on its diagnostics file: a complete new
+// run's commit has succeeded are the staged blocks applied, by a few threads
+// side by side, each file under an exclusive lock: a complete new
 // copy (the old bytes and the block) is written next to the file and
 // renamed over it, so the file is at every moment either as it was or has
 // its one whole new block, and a concurrent writer's block is never lost.
@@ -49,10 +49,18 @@ public:
     // otherwise.
     void end(const M_InputTarn* read) override;
 
-    // After the commit: applies every kept block in the order staged. A
-    // file whose block cannot be applied is left as it was, named with the
-    // reason on one line of standard error (and in the log); the others are
-    // applied all the same. False when any failed.
+    // After the last file, before the commit: writes out what is still
+    // buffered of the staged blocks. Raises R_WritingException when the
+    // staging file does not take it (the run then stores nothing).
+    void finish();
+
+    // After the commit: applies every kept block, on a few threads (the
+    // files are independent; the blocks of one file go in the order
+    // staged). A file whose block cannot be applied is left as it was,
+    // named with the reason on one line of standard error (and in the log);
+    // the others are applied all the same. The lines come in the order of
+    // the files, once every block is done. False when any failed; raises
+    // what a worker raised (out of memory) once all have stopped.
     bool apply();
 
     // The number of blocks kept for apply.
@@ -64,22 +72,36 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
     };
-    // One file of a group being applied: its lock and its new copy.
+    // The block of one file being applied: its lock and its new copy.
     struct Prepared;
-    enum class Step { ready, skipped, busy, failed };
+    enum class Step { ready, skipped, busy, starved, failed };
+    // What applying one block came to. The apply's workers only record it;
+    // the log and standard error are written afterwards, in the order of
+    // the files.
+    struct Outcome {
+        enum Kind { pending, applied, notRegular, oldFormat, failed } kind = pending;
+        int error = 0;
+    };
+    // The apply's shared state, and one worker's share of it.
+    struct Applying;
+    class Worker;
 
     // Whether the file that `descriptor` holds can take a block: true for
-    // an empty file or one of the tagged format; otherwise logs why not.
-    bool acceptsBlock(const std::string& path, int descriptor, std::uint64_t size);
+    // an empty file or one of the tagged format.
+    static bool acceptsBlock(int descriptor, std::uint64_t size);
     // True for the tagged format; otherwise logs that the file is left as
     // it is (a block appended to an old-format file makes it unreadable).
     bool acceptsFormat(const std::string& path, std::uint32_t format);
-    Step prepare(const Staged& staged, bool wait, Prepared& prepared);
+    void logOldFormat(const std::string& path);
+    // Writes the log and error lines of `outcome` for `path`.
+    void report(const std::string& path, const Outcome& outcome);
     void fail(const std::string& path, int error);
 
     DriverLog& m_log;
     int m_staging = -1;
-    std::uint64_t m_stagingSize = 0;
+    // Writes the header and every block into the staging file (created
+    // empty, so its positions are the file's offsets), buffered across
+    // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
     std::vector<Staged> m_staged;

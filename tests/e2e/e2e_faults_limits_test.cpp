@@ -3,6 +3,9 @@
 // diagnostics file being written back) as before the run.
 
 #include "e2e_faults.h"
+
+#include <algorithm>
+#include <map>
 #include "err_scan.h"
 
 #include <QDir>
@@ -213,6 +216,38 @@ TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesThatDiagnosticsFileAsItWas)
     // The baseline holds the run.
     EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");
     EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name = '" + big + "';"), "1\n");
+}
+
+// The staged blocks of all the files outgrow the file-size limit, while
+// each diagnostics file with its block would fit: the run ends before its
+// commit, storing nothing and changing no diagnostics file. The blocks are
+// written out in chunks, so the limit is met either in the middle of the
+// imports or only by the last write before the commit.
+// Each file repeats one diagnostic: many records, one row, so the baseline
+// and its journal stay far below the limit.
+TEST_F(Limits, AWriteLimitOnTheStagedBlocksEndsTheRunWithNothingChanged)
+{
+    // 60 files of 700 records pass the limit in the middle of the imports;
+    // 6 files of 200 hold less than one chunk, written out just before the
+    // commit.
+    for (const int files : {60, 6}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        std::vector<std::string> staged;
+        std::map<std::string, std::string> errBefore;
+        for (int i = 0; i < files; ++i) {
+            const std::string source = src + "/st" + std::to_string(files) + "_" + std::to_string(i) + ".c";
+            writeFile(source, lines(3));
+            writeErr(errOf(source), std::vector<Diag>(files > 10 ? 700 : 200, {source, 2, 3, 104}));
+            errBefore[source] = readFile(errOf(source));
+            staged.push_back(source);
+        }
+        const long kib = long(beforeBytes.size() / 1024) + (files > 10 ? 24 : 8);
+        const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(staged, {"-updateerr"}));
+        EXPECT_EQ(run.status, 18) << run.out << run.err;
+        EXPECT_EQ(dump(), before);
+        for (const std::string& source : staged)
+            EXPECT_EQ(readFile(errOf(source)), errBefore[source]) << source;
+    }
 }
 
 // A large ".hoc" merge under a file-size limit: SQLite loses the

@@ -240,6 +240,39 @@ TEST_F(WriteBackFaults, TwoConcurrentWriteBacksIntoOneFileKeepBothBlocks)
     expectNoCopiesLeft();
 }
 
+// Two runs writing back into the same many files at once, given in opposite
+// orders: the apply of each works on several files at a time, holding some
+// locks while it tries others, and still neither run waits on the other for
+// ever; every file ends with both blocks.
+TEST_F(WriteBackFaults, TwoConcurrentWriteBacksOverManyFilesKeepEveryBlock)
+{
+    makeAnalysis(150, 40);
+    std::vector<std::string> reversed(sources.rbegin(), sources.rend());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        restore();
+        QProcess first, second;
+        for (QProcess* process : {&first, &second}) {
+            process->setWorkingDirectory(QString::fromStdString(work));
+            process->setStandardOutputFile(QProcess::nullDevice());
+        }
+        first.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/one.sup"})));
+        second.start("/usr/bin/env", command(runArgs(reversed, {"-updateerr", "-sf", root + "/two.sup"})));
+        for (QProcess* process : {&first, &second}) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        QFile::remove(QString::fromStdString(root + "/one.sup"));
+        QFile::remove(QString::fromStdString(root + "/two.sup"));
+        for (const std::string& source : sources) {
+            const std::string bytes = readFile(errOf(source));
+            ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
+            EXPECT_EQ(scanErrFile(bytes).blocks, 3) << source;
+        }
+    }
+    expectNoCopiesLeft();
+}
+
 // The commit refused (another process reads the baseline over it): status
 // 18, and every diagnostics file byte for byte as before.
 TEST_F(WriteBackFaults, ACommitRefusedUnderAReadLockWritesNoFileBack)
@@ -299,6 +332,87 @@ TEST_F(WriteBackFaults, AFileThatCannotBeWrittenIsNamedAndTheRunEndsWith18)
     EXPECT_EQ(readFile(locked + "/l.c.err"), lockedBefore);
     for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2);
     EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name = '" + lockedSource + "';"), "1\n");
+}
+
+// Many files whose copies cannot be put in place, among many that can: each
+// is named on its own line of standard error, in the order of the files
+// (the files are applied several at a time, their lines written at the
+// end), and every other file gets its block.
+TEST_F(WriteBackFaults, ManyFilesThatCannotBeWrittenAreNamedInTheOrderOfTheFiles)
+{
+    const std::vector<std::string> wrapper = asNobody();
+    if (wrapper.empty())
+        GTEST_SKIP() << "cannot run as another user";
+    const std::string lockedOne = root + "/locked1", lockedTwo = root + "/locked2";
+    std::vector<std::string> args = {"-updateerr"};
+    std::vector<std::string> writable, refused;
+    std::map<std::string, std::string> refusedBefore;
+    std::string expected;
+    for (int i = 0; i < 120; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%03d.c", i);
+        const std::string source = src + "/" + name;
+        const std::string directory = i % 10 == 3 ? lockedOne : i % 10 == 7 ? lockedTwo : out;
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directory)));
+        writeFile(source, lines(5));
+        const std::string err = directory + "/" + name + ".err";
+        writeErr(err, {{source, 1, 1, 9}, {source, 2, 1, 10}});
+        args.insert(args.end(), {"-op", directory, source});
+        if (directory == out) {
+            writable.push_back(err);
+        } else {
+            refused.push_back(err);
+            refusedBefore[err] = readFile(err);
+            expected += "Cannot write error file '" + err + "': Permission denied - the file was left as it was.\n";
+        }
+    }
+    for (const std::string& directory : {lockedOne, lockedTwo})
+        QFile::setPermissions(QString::fromStdString(directory), QFile::ReadOwner | QFile::ExeOwner |
+                                                                     QFile::ReadOther | QFile::ExeOther |
+                                                                     QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(QString::fromStdString(database), QFile::Permissions(0x6666));
+
+    const RunResult run = sedimarkVia(wrapper, args);
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, expected);
+    for (const std::string& err : refused) EXPECT_EQ(readFile(err), refusedBefore[err]) << err;
+    for (const std::string& err : writable) EXPECT_EQ(scanErrFile(readFile(err)).blocks, 2) << err;
+}
+
+// A diagnostics file that takes two blocks in one run (the cross-module file
+// given among the sources too), among files applied side by side: both
+// blocks are added, one after the other.
+TEST_F(WriteBackFaults, AFileThatTakesTwoBlocksInOneRunGetsBoth)
+{
+    makeAnalysis(60, 5);
+    const std::string cm = root + "/cm/all.cma";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/cm")));
+    writeFile(cm, "cm\n");
+    writeErr(cm + ".err", {{cm, 1, 1, 1}, {cm, 1, 2, 2}});
+    std::vector<std::string> args = runArgs(sources, {"-updateerr", "-cmaf", cm});
+    args.insert(args.end(), {"-op", root + "/cm", cm});
+    const RunResult run = sedimark(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ScannedFile scanned = scanErrFile(readFile(cm + ".err"));
+    EXPECT_EQ(scanned.blocks, 3);
+    int records = 0;
+    for (const ScannedRecord& record : scanned.records) records += record.tag == 4;
+    EXPECT_EQ(records, 2 * 2);
+    for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+}
+
+// A process allowed few file descriptors (40: room for the first file of
+// every thread's group, not for whole groups): the files are applied a few
+// at a time, and every one still gets its block.
+TEST_F(WriteBackFaults, FewFileDescriptorsStillLetEveryFileTakeItsBlock)
+{
+    makeAnalysis(150, 5);
+    const std::string script = root + "/fewfiles.sh";
+    writeFile(script, "ulimit -n 40 || exit 99\nexec \"$@\"\n");
+    const RunResult run = sedimarkVia({"/bin/sh", script}, runArgs(sources, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+    expectNoCopiesLeft();
 }
 
 }  // namespace
