@@ -56,9 +56,10 @@ SupHandler::LocationSet& SupHandler::locationsOf(const U_Filename& file, const s
         m_lastLocations = nullptr;
     }
     if (m_lastLocations == nullptr || m_lastMessageId != messageId) {
-        auto found = m_lastMessages->find(messageId);
-        if (found == m_lastMessages->end())
-            found = m_lastMessages->emplace(messageId, LocationSet()).first;
+        // One search finds the message or the place of a new one.
+        auto found = m_lastMessages->lower_bound(messageId);
+        if (found == m_lastMessages->end() || found->first != messageId)
+            found = m_lastMessages->emplace_hint(found, messageId, LocationSet());
         m_lastLocations = &found->second;
         m_lastMessageId = messageId;
     }
