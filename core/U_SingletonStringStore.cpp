@@ -36,6 +36,17 @@ int compareFilenames(const std::string& a, const std::string& b)
     }
 }
 
+std::size_t FilenameStringHash::operator()(const std::string& text) const
+{
+    // FNV-1a over the bytes with A-Z read as a-z.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : text) {
+        hash ^= lowerAscii(static_cast<unsigned char>(c));
+        hash *= 0x100000001b3ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
 std::ostream& operator<<(std::ostream& out, const U_FilenameString& name)
 {
     if (name.isSet()) out << name.c_str();

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 // Three-way file-name order: shorter names first; names of equal length
@@ -21,9 +21,21 @@ struct FilenameStringCompare {
     }
 };
 
-// Interned strings under one ordering. Entries are never erased or changed,
+// The store's equality, compareFilenames(a, b) == 0, and a hash that agrees
+// with it (A-Z hashed as a-z).
+struct FilenameStringEqual {
+    bool operator()(const std::string& a, const std::string& b) const { return compareFilenames(a, b) == 0; }
+};
+struct FilenameStringHash {
+    std::size_t operator()(const std::string& text) const;
+};
+
+// Interned strings under one equality. Entries are never erased or changed,
 // so the address of a stored string stays valid until the process ends.
-template <class Compare>
+// Hashed: a run interns a name for every file it meets, and a search
+// through an ordered tree of tens of thousands of long names sharing their
+// directories cost more than the reading around it.
+template <class Hash, class Equal>
 class U_SingletonStringStore {
 public:
     virtual ~U_SingletonStringStore() = default;
@@ -35,7 +47,7 @@ public:
         return store;
     }
 
-    // The stored string equal to `text` under the ordering; a copy of `text`
+    // The stored string equal to `text` under the equality; a copy of `text`
     // is inserted first when there is none.
     const std::string* intern(const std::string& text) { return &*m_strings.insert(text).first; }
     const std::string* intern(const char* text) { return intern(std::string(text)); }
@@ -44,10 +56,10 @@ public:
 
 private:
     U_SingletonStringStore() = default;
-    std::set<std::string, Compare> m_strings;
+    std::unordered_set<std::string, Hash, Equal> m_strings;
 };
 
-using U_FilenameStore = U_SingletonStringStore<FilenameStringCompare>;
+using U_FilenameStore = U_SingletonStringStore<FilenameStringHash, FilenameStringEqual>;
 
 // A handle to an interned file name; the empty handle holds none. Two handles
 // are the same name exactly when they point at the same entry.
