@@ -1,9 +1,12 @@
 // The sedimark program: one driver, run over the process arguments.
 
 #include "driver/run/SedimarkDriver.h"
+#include "platform/HeapReuse.h"
 
 int main(int argc, char** argv)
 {
+    // First of all; without it the run is only slower.
+    keepHeapForReuse();
     SedimarkDriver driver;
     return runSedimark(driver, argc, argv);
 }

@@ -45,7 +45,7 @@ public:
         return store;
     }
 
-    // The stored string equal to `text` under the ordering; a copy of `text`
+    // The stored string equal to `text` under the equality; a copy of `text`
     // is inserted first when there is none.
     const std::string* intern(const std::string& text)
     {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -41,6 +42,17 @@ CommandLine splitIdentCommand(const QString& command)
             line.program = line.arguments.takeFirst();
     }
     return line;
+}
+
+// Files are digested in pieces of this size, through one buffer kept for
+// the thread (a fresh one for each of thousands of files cost more than
+// reading them).
+constexpr std::size_t kDigestPiece = 128 * 1024;
+
+unsigned char* digestPiece()
+{
+    thread_local const std::unique_ptr<unsigned char[]> piece(new unsigned char[kDigestPiece]);
+    return piece.get();
 }
 
 // Output bytes as text: Qt's 8-bit conversion (UTF-8).
@@ -165,17 +177,31 @@ bool FileIdentifiers::byDigest(const QString& path, QString& identifier)
 {
     // Only a regular file is digested: a FIFO would block the run and a
     // device such as /dev/zero never ends.
-    QFile file;
     int descriptor = -1;
     int error = 0;
     const QByteArray local = QFile::encodeName(path);
-    if (!openRegularFile(std::string(local.constData(), static_cast<std::size_t>(local.size())), descriptor, error) ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        closeDescriptor(descriptor);
+    bool read = openRegularFile(std::string(local.constData(), static_cast<std::size_t>(local.size())), descriptor, error);
+    // The file is read straight from its descriptor: a run digests every
+    // reported file, and a buffered device cost more calls per file than
+    // the reads themselves. A read that fails leaves the file unidentified:
+    // a digest of part of it would look like a change.
+    MD5 md5;
+    unsigned char* const piece = digestPiece();
+    for (std::uint64_t offset = 0; read;) {
+        std::size_t got = 0;
+        read = readAt(descriptor, offset, piece, kDigestPiece, got, error);
+        if (read && got != 0)
+            md5.update(piece, static_cast<unsigned int>(got));
+        if (got < kDigestPiece)
+            break;
+        offset += got;
+    }
+    closeDescriptor(descriptor);
+    if (!read) {
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
         return false;
     }
-    MD5 md5(&file); // reads the whole file once and closes it
+    md5.finalize();
     const std::unique_ptr<char[]> hex(md5.hex_digest());
     identifier = QString::fromLatin1(hex.get());
     m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(identifier, path));

@@ -4,9 +4,10 @@
 // once per run; the cache is seeded with the stored names and identifiers
 // of the baseline.
 
+#include <QHashFunctions>
 #include <QString>
 
-#include <map>
+#include <unordered_map>
 #include <optional>
 
 class DriverLog;
@@ -51,5 +52,7 @@ private:
     QString m_identTag;
     // Path to identifier (none: identification failed), seeded with the
     // stored names and identifiers.
-    std::map<QString, std::optional<QString>> identCache;
+    // Hashed: a run looks up every file it meets, tens of thousands of
+    // paths that share long directory prefixes.
+    std::unordered_map<QString, std::optional<QString>> identCache;
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class SupHandler {
 public:
@@ -73,7 +74,7 @@ public:
     std::string fileNameOf(const U_LocationHandle& location);
 
     // file name -> message id -> locations, each level ordered.
-    const FileMap& files() const { return m_fileMap; }
+    const FileMap& files() const;
     // The names worked out so far, by the full path's entry in the
     // file-name store (several entries may give one name).
     const std::unordered_map<const std::string*, std::string>& namesByFullPath() const { return m_fileNameMemo; }
@@ -91,6 +92,19 @@ public:
     void writeXml(std::ostream& out) const;
 
 private:
+    // A location addDiagnostic took and has not filed yet: the collector
+    // name (an entry of the name memo), the place and the message id's text.
+    struct HeldLocation {
+        const std::string* fileName;
+        std::int32_t line;
+        std::int32_t column;
+        bool enabled;
+        std::uint8_t messageLength;
+        char message[11];  // "-2147483648" at most
+    };
+
+    // Files the held locations, as if each had been filed when it came.
+    void fileHeldLocations();
     const std::string& memoizedName(const U_Filename& file);
     LocationSet& locationsOf(const U_Filename& file, const std::string& messageId);
     void fileLocation(const U_LocationHandle& location, const std::string& messageId, bool enabled,
@@ -105,6 +119,14 @@ private:
     std::unordered_map<const std::string*, std::string> m_fileNameMemo;
     std::map<std::string, std::string> m_filenameReplacements;
     FileMap m_fileMap;
+
+    // The diagnostics of an import are held and filed in batches sorted
+    // into the maps' own order: each insert then lands next to the one
+    // before it instead of searching the maps. Filed before anything reads
+    // the maps or files a location another way.
+    std::vector<HeldLocation> m_held;
+    const std::string* m_heldFileKey = nullptr;
+    const std::string* m_heldFileName = nullptr;
 
     // The import adds many records of one file in a row: the last file's
     // messages and the last message's locations are kept at hand.

@@ -22,7 +22,7 @@ void SupHandler::writeXml(std::ostream& out) const
            "<SUPPRESSION>\n";
     // Names, ids and tags are written as they are; only the file name is
     // converted to UTF-8.
-    for (const auto& [fileName, messages] : m_fileMap) {
+    for (const auto& [fileName, messages] : files()) {
         out << "   <FILE name=\"" << localToUtf8(fileName) << "\">\n";
         for (const auto& [id, locations] : messages) {
             out << "      <MSG id=\"" << id << "\">\n";

@@ -69,6 +69,23 @@ TEST(FilenameOrder, LongNamesAgainstByteModel)
     }
 }
 
+// The store finds names by hash: names it treats as one must hash alike,
+// whatever the letter case of any of their bytes.
+TEST(FilenameOrder, EqualNamesHashAlike)
+{
+    const std::string base = "/home/user/Project/src/Module/File_0123.c";
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        std::string flipped = base;
+        const char c = flipped[at];
+        if (c >= 'a' && c <= 'z') flipped[at] = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') flipped[at] = static_cast<char>(c - 'A' + 'a');
+        ASSERT_EQ(compareFilenames(base, flipped), 0) << flipped;
+        EXPECT_EQ(FilenameStringHash()(base), FilenameStringHash()(flipped)) << flipped;
+    }
+    // Bytes above 127 are not folded: these are two names.
+    EXPECT_NE(compareFilenames("/w/\xc4", "/w/\xe4"), 0);
+}
+
 TEST(FilenameString, NamesEqualButForCaseShareTheFirstText)
 {
     U_FilenameString first("Src/Main.C");

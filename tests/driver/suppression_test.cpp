@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +126,39 @@ TEST(SupHandler, DiagnosticsFiledDirectlyAsTheirRecordsWouldBe)
         EXPECT_EQ(flatten(direct), flatten(byRecords));
         EXPECT_EQ(flatten(direct).size(), 8u);
     }
+}
+
+// Many diagnostics, the same places coming back far apart with the other
+// enabled flag, records and a change of path variables between them: the
+// direct filing keeps the first of equal locations, as the records do.
+TEST(SupHandler, ManyDiagnosticsFiledDirectlyKeepTheFirstOfEqualLocations)
+{
+    SupHandler byRecords;
+    SupHandler direct;
+    for (int i = 0; i < 20000; ++i) {
+        // Each place comes back every 1,050 diagnostics.
+        const int f = (i / 7) % 3;
+        const std::string path = f == 0 ? "/md/a.c" : f == 1 ? "/md/B.c" : "/md/sub/c.c";
+        const U_RefPtr<M_Diagnostic> d =
+            diagnostic(i % 3 == 0 ? -1 : 99 + i % 3, path, static_cast<std::uint32_t>(i % 50), 0);
+        const bool enabled = i % 4 < 2;
+        byRecords.addRecord(SupGen::fromDiagnostic(d), enabled);
+        direct.addDiagnostic(d, enabled);
+        if (i == 9000) {
+            const U_RefPtr<M_SuppressionRecord> own =
+                SupGen::fromDiagnosticWithTag(diagnostic(5, "/md/a.c", 3, 1), "Own");
+            byRecords.addRecord(own, false);
+            direct.addRecord(own, false);
+        }
+        if (i == 15000) {
+            byRecords.setFilenameReplacements({{"/md/sub", "SUB"}});
+            direct.setFilenameReplacements({{"/md/sub", "SUB"}});
+        }
+    }
+    const std::vector<std::string> expected = flatten(byRecords);
+    EXPECT_EQ(flatten(direct), expected);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "/md/a.c|5|3 1 Own 0"), expected.end());
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "$SUB/c.c|101|8 0 BLSup 1"), expected.end());
 }
 
 TEST(SupHandler, FirstOfEqualLocationsKeepsItsEnabledFlag)
