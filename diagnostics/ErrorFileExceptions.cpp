@@ -103,7 +103,7 @@ std::string& eofTextOfClass()
 
 const char* R_WritingException::what() const noexcept
 {
-    return "Problems writing binary file.";
+    return m_text.empty() ? "Problems writing binary file." : m_text.c_str();
 }
 
 const char* R_ReadingException::what() const noexcept

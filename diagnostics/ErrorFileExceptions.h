@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Errors of the diagnostics file. All are user errors reported by their text
 // alone. The reader of a diagnostics file turns every one of them into an
@@ -96,10 +97,16 @@ public:
 
 // Errors of the byte-level reader and writer of the diagnostics file.
 
-// A write that the C library did not complete.
+// A write that the C library did not complete. The text is "Problems
+// writing binary file." unless the raiser names the file and the reason.
 class R_WritingException : public U_UserException {
 public:
+    R_WritingException() = default;
+    explicit R_WritingException(std::string text) : m_text(std::move(text)) {}
     const char* what() const noexcept override;
+
+private:
+    std::string m_text;
 };
 
 // Base of the reading errors; callers catch this one.

@@ -3,6 +3,7 @@
 #include "diagnostics/ErrorFileExceptions.h"
 #include "platform/FileTruncate.h"
 
+#include <cerrno>
 #include <cstring>
 
 R_Writer::R_Writer(const std::string& fileName)
@@ -74,9 +75,11 @@ bool R_Writer::flushPending()
     std::size_t size = m_pending.size();
     std::size_t allowed = size;
     if (m_written + size > m_writeLimit) allowed = m_writeLimit > m_written ? m_writeLimit - m_written : 0;
+    errno = 0;
     std::size_t put = allowed > 0 ? std::fwrite(m_pending.data(), 1, allowed, m_file.stream()) : 0;
     m_written += put;
     m_pending.clear();
+    if (put != size && m_error == 0) m_error = allowed < size ? EFBIG : errno;
     return put == size;
 }
 
@@ -97,7 +100,9 @@ bool R_Writer::close()
         abandon();
         ok = false;
     }
+    errno = 0;
     if (ok && std::fflush(m_file.stream()) != 0) {
+        if (m_error == 0) m_error = errno;
         abandon();
         ok = false;
     }

@@ -104,6 +104,9 @@ public:
     // not be finished.
     void abandon();
     bool failed() const { return m_failed; }
+    // Why a write or the closing failed (an errno value; EFBIG under the
+    // test limit below); 0 while nothing failed or the C library gave none.
+    int error() const { return m_error; }
 
     // For tests: the C library is made to refuse writes once the file would
     // grow by more than `bytes` beyond its size at opening.
@@ -126,6 +129,7 @@ private:
     std::uint64_t m_written = 0;  // bytes handed to the C library
     std::uint64_t m_writeLimit = ~std::uint64_t(0);
     bool m_failed = false;
+    int m_error = 0;
 };
 
 // One byte, 1 or 0.

@@ -61,6 +61,7 @@ SuppressionWriteBack::~SuppressionWriteBack()
 void SuppressionWriteBack::open(const std::string& temporaryDirectory)
 {
     const std::string directory = toProductEncoding(temporaryDirectory);
+    m_stagingDirectory = directory;
     if (!openAnonymousTempFile(directory, "odlwb", m_staging))
         throw M_BadFileOpenException(directory);
     m_writer.reset(new R_Writer(directory));
@@ -76,7 +77,12 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
     m_writer->restartNumbering();
-    writeBlockStart(*m_writer);
+    try {
+        writeBlockStart(*m_writer);
+    } catch (const R_WritingException&) {
+        m_writer->abandon();
+        stagingFailed();
+    }
 }
 
 void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
@@ -86,16 +92,27 @@ void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
         writer.writeByte(recordTagSuppressionRecord);
         // The record as the Part's writer sends it: kind 2, no covered end.
         writeSuppressionRecordBody(writer, record);
+    } catch (const R_WritingException&) {
+        writer.abandon();
+        stagingFailed();
     } catch (...) {
         writer.abandon();
         throw;
     }
 }
 
+void SuppressionWriteBack::stagingFailed() const
+{
+    const int error = m_writer ? m_writer->error() : 0;
+    throw R_WritingException("Cannot write the staged suppressions in '" + m_stagingDirectory
+                             + "': " + (error != 0 ? fileErrorText(error) : std::string("write failed"))
+                             + " - nothing was stored and no error file was changed.");
+}
+
 void SuppressionWriteBack::end(const M_InputTarn* read)
 {
     if (m_writer->failed())
-        throw R_WritingException();
+        stagingFailed();
     m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
 
     bool keep = false;
@@ -124,7 +141,7 @@ void SuppressionWriteBack::end(const M_InputTarn* read)
 void SuppressionWriteBack::finish()
 {
     if (m_writer && !m_writer->close())
-        throw R_WritingException();
+        stagingFailed();
     m_writer.reset();
 }
 

@@ -42,7 +42,8 @@ public:
     // errors.
     void begin(const std::string& errFileName);
     // Writes the record into the current block (kind 2, no covered end).
-    // Raises R_WritingException when the staging file does not take it.
+    // Raises R_WritingException, naming the staging file's directory and
+    // the reason, when the staging file does not take it.
     void add(const U_RefPtr<M_SuppressionRecord>& record) override;
     // Ends the current block: kept when the file was read whole in the
     // tagged format or is missing, dropped (with a log line saying why)
@@ -50,8 +51,8 @@ public:
     void end(const M_InputTarn* read) override;
 
     // After the last file, before the commit: writes out what is still
-    // buffered of the staged blocks. Raises R_WritingException when the
-    // staging file does not take it (the run then stores nothing).
+    // buffered of the staged blocks. Raises R_WritingException as add does
+    // when the staging file does not take it (the run then stores nothing).
     void finish();
 
     // After the commit: applies every kept block, on a few threads (the
@@ -96,9 +97,13 @@ private:
     // Writes the log and error lines of `outcome` for `path`.
     void report(const std::string& path, const Outcome& outcome);
     void fail(const std::string& path, int error);
+    // Raises R_WritingException naming the staging file's directory and why
+    // the writer failed.
+    [[noreturn]] void stagingFailed() const;
 
     DriverLog& m_log;
     int m_staging = -1;
+    std::string m_stagingDirectory;  // product encoding
     // Writes the header and every block into the staging file (created
     // empty, so its positions are the file's offsets), buffered across
     // blocks; let go by finish.

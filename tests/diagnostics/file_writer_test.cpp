@@ -10,6 +10,7 @@
 #include "diagnostics/StringPool.h"
 #include "file_fixtures.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,7 +151,10 @@ TEST(BinaryWriterTest, FailedWritesCutTheFileBack)
         ASSERT_TRUE(writer.openForAppend());
         writer.failWritesBeyond(1000);
         std::string big(200000, 'x');
+        EXPECT_EQ(writer.error(), 0);
         EXPECT_THROW(writer.writeString(big), R_WritingException);
+        // The reason is kept for the message that names the file.
+        EXPECT_EQ(writer.error(), EFBIG);
         EXPECT_EQ(readFile(path), before);
         EXPECT_THROW(writer.writeByte(1), R_WritingException);
         EXPECT_FALSE(writer.close());
@@ -163,6 +167,7 @@ TEST(BinaryWriterTest, FailedWritesCutTheFileBack)
         writer.failWritesBeyond(3);
         writer.writeInt(7);
         EXPECT_FALSE(writer.close());
+        EXPECT_EQ(writer.error(), EFBIG);
     }
     EXPECT_EQ(readFile(path), before);
 }

@@ -244,6 +244,12 @@ TEST_F(Limits, AWriteLimitOnTheStagedBlocksEndsTheRunWithNothingChanged)
         const long kib = long(beforeBytes.size() / 1024) + (files > 10 ? 24 : 8);
         const RunResult run = sedimarkVia(fileSizeLimit(kib), runArgs(staged, {"-updateerr"}));
         EXPECT_EQ(run.status, 18) << run.out << run.err;
+        // One line naming where the blocks were staged and why.
+        EXPECT_EQ(run.err.rfind("Cannot write the staged suppressions in '", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("': File too large - nothing was stored and no error file was changed.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(dump(), before);
         for (const std::string& source : staged)
             EXPECT_EQ(readFile(errOf(source)), errBefore[source]) << source;
