@@ -4,19 +4,28 @@
 
 #include "config/options/C_OrphanHandler.h"
 #include "config/files/U_Filename.h"
+#include "core/U_FilenameSet.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 class C_OrphanFileHandler : public C_OrphanHandler {
-    using FileMap = std::map<U_Filename, std::string>;
+    // A file as named: its identity and the number of its output directory.
+    struct Named {
+        U_Filename file;
+        std::uint32_t directory;
+    };
 
 public:
     // One file: its identity and the absolute output directory.
-    using Entry = FileMap::value_type;
+    struct Entry {
+        const U_Filename& first;
+        const std::string& second;
+    };
 
     // Walks the files in the order they were first named.
     class const_iterator {
@@ -24,12 +33,14 @@ public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Entry;
         using difference_type = std::ptrdiff_t;
-        using pointer = const Entry*;
-        using reference = const Entry&;
+        using pointer = void;
+        using reference = Entry;
 
-        explicit const_iterator(std::vector<FileMap::const_iterator>::const_iterator at) : m_at(at) {}
-        reference operator*() const { return **m_at; }
-        pointer operator->() const { return &**m_at; }
+        const_iterator(const C_OrphanFileHandler& files, std::vector<Named>::const_iterator at)
+            : m_files(&files), m_at(at)
+        {
+        }
+        reference operator*() const { return Entry{m_at->file, *m_files->m_directories[m_at->directory]}; }
         const_iterator& operator++()
         {
             ++m_at;
@@ -39,7 +50,8 @@ public:
         friend bool operator!=(const const_iterator& a, const const_iterator& b) { return a.m_at != b.m_at; }
 
     private:
-        std::vector<FileMap::const_iterator>::const_iterator m_at;
+        const C_OrphanFileHandler* m_files;
+        std::vector<Named>::const_iterator m_at;
     };
 
     C_OrphanFileHandler() = default;
@@ -54,12 +66,16 @@ public:
     // No file was recorded.
     bool empty() override { return m_files.empty(); }
     // The number of files.
-    std::size_t count() const { return m_order.size(); }
+    std::size_t count() const { return m_files.size(); }
 
-    const_iterator begin() const { return const_iterator(m_order.begin()); }
-    const_iterator end() const { return const_iterator(m_order.end()); }
+    const_iterator begin() const { return const_iterator(*this, m_files.begin()); }
+    const_iterator end() const { return const_iterator(*this, m_files.end()); }
 
 private:
-    FileMap m_files;
-    std::vector<FileMap::const_iterator> m_order;
+    // One entry per file (a run may name tens of thousands); an output
+    // directory, usually the same for all of them, is held once.
+    std::vector<Named> m_files;
+    U_FilenameSet m_named;
+    std::map<std::string, std::uint32_t> m_directoryNumbers;
+    std::vector<const std::string*> m_directories;
 };
