@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-std::size_t U_FilenameSet::slotOf(const std::string* entry) const
+std::size_t U_FilenameSet::slotOf(const U_StoredString* entry) const
 {
     // Entries are addresses: their low bits are alike, so they are mixed first.
     std::uint64_t hash = reinterpret_cast<std::uintptr_t>(entry);
@@ -16,9 +16,9 @@ std::size_t U_FilenameSet::slotOf(const std::string* entry) const
 
 void U_FilenameSet::grow()
 {
-    std::vector<const std::string*> old(m_slots.empty() ? 16 : 2 * m_slots.size(), nullptr);
+    std::vector<const U_StoredString*> old(m_slots.empty() ? 16 : 2 * m_slots.size(), nullptr);
     old.swap(m_slots);
-    for (const std::string* entry : old)
+    for (const U_StoredString* entry : old)
         if (entry != nullptr) m_slots[slotOf(entry)] = entry;
 }
 
@@ -40,6 +40,6 @@ std::size_t U_FilenameSet::count(const U_FilenameString& name) const
 
 void U_FilenameSet::clear()
 {
-    std::vector<const std::string*>().swap(m_slots);
+    std::vector<const U_StoredString*>().swap(m_slots);
     m_size = 0;
 }

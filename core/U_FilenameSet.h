@@ -24,9 +24,9 @@ public:
 private:
     // The slot that holds `entry`, or the empty slot where it would go;
     // requires a table.
-    std::size_t slotOf(const std::string* entry) const;
+    std::size_t slotOf(const U_StoredString* entry) const;
     void grow();
 
-    std::vector<const std::string*> m_slots;
+    std::vector<const U_StoredString*> m_slots;
     std::size_t m_size = 0;
 };

@@ -45,9 +45,9 @@ private:
     }
     static std::size_t hashOf(const U_Filename& file)
     {
-        const std::size_t a = std::hash<const std::string*>()(file.fullPathString().entry());
+        const std::size_t a = std::hash<const U_StoredString*>()(file.fullPathString().entry());
         std::uint64_t hash =
-            a ^ (std::hash<const std::string*>()(file.givenPathString().entry()) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+            a ^ (std::hash<const U_StoredString*>()(file.givenPathString().entry()) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
         // Addresses share their low bits, which the table takes: mixed down.
         hash *= 0x9e3779b97f4a7c15ull;
         hash ^= hash >> 29;
@@ -75,7 +75,7 @@ const U_Filename* sharedFilename(const U_Filename& file)
     // A file brings many locations of few files: the copies found last are
     // kept at hand by their full path's text.
     static const U_Filename* recent[1024] = {};
-    const std::string* fullPath = file.fullPathString().entry();
+    const U_StoredString* fullPath = file.fullPathString().entry();
     const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(fullPath) >> 4) & 1023];
     if (slot && slot->fullPathString().entry() == fullPath &&
         slot->givenPathString().entry() == file.givenPathString().entry())

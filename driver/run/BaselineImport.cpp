@@ -80,12 +80,12 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
     m_run.log.log("populating db");
     // The collector's names by the full path they were made from: each file
     // is looked up by its name once in the run.
-    std::unordered_map<std::string, const std::string*> fullPaths;
+    std::unordered_map<std::string, const U_StoredString*> fullPaths;
     for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
     for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
 }
 
-BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const std::string& collectorName)
+BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)
 {
     const auto found = m_met.find(fullPath);
     if (found != m_met.end())

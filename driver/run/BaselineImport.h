@@ -62,7 +62,7 @@ private:
 
     // The record of the file the collector names `collectorName`, whose
     // full path is the store entry `fullPath`.
-    Meeting meet(const std::string* fullPath, const std::string& collectorName);
+    Meeting meet(const U_StoredString* fullPath, const std::string& collectorName);
     // The path the import met the record's file by ('/' separators).
     QString pathOf(const FileTable::value_type& record) const;
     void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
@@ -88,7 +88,7 @@ private:
         FileTable::iterator record;
         bool undecodable;
     };
-    std::unordered_map<const std::string*, Met> m_met;
+    std::unordered_map<const U_StoredString*, Met> m_met;
     // File number -> states carried to new lines, for the whole run.
     std::unordered_map<qint64, RetainedStates> m_retained;
 };

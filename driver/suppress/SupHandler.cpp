@@ -49,7 +49,7 @@ std::string SupHandler::fileNameOf(const U_LocationHandle& location)
 
 SupHandler::LocationSet& SupHandler::locationsOf(const U_Filename& file, const std::string& messageId)
 {
-    const std::string* key = file.fullPathString().entry();
+    const U_StoredString* key = file.fullPathString().entry();
     if (m_lastMessages == nullptr || key != m_lastFileKey) {
         m_lastMessages = &m_fileMap[memoizedName(file)];
         m_lastFileKey = key;
