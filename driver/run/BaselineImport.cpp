@@ -87,9 +87,9 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
 
 BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)
 {
-    const auto found = m_met.find(fullPath);
-    if (found != m_met.end())
-        return Meeting{found->second.record, false, found->second.undecodable};
+    const MetFileIndex::Met met = m_met.find(fullPath);
+    if (met.record != nullptr)
+        return Meeting{met.record, false, met.undecodable};
 
     const std::string internal = fromProductEncoding(collectorName);
     QString path = toQString(internal);
@@ -105,8 +105,8 @@ BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, con
     }
     if (entry.metPath.isNull() && pathOf(*record) != path)
         entry.metPath = path;
-    m_met.emplace(fullPath, Met{record, undecodable});
-    return Meeting{record, added, undecodable};
+    m_met.add(fullPath, MetFileIndex::Met{&*record, undecodable});
+    return Meeting{&*record, added, undecodable};
 }
 
 QString BaselineImport::pathOf(const FileTable::value_type& record) const
