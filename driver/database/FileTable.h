@@ -62,6 +62,7 @@ struct FileRegEntry {
     {
         if (m_rare || !text.isNull())
             rare().current = text;
+        dropRareIfNone();
     }
     // The path the import met the file by, where the stored name does not
     // give it back as it was written (its letter case differs; null
@@ -78,6 +79,7 @@ struct FileRegEntry {
     {
         if (m_rare || rows)
             rare().storedRows = std::move(rows);
+        dropRareIfNone();
     }
 
     // Takes `text` as the file's identifier (as stored in FR_Ident); an
@@ -105,6 +107,13 @@ private:
         if (!m_rare)
             m_rare.reset(new Rare);
         return *m_rare;
+    }
+    // Lets go of the rare parts once none is held (a new file holds the
+    // identifier worked out only until it is stored).
+    void dropRareIfNone()
+    {
+        if (m_rare && m_rare->current.isNull() && m_rare->metPath.isNull() && !m_rare->storedRows)
+            m_rare.reset();
     }
     std::unique_ptr<Rare> m_rare;
 };
