@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <string>
@@ -36,7 +37,7 @@ public:
         using pointer = void;
         using reference = Entry;
 
-        const_iterator(const C_OrphanFileHandler& files, std::vector<Named>::const_iterator at)
+        const_iterator(const C_OrphanFileHandler& files, std::deque<Named>::const_iterator at)
             : m_files(&files), m_at(at)
         {
         }
@@ -51,7 +52,7 @@ public:
 
     private:
         const C_OrphanFileHandler* m_files;
-        std::vector<Named>::const_iterator m_at;
+        std::deque<Named>::const_iterator m_at;
     };
 
     C_OrphanFileHandler() = default;
@@ -72,9 +73,10 @@ public:
     const_iterator end() const { return const_iterator(*this, m_files.end()); }
 
 private:
-    // One entry per file (a run may name tens of thousands); an output
-    // directory, usually the same for all of them, is held once.
-    std::vector<Named> m_files;
+    // One entry per file (a run may name tens of thousands), in blocks that
+    // are not copied as they fill; an output directory, usually the same for
+    // all of them, is held once.
+    std::deque<Named> m_files;
     U_FilenameSet m_named;
     std::map<std::string, std::uint32_t> m_directoryNumbers;
     std::vector<const std::string*> m_directories;
