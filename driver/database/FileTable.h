@@ -8,6 +8,7 @@
 // are met; no other table of the run holds an entry per file.
 
 #include "driver/database/CompactIdentifier.h"
+#include "driver/database/StoredName.h"
 #include "driver/text/SourceTree.h"
 
 #include <QString>
@@ -118,4 +119,4 @@ private:
     std::unique_ptr<Rare> m_rare;
 };
 
-using FileTable = std::map<QString, FileRegEntry, PathOrder>;
+using FileTable = std::map<StoredName, FileRegEntry, StoredNameOrder>;

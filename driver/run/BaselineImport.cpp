@@ -118,7 +118,7 @@ QString BaselineImport::pathOf(const FileTable::value_type& record) const
     if (!entry.belowRoot)
         return record.first;
     static const int variableLength = QStringLiteral("$ROOTPATH").size();
-    return m_run.rootPath + record.first.midRef(variableLength);
+    return m_run.rootPath + record.first.text().midRef(variableLength);
 }
 
 void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule)
