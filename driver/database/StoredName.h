@@ -2,8 +2,9 @@
 // A stored file name (the value of FR_Name) as the run's file table keeps
 // it, one per file of the baseline and of the run. A name whose characters
 // all lie in Latin-1 (nearly every path) is held as one byte per character
-// in one allocation with its length; any other name, and the null name, as
-// the QString it is. The text given back is the text taken in.
+// in one allocation with its length, without the "$ROOTPATH" that begins
+// most of them; any other name, and the null name, as the QString it is.
+// The text given back is the text taken in.
 
 #include <QString>
 
@@ -28,16 +29,18 @@ public:
 
     // The name's UTF-16 code units one by one: a view that costs no copy.
     struct Units {
+        int prefix;                  // the characters of "$ROOTPATH" before the bytes (0 or all)
         const unsigned char* latin1; // the bytes, or null
         const QChar* utf16;          // else the code units
-        int size;
-        char16_t operator[](int i) const { return latin1 ? char16_t(latin1[i]) : utf16[i].unicode(); }
+        int size;                    // in all, the prefix included
+        char16_t operator[](int i) const;
     };
     Units units() const;
 
 private:
     // 0 for the null name; a Latin-1 block ([int size][bytes]) with the
-    // lowest bit set; else the address of a QString of its own.
+    // lowest bit set, and the next one when "$ROOTPATH" goes before the
+    // bytes; else the address of a QString of its own.
     std::uintptr_t m_bits;
 };
 

@@ -17,6 +17,12 @@ std::vector<QString> names()
         QStringLiteral("$ROOTPATH/src/m000/f00000.c"),
         QStringLiteral("$ROOTPATH/SRC/M000/F00000.C"),
         QStringLiteral("$ROOTPATH/src/m000/f00000.cc"),
+        QStringLiteral("$ROOTPATH"),
+        QStringLiteral("$ROOTPATH/"),
+        QStringLiteral("$ROOTPAT"),
+        QStringLiteral("$rootpath/src/m000/f00000.c"), // one name with the first two
+        QStringLiteral("$ROOTPATH/\u00e4/\u65e5.c"),
+        QStringLiteral("/w/$ROOTPATH/x.c"),
         QStringLiteral("/w/\u00c4.c"),           // Latin-1 letters are not folded
         QStringLiteral("/w/\u00e4.c"),
         QStringLiteral("/w/[.c"),                // '[' lies between 'Z' and 'a'
