@@ -15,6 +15,14 @@ void C_OrphanFileHandler::handle(C_CmdArgs* cmdArgs, const std::string& word)
     const auto number = m_directoryNumbers.emplace(std::move(directory),
                                                    static_cast<std::uint32_t>(m_directories.size()));
     if (number.second) m_directories.push_back(&number.first->first);
-    m_files.push_back(Named{file, number.first->second});
+    m_files.push_back(file);
+    if (m_runs.empty() || m_runs.back().directory != number.first->second) {
+        try {
+            m_runs.push_back(DirectoryRun{m_files.size() - 1, number.first->second});
+        } catch (...) {
+            m_files.pop_back();
+            throw;
+        }
+    }
     m_named.insert(file.fullPathString());
 }

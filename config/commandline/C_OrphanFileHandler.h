@@ -15,9 +15,10 @@
 #include <vector>
 
 class C_OrphanFileHandler : public C_OrphanHandler {
-    // A file as named: its identity and the number of its output directory.
-    struct Named {
-        U_Filename file;
+    // The files from `first` on (up to the next run) have the output
+    // directory numbered `directory`.
+    struct DirectoryRun {
+        std::size_t first;
         std::uint32_t directory;
     };
 
@@ -37,14 +38,16 @@ public:
         using pointer = void;
         using reference = Entry;
 
-        const_iterator(const C_OrphanFileHandler& files, std::deque<Named>::const_iterator at)
-            : m_files(&files), m_at(at)
+        const_iterator(const C_OrphanFileHandler& files, std::size_t at) : m_files(&files), m_at(at), m_run(0) {}
+        reference operator*() const
         {
+            return Entry{m_files->m_files[m_at], *m_files->m_directories[m_files->m_runs[m_run].directory]};
         }
-        reference operator*() const { return Entry{m_at->file, *m_files->m_directories[m_at->directory]}; }
         const_iterator& operator++()
         {
             ++m_at;
+            if (m_run + 1 < m_files->m_runs.size() && m_files->m_runs[m_run + 1].first == m_at)
+                ++m_run;
             return *this;
         }
         friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
@@ -52,7 +55,8 @@ public:
 
     private:
         const C_OrphanFileHandler* m_files;
-        std::deque<Named>::const_iterator m_at;
+        std::size_t m_at;
+        std::size_t m_run;
     };
 
     C_OrphanFileHandler() = default;
@@ -69,15 +73,16 @@ public:
     // The number of files.
     std::size_t count() const { return m_files.size(); }
 
-    const_iterator begin() const { return const_iterator(*this, m_files.begin()); }
-    const_iterator end() const { return const_iterator(*this, m_files.end()); }
+    const_iterator begin() const { return const_iterator(*this, 0); }
+    const_iterator end() const { return const_iterator(*this, m_files.size()); }
 
 private:
     // One entry per file (a run may name tens of thousands), in blocks that
     // are not copied as they fill; an output directory, usually the same for
-    // all of them, is held once.
-    std::deque<Named> m_files;
+    // all of them, is held once, and noted once per run of files that share it.
+    std::deque<U_Filename> m_files;
     U_FilenameSet m_named;
     std::map<std::string, std::uint32_t> m_directoryNumbers;
     std::vector<const std::string*> m_directories;
+    std::vector<DirectoryRun> m_runs;
 };
