@@ -11,6 +11,8 @@ void C_OrphanFileHandler::handle(C_CmdArgs* cmdArgs, const std::string& word)
     U_Filename file = makeFileIdentity(fromProductEncoding(word));
     addCommandLineFile(file);
     std::string directory = fullPath(outputPath(cmdArgs));
+    if (m_named.empty())
+        for (const U_Filename& named : m_files) m_named.insert(named.fullPathString());
     if (m_named.count(file.fullPathString()) != 0) return;
     const auto number = m_directoryNumbers.emplace(std::move(directory),
                                                    static_cast<std::uint32_t>(m_directories.size()));

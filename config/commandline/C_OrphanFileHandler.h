@@ -70,6 +70,10 @@ public:
     void handle(C_CmdArgs* cmdArgs, const std::string& word) override;
     // No file was recorded.
     bool empty() override { return m_files.empty(); }
+    // Lets go of the set of names taken (one slot per file), which only
+    // finds a file named twice; a later file is checked against the files
+    // recorded.
+    void allTaken() override { m_named.clear(); }
     // The number of files.
     std::size_t count() const { return m_files.size(); }
 

@@ -106,9 +106,12 @@ TEST_F(FrameFilesTest, EachFileKeepsItsDirectoryWhenTheDirectoriesAlternate)
         cmd.options()->outputpath().setValue(directories[i]);
         const std::string name = "f" + std::to_string(i) + ".c";
         handler.handle(&cmd, name);
-        // Named again under another directory: still the first one.
+        // Named again under another directory: still the first one, also
+        // after the handler let go of what it needs only while taking words.
         cmd.options()->outputpath().setValue("elsewhere");
         handler.handle(&cmd, name);
+        if (i % 3 == 0) handler.allTaken();
+        handler.handle(&cmd, "f0.c");
         expected.emplace_back(name + " " + dir + "/" + name, dir + "/" + directories[i]);
     }
     EXPECT_EQ(listed(handler), expected);
