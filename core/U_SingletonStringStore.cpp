@@ -10,7 +10,7 @@ unsigned char lowerAscii(unsigned char c)
 }
 } // namespace
 
-int compareFilenames(const std::string& a, const std::string& b)
+int compareFilenames(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     const char* pa = a.data();
@@ -36,7 +36,7 @@ int compareFilenames(const std::string& a, const std::string& b)
     }
 }
 
-std::size_t FilenameStringHash::operator()(const std::string& text) const
+std::size_t FilenameStringHash::operator()(std::string_view text) const
 {
     // FNV-1a over the folded bytes, then the bits mixed down, since the
     // table takes the low bits.

@@ -4,35 +4,53 @@
 // whose text is the one interned first.
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Three-way file-name order: shorter names first; names of equal length
 // byte by byte (unsigned) with A-Z read as a-z. 0 means the same name.
-int compareFilenames(const std::string& a, const std::string& b);
+int compareFilenames(std::string_view a, std::string_view b);
 
 // Strict ordering of the store: compareFilenames(a, b) < 0.
 struct FilenameStringCompare {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return compareFilenames(a, b) < 0;
-    }
+    bool operator()(std::string_view a, std::string_view b) const { return compareFilenames(a, b) < 0; }
 };
 
 // A hash of file names that agrees with FilenameStringCompare: names that
 // are one name under it hash alike (ASCII letters are hashed in lower case).
 struct FilenameStringHash {
-    std::size_t operator()(const std::string& text) const;
+    std::size_t operator()(std::string_view text) const;
+};
+
+// One interned string: its length, then its bytes and a NUL, in one of the
+// store's blocks. Only the store makes one; its address is its identity.
+class U_StoredString {
+public:
+    std::size_t size() const { return m_size; }
+    // The bytes, followed by a NUL.
+    const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view view() const { return std::string_view(data(), m_size); }
+
+private:
+    template <class, class> friend class U_SingletonStringStore;
+    explicit U_StoredString(std::uint32_t size) : m_size(size) {}
+    std::uint32_t m_size;
 };
 
 // Interned strings under one ordering: two strings are one entry when
 // neither orders before the other; `Hash` must hash such strings alike.
 // Entries are never erased or changed, so the address of a stored string
 // stays valid until the process ends. The strings sit back to back in
-// blocks, found through a table of their addresses: no tree node per entry.
+// blocks, found through a table of their addresses: no tree node and no
+// allocation of its own per entry.
 template <class Compare, class Hash>
 class U_SingletonStringStore {
 public:
@@ -46,46 +64,77 @@ public:
     }
 
     // The stored string equal to `text` under the equality; a copy of `text`
-    // is inserted first when there is none.
-    const std::string* intern(const std::string& text)
+    // is inserted first when there is none. Raises std::bad_alloc, and
+    // std::length_error for a text of 4 GiB or more.
+    const U_StoredString* intern(std::string_view text)
     {
-        if (4 * (m_strings.size() + 1) > 3 * m_slots.size())
+        if (4 * (m_size + 1) > 3 * m_slots.size())
             grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Hash()(text) & mask;; i = (i + 1) & mask) {
-            const std::string*& slot = m_slots[i];
+            const U_StoredString*& slot = m_slots[i];
             if (slot == nullptr) {
-                m_strings.push_back(text);
-                slot = &m_strings.back();
+                slot = add(text);
+                ++m_size;
                 return slot;
             }
-            if (!Compare()(*slot, text) && !Compare()(text, *slot))
+            if (!Compare()(slot->view(), text) && !Compare()(text, slot->view()))
                 return slot;
         }
     }
-    const std::string* intern(const char* text) { return intern(std::string(text)); }
 
-    std::size_t size() const { return m_strings.size(); }
+    std::size_t size() const { return m_size; }
 
 private:
+    // Most names fit many to a block; a longer one gets a block of its own.
+    static constexpr std::size_t blockSize = 64 * 1024;
+
     U_SingletonStringStore() = default;
+
+    // Copies `text` into the current block, or a new one when it does not fit.
+    const U_StoredString* add(std::string_view text)
+    {
+        if (text.size() >= 0xffffffffu)
+            throw std::length_error("file name too long for the file-name store");
+        const std::size_t align = alignof(U_StoredString);
+        const std::size_t need = (sizeof(U_StoredString) + text.size() + 1 + align - 1) / align * align;
+        if (m_blocks.empty() || m_free < need) {
+            const std::size_t size = need > blockSize ? need : blockSize;
+            m_blocks.emplace_back(new char[size]);
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        U_StoredString* stored = ::new (static_cast<void*>(m_next)) U_StoredString(static_cast<std::uint32_t>(text.size()));
+        char* bytes = m_next + sizeof(U_StoredString);
+        if (!text.empty())
+            std::memcpy(bytes, text.data(), text.size());
+        bytes[text.size()] = '\0';
+        m_next += need;
+        m_free -= need;
+        return stored;
+    }
 
     // Doubles the table (at least 64 slots) and places every entry again;
     // the table stays at most three quarters full.
     void grow()
     {
-        std::vector<const std::string*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
+        std::vector<const U_StoredString*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
         const std::size_t mask = slots.size() - 1;
-        for (const std::string& stored : m_strings) {
-            std::size_t i = Hash()(stored) & mask;
+        for (const U_StoredString* stored : m_slots) {
+            if (stored == nullptr)
+                continue;
+            std::size_t i = Hash()(stored->view()) & mask;
             while (slots[i] != nullptr) i = (i + 1) & mask;
-            slots[i] = &stored;
+            slots[i] = stored;
         }
         m_slots.swap(slots);
     }
 
-    std::deque<std::string> m_strings;
-    std::vector<const std::string*> m_slots;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    std::size_t m_free = 0;
+    std::size_t m_size = 0;
+    std::vector<const U_StoredString*> m_slots;
 };
 
 using U_FilenameStore = U_SingletonStringStore<FilenameStringCompare, FilenameStringHash>;
@@ -96,26 +145,26 @@ class U_FilenameString {
 public:
     U_FilenameString() : m_text(nullptr) { U_FilenameStore::instance(); }
     U_FilenameString(const std::string& text) : m_text(U_FilenameStore::instance().intern(text)) {}
-    U_FilenameString(const char* text) : m_text(U_FilenameStore::instance().intern(text)) {}
+    U_FilenameString(const char* text) : m_text(U_FilenameStore::instance().intern(std::string_view(text))) {}
 
     bool isSet() const { return m_text != nullptr; }
     // The stored text up to its first NUL byte; requires a set handle.
-    std::string str() const { return std::string(m_text->c_str()); }
+    std::string str() const { return std::string(m_text->data()); }
     // The stored characters; requires a set handle.
-    const char* c_str() const { return m_text->c_str(); }
+    const char* c_str() const { return m_text->data(); }
     // The entry itself (null for the empty handle); its address is the identity.
-    const std::string* entry() const { return m_text; }
+    const U_StoredString* entry() const { return m_text; }
 
     friend bool operator==(const U_FilenameString& a, const U_FilenameString& b) { return a.m_text == b.m_text; }
     friend bool operator!=(const U_FilenameString& a, const U_FilenameString& b) { return a.m_text != b.m_text; }
     // Orders by entry identity (stable within a run, not alphabetical).
     friend bool operator<(const U_FilenameString& a, const U_FilenameString& b)
     {
-        return std::less<const std::string*>()(a.m_text, b.m_text);
+        return std::less<const U_StoredString*>()(a.m_text, b.m_text);
     }
 
 private:
-    const std::string* m_text;
+    const U_StoredString* m_text;
 };
 
 // Writes the stored text (nothing for the empty handle).

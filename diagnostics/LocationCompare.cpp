@@ -20,7 +20,7 @@ int compareLineAndColumn(const U_LocationData& a, const U_LocationData& b)
     return byLine != 0 ? byLine : compareSigned(a.column(), b.column());
 }
 
-const std::string* fileEntry(const U_LocationData& location)
+const U_StoredString* fileEntry(const U_LocationData& location)
 {
     return location.filename().fullPathString().entry();
 }
@@ -52,9 +52,9 @@ int compareLocationKeys(const U_LocationHandle& a, const U_LocationHandle& b)
 {
     int order = 0;
     if (compareEmpty(a, b, order)) return order;
-    const std::string* fileA = fileEntry(*a);
-    const std::string* fileB = fileEntry(*b);
-    if (fileA != fileB) return std::less<const std::string*>()(fileA, fileB) ? -1 : 1;
+    const U_StoredString* fileA = fileEntry(*a);
+    const U_StoredString* fileB = fileEntry(*b);
+    if (fileA != fileB) return std::less<const U_StoredString*>()(fileA, fileB) ? -1 : 1;
     return compareLineAndColumn(*a, *b);
 }
 
@@ -67,12 +67,12 @@ int compareLocations(const U_LocationHandle& a, const U_LocationHandle& b)
 {
     int order = 0;
     if (compareEmpty(a, b, order)) return order;
-    const std::string* fileA = fileEntry(*a);
-    const std::string* fileB = fileEntry(*b);
+    const U_StoredString* fileA = fileEntry(*a);
+    const U_StoredString* fileB = fileEntry(*b);
     if (fileA == fileB) return compareLineAndColumn(*a, *b);
     // A location whose file was never named (empty handle) orders first.
     if (!fileA || !fileB) return fileA ? 1 : -1;
-    // std::string::compare compares as unsigned char, a proper prefix first.
+    // The texts compare as unsigned char, a proper prefix first.
     // Distinct entries never hold equal texts, so this is never 0.
-    return fileA->compare(*fileB) < 0 ? -1 : 1;
+    return fileA->view().compare(fileB->view()) < 0 ? -1 : 1;
 }

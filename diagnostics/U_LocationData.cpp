@@ -4,36 +4,83 @@
 #include "diagnostics/ReadArena.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The shared copy of a file-name value: the same two interned texts give the
-// same copy. A location keeps a pointer to it instead of a value of its own.
-// The copies live as long as the process, like the texts they refer to.
+// The shared copies of file-name values: the same two interned texts give
+// the same copy. A location keeps a pointer to it instead of a value of its
+// own. The copies sit back to back in blocks, found through a table of
+// their addresses (a run holds one per reported file: no node per copy),
+// and live as long as the process, like the texts they refer to.
+class SharedFilenames {
+public:
+    const U_Filename* find(const U_Filename& file)
+    {
+        if (4 * (m_copies.size() + 1) > 3 * m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hashOf(file) & mask;; i = (i + 1) & mask) {
+            const U_Filename*& slot = m_slots[i];
+            if (slot == nullptr) {
+                m_copies.push_back(file);
+                slot = &m_copies.back();
+                return slot;
+            }
+            if (sameTexts(*slot, file))
+                return slot;
+        }
+    }
+
+private:
+    static bool sameTexts(const U_Filename& a, const U_Filename& b)
+    {
+        return a.fullPathString().entry() == b.fullPathString().entry() &&
+               a.givenPathString().entry() == b.givenPathString().entry();
+    }
+    static std::size_t hashOf(const U_Filename& file)
+    {
+        const std::size_t a = std::hash<const U_StoredString*>()(file.fullPathString().entry());
+        std::uint64_t hash =
+            a ^ (std::hash<const U_StoredString*>()(file.givenPathString().entry()) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        // Addresses share their low bits, which the table takes: mixed down.
+        hash *= 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
+        return static_cast<std::size_t>(hash);
+    }
+    void grow()
+    {
+        std::vector<const U_Filename*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
+        const std::size_t mask = slots.size() - 1;
+        for (const U_Filename& copy : m_copies) {
+            std::size_t i = hashOf(copy) & mask;
+            while (slots[i] != nullptr) i = (i + 1) & mask;
+            slots[i] = &copy;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::deque<U_Filename> m_copies;
+    std::vector<const U_Filename*> m_slots;
+};
+
 const U_Filename* sharedFilename(const U_Filename& file)
 {
-    using Key = std::pair<const std::string*, const std::string*>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            const std::size_t a = std::hash<const std::string*>()(key.first);
-            return a ^ (std::hash<const std::string*>()(key.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
-        }
-    };
-    static auto* copies = new std::unordered_map<Key, U_Filename, KeyHash>();
+    static auto* copies = new SharedFilenames();
     // A file brings many locations of few files: the copies found last are
     // kept at hand by their full path's text.
     static const U_Filename* recent[1024] = {};
-    const Key key(file.fullPathString().entry(), file.givenPathString().entry());
-    const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(key.first) >> 4) & 1023];
-    if (slot && slot->fullPathString().entry() == key.first && slot->givenPathString().entry() == key.second)
+    const U_StoredString* fullPath = file.fullPathString().entry();
+    const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(fullPath) >> 4) & 1023];
+    if (slot && slot->fullPathString().entry() == fullPath &&
+        slot->givenPathString().entry() == file.givenPathString().entry())
         return slot;
-    slot = &copies->try_emplace(key, file).first->second;
+    slot = copies->find(file);
     return slot;
 }
 

@@ -184,6 +184,7 @@ void C_CmdArgs::loadSources(C_OrphanHandler* handler, C_ArgSourceStack& stack)
     C_CmdArgStreamBuffer buffer(m_product, &stack, encoding, temporaryDirectory);
     std::istream stream(&buffer);
     parseStream(stream, handler);
+    if (handler) handler->allTaken();
     m_sourcesLoaded = true;
 
     // The cross-module analysis file counts as named on the command line.

@@ -11,6 +11,20 @@ void C_OrphanFileHandler::handle(C_CmdArgs* cmdArgs, const std::string& word)
     U_Filename file = makeFileIdentity(fromProductEncoding(word));
     addCommandLineFile(file);
     std::string directory = fullPath(outputPath(cmdArgs));
-    std::pair<FileMap::iterator, bool> inserted = m_files.insert(Entry(file, directory));
-    if (inserted.second) m_order.push_back(inserted.first);
+    if (m_named.empty())
+        for (const U_Filename& named : m_files) m_named.insert(named.fullPathString());
+    if (m_named.count(file.fullPathString()) != 0) return;
+    const auto number = m_directoryNumbers.emplace(std::move(directory),
+                                                   static_cast<std::uint32_t>(m_directories.size()));
+    if (number.second) m_directories.push_back(&number.first->first);
+    m_files.push_back(file);
+    if (m_runs.empty() || m_runs.back().directory != number.first->second) {
+        try {
+            m_runs.push_back(DirectoryRun{m_files.size() - 1, number.first->second});
+        } catch (...) {
+            m_files.pop_back();
+            throw;
+        }
+    }
+    m_named.insert(file.fullPathString());
 }

@@ -1,8 +1,8 @@
 #include "config/commandline/CommandLineFiles.h"
 
-std::set<U_FilenameString>& commandLineFileSet()
+U_FilenameSet& commandLineFileSet()
 {
-    static std::set<U_FilenameString> files;
+    static U_FilenameSet files;
     return files;
 }
 

@@ -3,12 +3,10 @@
 // arguments and the cross-module analysis file), by their full paths.
 
 #include "config/files/U_Filename.h"
-#include "core/U_SingletonStringStore.h"
-
-#include <set>
+#include "core/U_FilenameSet.h"
 
 // The set, created on first use.
-std::set<U_FilenameString>& commandLineFileSet();
+U_FilenameSet& commandLineFileSet();
 // Empties the set (at the start of each parse).
 void clearCommandLineFiles();
 // Adds the file's full path.

@@ -13,6 +13,9 @@ public:
     virtual void handle(C_CmdArgs* cmdArgs, const std::string& word) = 0;
     // No word was taken yet.
     virtual bool empty() = 0;
+    // Every word of a parse was taken: what the handler needs only while it
+    // takes words can be let go. Never fails.
+    virtual void allTaken() {}
 
 protected:
     // Not deleted through this interface.

@@ -17,29 +17,34 @@ int hexValue(QChar c)
 CompactIdentifier::CompactIdentifier(const QString& text)
 {
     if (text.size() == 32) {
-        m_isDigest = true;
-        for (int i = 0; i < 16 && m_isDigest; ++i) {
+        Digest digest;
+        bool isDigest = true;
+        for (int i = 0; i < 16 && isDigest; ++i) {
             const int high = hexValue(text[2 * i]);
             const int low = hexValue(text[2 * i + 1]);
             if (high < 0 || low < 0)
-                m_isDigest = false;
+                isDigest = false;
             else
-                m_digest[std::size_t(i)] = std::uint8_t(high << 4 | low);
+                digest[std::size_t(i)] = std::uint8_t(high << 4 | low);
+        }
+        if (isDigest) {
+            m_value = digest;
+            return;
         }
     }
-    if (!m_isDigest)
-        m_text = text;
+    m_value = text;
 }
 
 QString CompactIdentifier::text() const
 {
-    if (!m_isDigest)
-        return m_text;
+    const Digest* digest = std::get_if<Digest>(&m_value);
+    if (digest == nullptr)
+        return std::get<QString>(m_value);
     static const char digits[] = "0123456789abcdef";
     QString text(32, Qt::Uninitialized);
     for (std::size_t i = 0; i < 16; ++i) {
-        text[int(2 * i)] = QLatin1Char(digits[m_digest[i] >> 4]);
-        text[int(2 * i + 1)] = QLatin1Char(digits[m_digest[i] & 15]);
+        text[int(2 * i)] = QLatin1Char(digits[(*digest)[i] >> 4]);
+        text[int(2 * i + 1)] = QLatin1Char(digits[(*digest)[i] & 15]);
     }
     return text;
 }
@@ -48,7 +53,5 @@ bool CompactIdentifier::operator==(const CompactIdentifier& other) const
 {
     // A text of 32 lower-case hex digits is always held as a digest, so two
     // forms never hold one text.
-    if (m_isDigest != other.m_isDigest)
-        return false;
-    return m_isDigest ? m_digest == other.m_digest : m_text == other.m_text;
+    return m_value == other.m_value;
 }

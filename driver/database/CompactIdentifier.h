@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <variant>
 
 class CompactIdentifier {
 public:
@@ -23,7 +24,8 @@ public:
     bool operator!=(const CompactIdentifier& other) const { return !(*this == other); }
 
 private:
-    std::array<std::uint8_t, 16> m_digest{};
-    bool m_isDigest = false;
-    QString m_text;
+    using Digest = std::array<std::uint8_t, 16>;
+    // The digest's 16 bytes, or any other text (null by default); one of
+    // them at a time, in the space of the larger.
+    std::variant<QString, Digest> m_value;
 };

@@ -8,6 +8,7 @@
 // are met; no other table of the run holds an entry per file.
 
 #include "driver/database/CompactIdentifier.h"
+#include "driver/database/StoredName.h"
 #include "driver/text/SourceTree.h"
 
 #include <QString>
@@ -36,18 +37,6 @@ struct FileRegEntry {
 
     qint64 number = 0;
     CompactIdentifier identifier;
-    // The identifier worked out in this run where it differs from
-    // `identifier` (null otherwise).
-    QString current;
-    // The path the import met the file by, where the stored name does not
-    // give it back as it was written (its letter case differs; null
-    // otherwise).
-    QString metPath;
-    // The rows a later meeting stored whole: a header reports the same rows
-    // in every source file that includes it, and rows stored in this run
-    // stay stored, so the same rows again need no statement. Null for a file
-    // met once.
-    std::unique_ptr<std::vector<FileRowKey>> storedRows;
     // The file has a row in RF_FileReg (loaded, or inserted by this run). A
     // file whose insertion failed stays unregistered and gets no rows.
     bool registered = false;
@@ -58,9 +47,6 @@ struct FileRegEntry {
     bool belowRoot = false;
     // The file was registered by this run (it had no stored identifier).
     bool registeredHere = false;
-    // The name holds bytes its text encoding cannot carry: as text it would
-    // name another file (or the same as another such name).
-    bool undecodable = false;
     // SQLite refused a step of its change: it keeps its stored identifier
     // and rows for the rest of the run.
     bool changeRefused = false;
@@ -70,17 +56,67 @@ struct FileRegEntry {
     // How often the import met the file, counted up to 2.
     std::uint8_t meetings = 0;
 
+    // The identifier worked out in this run where it differs from
+    // `identifier` (null otherwise).
+    QString current() const { return m_rare ? m_rare->current : QString(); }
+    void setCurrent(const QString& text)
+    {
+        if (m_rare || !text.isNull())
+            rare().current = text;
+        dropRareIfNone();
+    }
+    // The path the import met the file by, where the stored name does not
+    // give it back as it was written (its letter case differs; null
+    // otherwise).
+    QString metPath() const { return m_rare ? m_rare->metPath : QString(); }
+    void setMetPath(const QString& path) { rare().metPath = path; }
+    // The rows a later meeting stored whole: a header reports the same rows
+    // in every source file that includes it, and rows stored in this run
+    // stay stored, so the same rows again need no statement. Null for a file
+    // met once.
+    const std::vector<FileRowKey>* storedRows() const { return m_rare ? m_rare->storedRows.get() : nullptr; }
+    // Keeps `rows` as the stored rows (none when null).
+    void setStoredRows(std::unique_ptr<std::vector<FileRowKey>> rows)
+    {
+        if (m_rare || rows)
+            rare().storedRows = std::move(rows);
+        dropRareIfNone();
+    }
+
     // Takes `text` as the file's identifier (as stored in FR_Ident); an
     // identifier worked out in this run that equals it is no longer held
     // apart.
     void storeIdentifier(const QString& text)
     {
         identifier = text;
-        if (identified == Identified::differing && current == text) {
+        if (identified == Identified::differing && current() == text) {
             identified = Identified::asStored;
-            current = QString();
+            setCurrent(QString());
         }
     }
+
+private:
+    // What only some files have: most records (one per reported file) hold
+    // none of it, and hold one pointer in its place.
+    struct Rare {
+        QString current;
+        QString metPath;
+        std::unique_ptr<std::vector<FileRowKey>> storedRows;
+    };
+    Rare& rare()
+    {
+        if (!m_rare)
+            m_rare.reset(new Rare);
+        return *m_rare;
+    }
+    // Lets go of the rare parts once none is held (a new file holds the
+    // identifier worked out only until it is stored).
+    void dropRareIfNone()
+    {
+        if (m_rare && m_rare->current.isNull() && m_rare->metPath.isNull() && !m_rare->storedRows)
+            m_rare.reset();
+    }
+    std::unique_ptr<Rare> m_rare;
 };
 
-using FileTable = std::map<QString, FileRegEntry, PathOrder>;
+using FileTable = std::map<StoredName, FileRegEntry, StoredNameOrder>;

@@ -80,16 +80,16 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
     m_run.log.log("populating db");
     // The collector's names by the full path they were made from: each file
     // is looked up by its name once in the run.
-    std::unordered_map<std::string, const std::string*> fullPaths;
+    std::unordered_map<std::string, const U_StoredString*> fullPaths;
     for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
     for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
 }
 
-BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const std::string& collectorName)
+BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)
 {
-    const auto found = m_met.find(fullPath);
-    if (found != m_met.end())
-        return Meeting{found->second.record, false, found->second.undecodable};
+    const MetFileIndex::Met met = m_met.find(fullPath);
+    if (met.record != nullptr)
+        return Meeting{met.record, false, met.undecodable};
 
     const std::string internal = fromProductEncoding(collectorName);
     QString path = toQString(internal);
@@ -98,26 +98,27 @@ BaselineImport::Meeting BaselineImport::meet(const std::string* fullPath, const 
     const int below = treePrefixLength(m_run.rootPath, path);
     const auto [record, added] = m_run.fileTable.try_emplace(storedName(path, m_run.rootPath));
     FileRegEntry& entry = record->second;
-    if (below >= 0 && !entry.belowRoot && entry.metPath.isNull()) {
+    if (below >= 0 && !entry.belowRoot && entry.metPath().isNull()) {
         // The path is kept as the stored name, and whole only where the
         // stored name would not give it back as written.
         entry.belowRoot = true;
     }
-    if (entry.metPath.isNull() && pathOf(*record) != path)
-        entry.metPath = path;
-    m_met.emplace(fullPath, Met{record, undecodable});
-    return Meeting{record, added, undecodable};
+    if (entry.metPath().isNull() && pathOf(*record) != path)
+        entry.setMetPath(path);
+    m_met.add(fullPath, MetFileIndex::Met{&*record, undecodable});
+    return Meeting{&*record, added, undecodable};
 }
 
 QString BaselineImport::pathOf(const FileTable::value_type& record) const
 {
     const FileRegEntry& entry = record.second;
-    if (!entry.metPath.isNull())
-        return entry.metPath;
+    const QString metPath = entry.metPath();
+    if (!metPath.isNull())
+        return metPath;
     if (!entry.belowRoot)
         return record.first;
     static const int variableLength = QStringLiteral("$ROOTPATH").size();
-    return m_run.rootPath + record.first.midRef(variableLength);
+    return m_run.rootPath + record.first.text().midRef(variableLength);
 }
 
 void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule)
@@ -176,7 +177,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
             m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
             entry.unidentifiedLogged = true;
         }
-        if (entry.storedRows && *entry.storedRows == rows)
+        if (entry.storedRows() && *entry.storedRows() == rows)
             return;
         // The rows stored already would be ignored by their inserts: a file
         // analysed again costs one read of its keys instead of a statement
@@ -190,9 +191,9 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
     }
     // Source files are met once; only files met again (headers) keep theirs.
     if (entry.meetings >= 2) {
-        entry.storedRows.reset();
+        entry.setStoredRows(nullptr);
         if (stored)
-            entry.storedRows.reset(new std::vector<FileRowKey>(std::move(rows)));
+            entry.setStoredRows(std::unique_ptr<std::vector<FileRowKey>>(new std::vector<FileRowKey>(std::move(rows))));
     }
 }
 

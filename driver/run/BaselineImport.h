@@ -13,6 +13,7 @@
 #include "config/files/U_Filename.h"
 #include "driver/database/BaselineDatabase.h"
 #include "driver/database/FileTable.h"
+#include "driver/run/MetFileIndex.h"
 #include "driver/run/RunContext.h"
 #include "driver/suppress/RecordSink.h"
 #include "driver/suppress/SupHandler.h"
@@ -50,7 +51,7 @@ private:
     // A file as one meeting of the import finds it: its record and whether
     // this meeting added it to the file table.
     struct Meeting {
-        FileTable::iterator record;
+        FileTable::value_type* record;
         bool added;
         // The collector's name holds bytes its text encoding cannot carry:
         // as text it would name another file (or the same as another such
@@ -62,7 +63,7 @@ private:
 
     // The record of the file the collector names `collectorName`, whose
     // full path is the store entry `fullPath`.
-    Meeting meet(const std::string* fullPath, const std::string& collectorName);
+    Meeting meet(const U_StoredString* fullPath, const std::string& collectorName);
     // The path the import met the record's file by ('/' separators).
     QString pathOf(const FileTable::value_type& record) const;
     void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
@@ -82,13 +83,8 @@ private:
 
     RunContext m_run;
     const std::map<std::string, std::string>& m_replacements;
-    // The files met so far, by their full path's entry in the file-name
-    // store: a file is looked up once per run by its name.
-    struct Met {
-        FileTable::iterator record;
-        bool undecodable;
-    };
-    std::unordered_map<const std::string*, Met> m_met;
+    // The files met so far: a file is looked up once per run by its name.
+    MetFileIndex m_met;
     // File number -> states carried to new lines, for the whole run.
     std::unordered_map<qint64, RetainedStates> m_retained;
 };

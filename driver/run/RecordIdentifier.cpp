@@ -22,7 +22,7 @@ bool identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QS
             record.identified = Identified::asStored;
         } else {
             record.identified = Identified::differing;
-            record.current = identifier;
+            record.setCurrent(identifier);
         }
         return true;
     }
@@ -31,7 +31,7 @@ bool identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QS
         identifier = QStringLiteral("");
         return false;
     case Identified::differing:
-        identifier = record.current;
+        identifier = record.current();
         return true;
     default:
         identifier = record.identifier.text();

@@ -73,7 +73,7 @@ std::string SupHandler::fileNameOf(const U_LocationHandle& location)
 
 SupHandler::LocationSet& SupHandler::locationsOf(const U_Filename& file, const std::string& messageId)
 {
-    const std::string* key = file.fullPathString().entry();
+    const U_StoredString* key = file.fullPathString().entry();
     if (m_lastMessages == nullptr || key != m_lastFileKey) {
         m_lastMessages = &m_fileMap[memoizedName(file)];
         m_lastFileKey = key;
@@ -110,7 +110,7 @@ void SupHandler::addDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic, bool en
         return;
     const U_LocationHandle& location = diagnostic->location;
     const U_Filename file = locationFilename(location);
-    const std::string* key = file.fullPathString().entry();
+    const U_StoredString* key = file.fullPathString().entry();
     if (m_heldFileName == nullptr || key != m_heldFileKey) {
         m_heldFileName = &memoizedName(file);
         m_heldFileKey = key;

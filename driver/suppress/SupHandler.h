@@ -77,7 +77,7 @@ public:
     const FileMap& files() const;
     // The names worked out so far, by the full path's entry in the
     // file-name store (several entries may give one name).
-    const std::unordered_map<const std::string*, std::string>& namesByFullPath() const { return m_fileNameMemo; }
+    const std::unordered_map<const U_StoredString*, std::string>& namesByFullPath() const { return m_fileNameMemo; }
 
     SuppressionList& suppressions() { return m_suppressionList; }
     // Starts the enumeration of the flat list at its first entry.
@@ -116,7 +116,7 @@ private:
     std::set<std::string> m_textPool;
     // Keyed by the full path's entry in the file-name store: one entry per
     // full path, so its address identifies the path without comparing text.
-    std::unordered_map<const std::string*, std::string> m_fileNameMemo;
+    std::unordered_map<const U_StoredString*, std::string> m_fileNameMemo;
     std::map<std::string, std::string> m_filenameReplacements;
     FileMap m_fileMap;
 
@@ -125,12 +125,12 @@ private:
     // before it instead of searching the maps. Filed before anything reads
     // the maps or files a location another way.
     std::vector<HeldLocation> m_held;
-    const std::string* m_heldFileKey = nullptr;
+    const U_StoredString* m_heldFileKey = nullptr;
     const std::string* m_heldFileName = nullptr;
 
     // The import adds many records of one file in a row: the last file's
     // messages and the last message's locations are kept at hand.
-    const std::string* m_lastFileKey = nullptr;
+    const U_StoredString* m_lastFileKey = nullptr;
     MessageMap* m_lastMessages = nullptr;
     std::string m_lastMessageId;
     LocationSet* m_lastLocations = nullptr;

@@ -95,6 +95,29 @@ TEST_F(FrameFilesTest, FilesAreKeptOnceInOrderWithTheirFirstOutputDirectory)
     EXPECT_FALSE(isCommandLineFile(&cmd, makeFileIdentity(dir + "/implicit.h")));
 }
 
+TEST_F(FrameFilesTest, EachFileKeepsItsDirectoryWhenTheDirectoriesAlternate)
+{
+    C_CmdArgs cmd("KVCPP");
+    C_OrphanFileHandler handler;
+    clearCommandLineFiles();
+    const char* const directories[] = {"one", "one", "two", "one", "two", "two", "three", "one"};
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 0; i < 8; ++i) {
+        cmd.options()->outputpath().setValue(directories[i]);
+        const std::string name = "f" + std::to_string(i) + ".c";
+        handler.handle(&cmd, name);
+        // Named again under another directory: still the first one, also
+        // after the handler let go of what it needs only while taking words.
+        cmd.options()->outputpath().setValue("elsewhere");
+        handler.handle(&cmd, name);
+        if (i % 3 == 0) handler.allTaken();
+        handler.handle(&cmd, "f0.c");
+        expected.emplace_back(name + " " + dir + "/" + name, dir + "/" + directories[i]);
+    }
+    EXPECT_EQ(listed(handler), expected);
+    clearCommandLineFiles();
+}
+
 TEST_F(FrameFilesTest, ImplicitHeaderVariantsNameTheirLinesAndAreKept)
 {
     C_CmdArgs cmd("KVCPP");

@@ -139,7 +139,7 @@ TEST(FilenameString, EntriesKeepTheirAddressesAndCaseVariantsAsTheStoreGrows)
 {
     // Enough names to grow the store's table several times; each is asked
     // for again in other letter case once all are in.
-    std::vector<const std::string*> entries;
+    std::vector<const U_StoredString*> entries;
     std::vector<std::string> names;
     for (int i = 0; i < 5000; ++i) {
         names.push_back("/grow/Dir" + std::to_string(i % 37) + "/File_" + std::to_string(i) + ".c");
@@ -151,9 +151,28 @@ TEST(FilenameString, EntriesKeepTheirAddressesAndCaseVariantsAsTheStoreGrows)
         for (char& c : upper)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         ASSERT_EQ(U_FilenameStore::instance().intern(upper), entries[i]) << upper;
-        ASSERT_EQ(*entries[i], names[i]);
+        ASSERT_EQ(entries[i]->view(), names[i]);
         // One more character is another name.
         ASSERT_NE(U_FilenameStore::instance().intern(names[i] + "x"), entries[i]);
     }
     EXPECT_EQ(U_FilenameStore::instance().size(), size + names.size());
+}
+
+TEST(FilenameString, NamesLongerThanABlockAndAcrossBlocksKeepTheirText)
+{
+    // Names of many lengths fill several blocks; one longer than a block
+    // gets one of its own, and the names after it go on in the next.
+    std::vector<std::string> names;
+    std::vector<const U_StoredString*> entries;
+    for (int i = 0; i < 3000; ++i) {
+        names.push_back("/blocks/" + std::string(static_cast<std::size_t>(i % 61), 'd') + "/n" + std::to_string(i));
+        if (i == 1500) names.push_back("/blocks/huge/" + std::string(200000, 'h'));
+    }
+    for (const std::string& name : names) entries.push_back(U_FilenameStore::instance().intern(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(entries[i]->view(), names[i]);
+        ASSERT_EQ(entries[i]->data()[names[i].size()], '\0');
+        ASSERT_EQ(U_FilenameStore::instance().intern(names[i]), entries[i]);
+    }
+    EXPECT_EQ(U_FilenameString(names[1501]).str(), names[1501]);
 }

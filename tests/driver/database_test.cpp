@@ -176,10 +176,10 @@ TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
     FileTable table;
     ASSERT_TRUE(database.loadFileTable(table));
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table["/src/a.c"].number, first);
-    EXPECT_EQ(table["/src/a.c"].identifier.text(), "id-a");
-    EXPECT_TRUE(table["/src/a.c"].registered);
-    EXPECT_EQ(table["/src/b.h"].identifier.text(), "id-b");
+    EXPECT_EQ(table[QStringLiteral("/src/a.c")].number, first);
+    EXPECT_EQ(table[QStringLiteral("/src/a.c")].identifier.text(), "id-a");
+    EXPECT_TRUE(table[QStringLiteral("/src/a.c")].registered);
+    EXPECT_EQ(table[QStringLiteral("/src/b.h")].identifier.text(), "id-b");
 }
 
 // A file's change undone or kept under its savepoint: neither commits nor

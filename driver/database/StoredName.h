@@ -1,0 +1,52 @@
+#pragma once
+// A stored file name (the value of FR_Name) as the run's file table keeps
+// it, one per file of the baseline and of the run. A name whose characters
+// all lie in Latin-1 (nearly every path) is held as one byte per character
+// in one allocation with its length, without the "$ROOTPATH" that begins
+// most of them; any other name, and the null name, as the QString it is.
+// The text given back is the text taken in.
+
+#include <QString>
+
+#include <cstdint>
+
+class StoredName {
+public:
+    // The name `text` (null, empty or any other). Raises std::bad_alloc.
+    StoredName(const QString& text);
+    StoredName(const StoredName& other);
+    StoredName(StoredName&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
+    StoredName& operator=(StoredName other) noexcept
+    {
+        std::swap(m_bits, other.m_bits);
+        return *this;
+    }
+    ~StoredName();
+
+    // The name as it was taken in.
+    QString text() const;
+    operator QString() const { return text(); }
+
+    // The name's UTF-16 code units one by one: a view that costs no copy.
+    struct Units {
+        int prefix;                  // the characters of "$ROOTPATH" before the bytes (0 or all)
+        const unsigned char* latin1; // the bytes, or null
+        const QChar* utf16;          // else the code units
+        int size;                    // in all, the prefix included
+        char16_t operator[](int i) const;
+    };
+    Units units() const;
+
+private:
+    // 0 for the null name; a Latin-1 block ([int size][bytes]) with the
+    // lowest bit set, and the next one when "$ROOTPATH" goes before the
+    // bytes; else the address of a QString of its own.
+    std::uintptr_t m_bits;
+};
+
+// Orders stored names as every path of a run is compared (SourceTree.h,
+// PathOrder): code unit by code unit with ASCII letters read in lower case,
+// a proper prefix first.
+struct StoredNameOrder {
+    bool operator()(const StoredName& a, const StoredName& b) const;
+};

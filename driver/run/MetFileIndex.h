@@ -1,0 +1,42 @@
+#pragma once
+// The files an import has met, by their full path's entry in the file-name
+// store: each file is looked up by its name once in the run. One slot of 16
+// bytes per file in an open-addressed table (a run meets one file per
+// reported file), not a hash node.
+
+#include "core/U_SingletonStringStore.h"
+#include "driver/database/FileTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class MetFileIndex {
+public:
+    // A file as met: its record in the run's file table, and whether the
+    // name it was met by holds bytes its text encoding cannot carry.
+    struct Met {
+        FileTable::value_type* record;
+        bool undecodable;
+    };
+
+    // The file met by `fullPath`; a null record when it was not met yet.
+    Met find(const U_StoredString* fullPath) const;
+    // Notes that `fullPath` met `met` (a record, not null); requires that it
+    // was not met before. Raises std::bad_alloc.
+    void add(const U_StoredString* fullPath, Met met);
+
+private:
+    struct Slot {
+        const U_StoredString* fullPath;
+        // The record's address; its lowest bit is the undecodable flag.
+        std::uintptr_t record;
+    };
+    // The slot of `fullPath`, or the empty slot where it would go; requires
+    // a table.
+    std::size_t slotOf(const U_StoredString* fullPath) const;
+    void grow();
+
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
