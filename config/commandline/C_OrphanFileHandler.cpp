@@ -10,7 +10,16 @@ void C_OrphanFileHandler::handle(C_CmdArgs* cmdArgs, const std::string& word)
 {
     U_Filename file = makeFileIdentity(fromProductEncoding(word));
     addCommandLineFile(file);
-    std::string directory = fullPath(outputPath(cmdArgs));
+    // The output directory is the same for most files: made absolute (a
+    // stat, an access, the working directory and their conversions) only
+    // when it differs from the one before.
+    std::string given = outputPath(cmdArgs);
+    if (!m_lastOutputKnown || given != m_lastOutputGiven) {
+        m_lastOutputFull = fullPath(given);
+        m_lastOutputGiven = std::move(given);
+        m_lastOutputKnown = true;
+    }
+    std::string directory = m_lastOutputFull;
     if (m_named.empty())
         for (const U_Filename& named : m_files) m_named.insert(named.fullPathString());
     if (m_named.count(file.fullPathString()) != 0) return;

@@ -89,4 +89,8 @@ private:
     std::map<std::string, std::uint32_t> m_directoryNumbers;
     std::vector<const std::string*> m_directories;
     std::vector<DirectoryRun> m_runs;
+    // The output directory of the last file named, as given and made absolute.
+    std::string m_lastOutputGiven;
+    std::string m_lastOutputFull;
+    bool m_lastOutputKnown = false;
 };
