@@ -18,9 +18,8 @@ constexpr std::size_t kHeldBatch = 4096;
 
 const SupHandler::FileMap& SupHandler::files() const
 {
-    // A collector is only ever viewed as const, never made const: the
-    // diagnostics it holds are filed before its maps are shown.
-    const_cast<SupHandler*>(this)->fileHeldLocations();
+    // The diagnostics held are filed before the maps are shown.
+    fileHeldLocations();
     return m_fileMap;
 }
 
@@ -129,7 +128,7 @@ void SupHandler::addDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic, bool en
         fileHeldLocations();
 }
 
-void SupHandler::fileHeldLocations()
+void SupHandler::fileHeldLocations() const
 {
     if (m_held.empty())
         return;

@@ -104,7 +104,7 @@ private:
     };
 
     // Files the held locations, as if each had been filed when it came.
-    void fileHeldLocations();
+    void fileHeldLocations() const;
     const std::string& memoizedName(const U_Filename& file);
     LocationSet& locationsOf(const U_Filename& file, const std::string& messageId);
     void fileLocation(const U_LocationHandle& location, const std::string& messageId, bool enabled,
@@ -118,13 +118,15 @@ private:
     // full path, so its address identifies the path without comparing text.
     std::unordered_map<const U_StoredString*, std::string> m_fileNameMemo;
     std::map<std::string, std::string> m_filenameReplacements;
-    FileMap m_fileMap;
+    // Mutable with the held locations below: filing them changes what the
+    // collector holds in form only, so viewing the maps may file them.
+    mutable FileMap m_fileMap;
 
     // The diagnostics of an import are held and filed in batches sorted
     // into the maps' own order: each insert then lands next to the one
     // before it instead of searching the maps. Filed before anything reads
     // the maps or files a location another way.
-    std::vector<HeldLocation> m_held;
+    mutable std::vector<HeldLocation> m_held;
     const U_StoredString* m_heldFileKey = nullptr;
     const std::string* m_heldFileName = nullptr;
 
