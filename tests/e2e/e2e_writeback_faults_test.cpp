@@ -82,6 +82,27 @@ protected:
         EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files), QStringList());
     }
 
+    // Two -updateerr runs, each with its own baseline, over `firstSources`
+    // and `secondSources`, started together; both must end with status 0. Their
+    // baselines are removed afterwards.
+    void writeBackTwiceAtOnce(const std::vector<std::string>& firstSources,
+                              const std::vector<std::string>& secondSources)
+    {
+        QProcess first, second;
+        for (QProcess* process : {&first, &second}) {
+            process->setWorkingDirectory(QString::fromStdString(work));
+            process->setStandardOutputFile(QProcess::nullDevice());
+        }
+        first.start("/usr/bin/env", command(runArgs(firstSources, {"-updateerr", "-sf", root + "/one.sup"})));
+        second.start("/usr/bin/env", command(runArgs(secondSources, {"-updateerr", "-sf", root + "/two.sup"})));
+        for (QProcess* process : {&first, &second}) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        }
+        QFile::remove(QString::fromStdString(root + "/one.sup"));
+        QFile::remove(QString::fromStdString(root + "/two.sup"));
+    }
+
     std::vector<std::string> sources;
     std::map<std::string, std::string> errBefore, errComplete;
     std::string before, beforeBytes, complete;
@@ -215,19 +236,9 @@ TEST_F(WriteBackFaults, TwoConcurrentWriteBacksIntoOneFileKeepBothBlocks)
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE("round " + std::to_string(i));
         restore();
-        QProcess first, second;
-        for (QProcess* process : {&first, &second}) {
-            process->setWorkingDirectory(QString::fromStdString(work));
-            process->setStandardOutputFile(QProcess::nullDevice());
-        }
-        first.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/one.sup"})));
-        second.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/two.sup"})));
-        for (QProcess* process : {&first, &second}) {
-            ASSERT_TRUE(process->waitForFinished(120000));
-            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-        }
-        QFile::remove(QString::fromStdString(root + "/one.sup"));
-        QFile::remove(QString::fromStdString(root + "/two.sup"));
+        writeBackTwiceAtOnce(sources, sources);
+        if (HasFatalFailure())
+            return;
 
         const std::string bytes = readFile(err);
         ASSERT_EQ(bytes.substr(0, errBefore[sources[0]].size()), errBefore[sources[0]]);
@@ -251,19 +262,9 @@ TEST_F(WriteBackFaults, TwoConcurrentWriteBacksOverManyFilesKeepEveryBlock)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("round " + std::to_string(i));
         restore();
-        QProcess first, second;
-        for (QProcess* process : {&first, &second}) {
-            process->setWorkingDirectory(QString::fromStdString(work));
-            process->setStandardOutputFile(QProcess::nullDevice());
-        }
-        first.start("/usr/bin/env", command(runArgs(sources, {"-updateerr", "-sf", root + "/one.sup"})));
-        second.start("/usr/bin/env", command(runArgs(reversed, {"-updateerr", "-sf", root + "/two.sup"})));
-        for (QProcess* process : {&first, &second}) {
-            ASSERT_TRUE(process->waitForFinished(120000));
-            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-        }
-        QFile::remove(QString::fromStdString(root + "/one.sup"));
-        QFile::remove(QString::fromStdString(root + "/two.sup"));
+        writeBackTwiceAtOnce(sources, reversed);
+        if (HasFatalFailure())
+            return;
         for (const std::string& source : sources) {
             const std::string bytes = readFile(errOf(source));
             ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
