@@ -4,10 +4,10 @@
 // over), for sets of one entry per file of a run, where a tree node per
 // name would cost several times as much.
 
+#include "core/U_EntryTable.h"
 #include "core/U_SingletonStringStore.h"
 
 #include <cstddef>
-#include <vector>
 
 class U_FilenameSet {
 public:
@@ -16,17 +16,14 @@ public:
     bool insert(const U_FilenameString& name);
     // 1 when `name` is in the set, else 0 (the empty handle is never in it).
     std::size_t count(const U_FilenameString& name) const;
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_table.size(); }
+    bool empty() const { return m_table.size() == 0; }
     // Empties the set and lets go of its table.
-    void clear();
+    void clear() { m_table.clear(); }
 
 private:
-    // The slot that holds `entry`, or the empty slot where it would go;
-    // requires a table.
-    std::size_t slotOf(const U_StoredString* entry) const;
-    void grow();
-
-    std::vector<const U_StoredString*> m_slots;
-    std::size_t m_size = 0;
+    struct Slot {
+        const U_StoredString* entry;
+    };
+    U_EntryTable<Slot> m_table;
 };

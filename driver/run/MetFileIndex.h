@@ -4,12 +4,11 @@
 // bytes per file in an open-addressed table (a run meets one file per
 // reported file), not a hash node.
 
+#include "core/U_EntryTable.h"
 #include "core/U_SingletonStringStore.h"
 #include "driver/database/FileTable.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class MetFileIndex {
 public:
@@ -28,15 +27,9 @@ public:
 
 private:
     struct Slot {
-        const U_StoredString* fullPath;
+        const U_StoredString* entry;  // the full path's
         // The record's address; its lowest bit is the undecodable flag.
         std::uintptr_t record;
     };
-    // The slot of `fullPath`, or the empty slot where it would go; requires
-    // a table.
-    std::size_t slotOf(const U_StoredString* fullPath) const;
-    void grow();
-
-    std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
+    U_EntryTable<Slot> m_table;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// An open-addressed table keyed by interned file names, that is by the
+// addresses of their entries in the file-name store: one slot per name in
+// one vector, for tables of one name per file of a run, where a hash or
+// tree node per name would cost several times as much.
+
+#include "core/U_SingletonStringStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// `Slot` holds the key as its member `entry` (null in an empty slot) and
+// what the table keeps beside it; a value-initialised Slot is empty.
+template <class Slot>
+class U_EntryTable {
+public:
+    // The slot of `entry`, or null when the table holds none.
+    const Slot* find(const U_StoredString* entry) const
+    {
+        if (m_slots.empty()) return nullptr;
+        const Slot& slot = m_slots[slotOf(entry)];
+        return slot.entry != nullptr ? &slot : nullptr;
+    }
+    // The slot of `entry`, made with only its key set when there was none;
+    // `added` says whether it was made. Raises std::bad_alloc.
+    Slot& insert(const U_StoredString* entry, bool& added)
+    {
+        if (4 * (m_size + 1) > 3 * m_slots.size()) grow();
+        Slot& slot = m_slots[slotOf(entry)];
+        added = slot.entry == nullptr;
+        if (added) {
+            slot.entry = entry;
+            ++m_size;
+        }
+        return slot;
+    }
+    std::size_t size() const { return m_size; }
+    // Empties the table and lets go of its slots.
+    void clear()
+    {
+        std::vector<Slot>().swap(m_slots);
+        m_size = 0;
+    }
+
+private:
+    // The slot that holds `entry`, or the empty slot where it would go;
+    // requires a table.
+    std::size_t slotOf(const U_StoredString* entry) const
+    {
+        // Entries are addresses: their low bits are alike, so they are mixed
+        // down before the table takes them.
+        std::uint64_t hash = reinterpret_cast<std::uintptr_t>(entry);
+        hash *= 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = static_cast<std::size_t>(hash) & mask;
+        while (m_slots[i].entry != nullptr && m_slots[i].entry != entry) i = (i + 1) & mask;
+        return i;
+    }
+    // Doubles the table (at least 16 slots) and places every slot again;
+    // the table stays at most three quarters full.
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size(), Slot());
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.entry != nullptr) m_slots[slotOf(slot.entry)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
