@@ -11,10 +11,15 @@
 // copy (the old bytes and the block) is written next to the file and
 // renamed over it, so the file is at every moment either as it was or has
 // its one whole new block, and a concurrent writer's block is never lost.
+// A symbolic link stays a link (the file it names takes the block); a file
+// with several names, or whose owner the copy could not keep, or in a
+// directory that takes no new file, takes the block in place, under its
+// lock, whole or not at all.
 //
 // Only files read whole take a block; a missing file is created with its
 // header; a file that could not be read, or in the old format, is left
-// untouched (the log says why).
+// untouched (the log says why). Every wait is bounded: a file whose lock
+// another process keeps longer than the wait is left as it was and named.
 
 #include "driver/suppress/RecordSink.h"
 
@@ -28,7 +33,8 @@ class R_Writer;
 
 class SuppressionWriteBack : public RecordSink {
 public:
-    explicit SuppressionWriteBack(DriverLog& log);
+    // `lockWaitMilliseconds` bounds the wait for each file's lock.
+    explicit SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds = 30000);
     ~SuppressionWriteBack() override;
     SuppressionWriteBack(const SuppressionWriteBack&) = delete;
     SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
@@ -72,10 +78,11 @@ private:
         std::string path;  // product encoding
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
+        bool existed = false;  // the file was there, and read whole, at the import
     };
     // The block of one file being applied: its lock and its new copy.
     struct Prepared;
-    enum class Step { ready, skipped, busy, starved, failed };
+    enum class Step { ready, done, skipped, busy, starved, failed };
     // What applying one block came to. The apply's workers only record it;
     // the log and standard error are written afterwards, in the order of
     // the files.
@@ -102,6 +109,7 @@ private:
     [[noreturn]] void stagingFailed() const;
 
     DriverLog& m_log;
+    int m_lockWait;
     int m_staging = -1;
     std::string m_stagingDirectory;  // product encoding
     // Writes the header and every block into the staging file (created

@@ -310,6 +310,9 @@ TEST_F(WriteBackFaults, AFileThatCannotBeWrittenIsNamedAndTheRunEndsWith18)
     if (wrapper.empty())
         GTEST_SKIP() << "cannot run as another user";
     makeAnalysis(2, 10);
+    // The other files are the test's; the user the run is may write them.
+    for (const std::string& source : sources)
+        QFile::setPermissions(QString::fromStdString(errOf(source)), QFile::Permissions(0x6666));
     const std::string locked = root + "/locked";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(locked)));
     const std::string lockedSource = src + "/l.c";
@@ -360,6 +363,7 @@ TEST_F(WriteBackFaults, ManyFilesThatCannotBeWrittenAreNamedInTheOrderOfTheFiles
         writeErr(err, {{source, 1, 1, 9}, {source, 2, 1, 10}});
         args.insert(args.end(), {"-op", directory, source});
         if (directory == out) {
+            QFile::setPermissions(QString::fromStdString(err), QFile::Permissions(0x6666));
             writable.push_back(err);
         } else {
             refused.push_back(err);
