@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +183,52 @@ TEST_F(Rewrite, ADiscardedCopyLeavesTheFileAndNoTrace)
     }
     EXPECT_EQ(get(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
+// A writer that does not lock cuts the file short while it is copied: the
+// copy fails instead of becoming a shorter file.
+TEST_F(Rewrite, ACopyOfAFileCutShortMeanwhileFails)
+{
+    const std::string path = root + "/a.err";
+    put(path, "0123456789");
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+    ASSERT_EQ(::truncate(path.c_str(), 4), 0);
+    FileCopy copy = copyOf(lock.entry(), "", 0644);
+    EXPECT_FALSE(copy.copyFrom(lock.descriptor(), 0, lock.size(), error));
+    EXPECT_EQ(error, fileChangedError);
+}
+
+// An append in place that the file does not take whole (here past the
+// process's file-size limit) is cut back: the file is as it was.
+TEST_F(Rewrite, AnAppendInPlaceIsWholeOrNotAtAll)
+{
+    const std::string path = root + "/a.err", block = root + "/block";
+    put(path, std::string(100, 'o'));
+    put(block, std::string(50, 'b'));
+    const int from = ::open(block.c_str(), O_RDONLY);
+    ASSERT_GE(from, 0);
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 120;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = lock.appendInPlace(from, {{0, 10}, {10, 40}}, error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(get(path), std::string(100, 'o'));
+
+    EXPECT_TRUE(lock.appendInPlace(from, {{0, 10}, {10, 40}}, error)) << error;
+    ::close(from);
+    EXPECT_EQ(get(path), std::string(100, 'o') + std::string(50, 'b'));
 }
 
 }  // namespace
