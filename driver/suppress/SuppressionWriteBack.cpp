@@ -3,6 +3,7 @@
 #include "config/product/EncodingConversions.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/ErrorFileFormat.h"
+#include "diagnostics/M_InputTarn.h"
 #include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/R_Writer.h"
 #include "driver/log/DriverLog.h"
@@ -81,6 +82,7 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
 void SuppressionWriteBack::begin(const std::string& errFileName)
 {
     m_current = Staged();
+    m_currentName = errFileName;
     m_current.path = toProductEncoding(errFileName);
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
@@ -133,9 +135,18 @@ void SuppressionWriteBack::end(const M_InputTarn* read)
         int descriptor = -1;
         int error = 0;
         if (openRegularFile(m_current.path, descriptor, error)) {
+            // Missing when read and created since by another run's
+            // write-back: this run's block goes after that one. Anything
+            // else that does not read whole is left alone.
+            std::uint64_t size = 0;
+            const bool tagged = descriptorFileSize(descriptor, size) && size > 0 && acceptsBlock(descriptor, size);
             closeDescriptor(descriptor);
-            m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                          m_current.path + ": not a readable diagnostics file");
+            const U_RefPtr<M_InputTarn> now = tagged ? readErrorFilePath(m_currentName) : U_RefPtr<M_InputTarn>();
+            keep = now && now->format() == errorFileFormatTagged;
+            m_current.existed = keep;
+            if (!keep)
+                m_log.logPair("WARNING: Error file could not be read, not updated : ",
+                              m_current.path + ": not a readable diagnostics file");
         } else if (error == ENOENT) {
             keep = true;  // created with its header
         } else {

@@ -52,7 +52,8 @@ public:
     // the reason, when the staging file does not take it.
     void add(const U_RefPtr<M_SuppressionRecord>& record) override;
     // Ends the current block: kept when the file was read whole in the
-    // tagged format or is missing, dropped (with a log line saying why)
+    // tagged format or is missing (or was, and reads whole now: another run
+    // created it meanwhile), dropped (with a log line saying why)
     // otherwise.
     void end(const M_InputTarn* read) override;
 
@@ -117,5 +118,6 @@ private:
     // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
+    std::string m_currentName;  // the current block's file, internal encoding
     std::vector<Staged> m_staged;
 };

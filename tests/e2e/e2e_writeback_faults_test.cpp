@@ -444,7 +444,10 @@ TEST_F(WriteBackFaults, TwoRunsCreatingTheSameMissingFilesAtOnceKeepBothBlocks)
     const std::string emptyBlock("\x01\0\0\0\0", 5);
     const std::string header = std::string("\x00\x93\0\0", 4) + std::string(4, '\0');
     std::vector<std::string> reversed(sources.rbegin(), sources.rend());
-    for (int i = 0; i < 4; ++i) {
+    // A run that found a file missing at its read, and another that created
+    // it before the first was done with that file, met at the end of one
+    // run's imports and the start of the other's write-back.
+    for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE("round " + std::to_string(i));
         for (const std::string& source : sources) QFile::remove(QString::fromStdString(errOf(source)));
         writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources);
