@@ -486,9 +486,11 @@ TEST_F(WriteBackFaults, ALockHeldLongerThanTheWaitLeavesTheFileNamed)
         EXPECT_EQ(run.err, "Cannot write error file '" + held +
                                "': still locked by another process - the file was left as it was.\n");
         EXPECT_EQ(readFile(held), errBefore[sources[1]]);
-        for (const std::string& source : sources)
-            if (errOf(source) != held)
+        for (const std::string& source : sources) {
+            if (errOf(source) != held) {
                 EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+            }
+        }
     }
     ::close(holder);
     expectNoCopiesLeft();
@@ -502,7 +504,13 @@ TEST_F(WriteBackFaults, FromTenFileDescriptorsUpEveryFileTakesItsBlockOrNothingC
     makeAnalysis(60, 5);
     completeRun();
     int applied = 0;
-    for (int limit = 10; limit <= 24; ++limit) {
+    // The sanitizers' own runtime needs a few descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+    const int lowest = 12;
+#else
+    const int lowest = 10;
+#endif
+    for (int limit = lowest; limit <= 24; ++limit) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         restore();
         const std::string script = root + "/fewfiles.sh";
@@ -565,10 +573,11 @@ TEST_F(WriteBackFaults, AFileChangedBetweenItsReadAndItsWriteBackIsNamedAndLeft)
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(run.err, "Cannot write error file '" + err + "': " + c.reason + " - the file was left as it was.\n");
         QFileInfo info(QString::fromStdString(err));
-        if (info.isSymLink())
+        if (info.isSymLink()) {
             EXPECT_EQ(info.symLinkTarget().toStdString(), err);
-        else
+        } else {
             EXPECT_EQ(readFile(err), "");
+        }
         QFile::remove(QString::fromStdString(err));
     }
     expectNoCopiesLeft();
