@@ -299,8 +299,13 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
             error = notRegularFileError;
         return failed;
     }
-    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-        error = S_ISREG(held.st_mode) ? errno : notRegularFileError;
+    if (::fstat(fd, &held) != 0) {
+        error = errno;
+        ::close(fd);
+        return failed;
+    }
+    if (!S_ISREG(held.st_mode)) {
+        error = notRegularFileError;
         ::close(fd);
         return failed;
     }
