@@ -4,15 +4,37 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
+#include <chrono>
+#include <climits>
+#include <thread>
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
+
+// Paths shorter than this are used whole; longer ones through their
+// directory (room for the copy's name beside the file's).
+constexpr std::size_t wholePathLimit = PATH_MAX - 64;
+
+// Symbolic links followed from one name, as the system does.
+constexpr int linkHops = 40;
+
+// Times the lock is taken again because the name was given to another file
+// meanwhile, and times a copy's name is taken back from a killed writer.
+constexpr int renameRounds = 100;
+
+RewriteObserver observer = nullptr;
+
+void observe(const char* step, const std::string& name)
+{
+    if (observer)
+        observer(step, name);
+}
 
 std::string directoryOf(const std::string& path)
 {
@@ -24,150 +46,59 @@ std::string directoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Six letters and digits, as mkstemp would choose them (each thread draws
-// from its own generator).
-std::string randomSuffix()
+std::string baseOf(const std::string& path)
 {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string suffix(6, 'X');
-    for (char& c : suffix) c = letters[pick(generator)];
-    return suffix;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_size(other.m_size), m_mode(other.m_mode)
+// Opens the directory `path` of any length: pieces shorter than PATH_MAX,
+// each ending at a '/', opened one from the other with O_PATH. -1 with
+// `error` on failure.
+int openLongDirectory(const std::string& path, int& error)
 {
-}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_size = other.m_size;
-        m_mode = other.m_mode;
-    }
-    return *this;
-}
-
-LockedFile::Outcome LockedFile::lock(const std::string& path, bool wait, int& error)
-{
-    release();
-    error = 0;
-    for (;;) {
-        int fd = -1;
-        if (!openRegularFile(path, fd, error))
-            return error == ENOENT ? missing : failed;
-        int taken;
-        do {
-            taken = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-        } while (taken != 0 && errno == EINTR);
-        if (taken != 0) {
-            error = errno;
-            ::close(fd);
-            return error == EWOULDBLOCK ? busy : failed;
+    int base = AT_FDCWD;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = path.size();
+        if (end - at >= PATH_MAX - 1) {
+            end = path.rfind('/', at + PATH_MAX - 2);
+            if (end == std::string::npos || end <= at) {
+                error = ENAMETOOLONG;
+                if (base >= 0)
+                    ::close(base);
+                return -1;
+            }
         }
-        struct stat held, named;
-        if (::fstat(fd, &held) != 0) {
-            error = errno;
-            ::close(fd);
-            return failed;
-        }
-        if (::stat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
-            // Another writer put a new copy in place while we waited: the
-            // locked file is no longer the one the path names.
-            ::close(fd);
-            continue;
-        }
-        m_descriptor = fd;
-        m_size = static_cast<std::uint64_t>(held.st_size);
-        m_mode = static_cast<unsigned>(held.st_mode & 07777);
-        return locked;
-    }
-}
-
-void LockedFile::release()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);  // closing the last descriptor drops the lock
-    m_descriptor = -1;
-}
-
-FileCopy::FileCopy(FileCopy&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
-{
-    other.m_path.clear();
-}
-
-FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
-{
-    if (this != &other) {
-        discard();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_path = std::move(other.m_path);
-        other.m_path.clear();
-    }
-    return *this;
-}
-
-bool FileCopy::create(const std::string& target, unsigned mode, int& error)
-{
-    discard();
-    // A file without a name while it is written: a process killed meanwhile
-    // leaves nothing behind. File systems without O_TMPFILE get a named one.
-    int fd = ::open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        m_descriptor = fd;
-    } else {
-        std::string name;
-        fd = createNamed(target, name, error);
+        const std::string piece = end == at ? std::string("/") : path.substr(at, end - at);
+        const int fd = ::openat(base, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
-            return false;
-        m_descriptor = fd;
-        m_path = name;
+            error = errno;
+        if (base >= 0)
+            ::close(base);
+        if (fd < 0)
+            return -1;
+        base = fd;
+        at = end + 1;
     }
-    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
-        error = errno;
-        discard();
-        return false;
-    }
-    return true;
+    return base;
 }
 
-int FileCopy::createNamed(const std::string& target, std::string& name, int& error)
+std::uint64_t fnv1a(const std::string& text)
 {
-    std::string pattern = target + ".sedimark-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
     }
-    name.assign(buffer.data());
-    return fd;
+    return hash;
 }
 
-bool FileCopy::giveName(const std::string& name, int& error)
+bool writeAll(int descriptor, const char* bytes, std::size_t size, std::uint64_t* at, int& error)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_descriptor);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        error = errno;
-        return false;
-    }
-    m_path = name;
-    return true;
-}
-
-bool FileCopy::write(const void* data, std::size_t size, int& error)
-{
-    const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = ::write(m_descriptor, bytes, size);
+        const ssize_t written = at ? ::pwrite(descriptor, bytes, size, static_cast<off_t>(*at))
+                                   : ::write(descriptor, bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -176,11 +107,15 @@ bool FileCopy::write(const void* data, std::size_t size, int& error)
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
+        if (at)
+            *at += static_cast<std::uint64_t>(written);
     }
     return true;
 }
 
-bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error)
+// Copies `length` bytes at `offset` of `from` to `to` (at `*at`, or at its
+// position when null); fileChangedError when `from` ends first.
+bool copyBytes(int from, std::uint64_t offset, std::uint64_t length, int to, std::uint64_t* at, int& error)
 {
     std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
     while (length > 0) {
@@ -193,10 +128,10 @@ bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, in
             return false;
         }
         if (got == 0) {
-            error = EIO;
+            error = fileChangedError;  // cut short by a writer that does not lock
             return false;
         }
-        if (!write(buffer.data(), static_cast<std::size_t>(got), error))
+        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got), at, error))
             return false;
         offset += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);
@@ -204,47 +139,424 @@ bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, in
     return true;
 }
 
-bool FileCopy::replace(const std::string& target, int& error)
+}  // namespace
+
+// ---- EntryName
+
+EntryName::EntryName(EntryName&& other) noexcept
+    : m_directory(std::exchange(other.m_directory, -1)), m_path(std::move(other.m_path)),
+      m_name(std::move(other.m_name))
 {
-    // The copy gets a name of its own just before the rename.
-    for (int attempt = 0; m_path.empty(); ++attempt)
-        if (!giveName(target + ".sedimark-" + randomSuffix(), error) && (error != EEXIST || attempt > 100))
-            return false;
-    if (::rename(m_path.c_str(), target.c_str()) != 0) {
+}
+
+EntryName& EntryName::operator=(EntryName&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_directory = std::exchange(other.m_directory, -1);
+        m_path = std::move(other.m_path);
+        m_name = std::move(other.m_name);
+    }
+    return *this;
+}
+
+bool EntryName::assign(const std::string& path, int& error)
+{
+    close();
+    m_path = path;
+    if (path.size() < wholePathLimit) {
+        m_name = path;
+        return true;
+    }
+    m_directory = openLongDirectory(directoryOf(path), error);
+    m_name = baseOf(path);
+    return m_directory >= 0;
+}
+
+void EntryName::close()
+{
+    if (m_directory >= 0)
+        ::close(m_directory);
+    m_directory = -1;
+}
+
+int EntryName::directory() const
+{
+    return m_directory >= 0 ? m_directory : AT_FDCWD;
+}
+
+std::string EntryName::sibling(const std::string& base) const
+{
+    if (m_directory >= 0)
+        return base;
+    const std::size_t slash = m_path.rfind('/');
+    return slash == std::string::npos ? base : m_path.substr(0, slash + 1) + base;
+}
+
+std::string EntryName::directoryName() const
+{
+    return m_directory >= 0 ? std::string(".") : directoryOf(m_path);
+}
+
+std::string EntryName::directoryPath() const
+{
+    return directoryOf(m_path);
+}
+
+std::string EntryName::base() const
+{
+    return baseOf(m_path);
+}
+
+// ---- LockedFile
+
+LockedFile::LockedFile(LockedFile&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_entry(std::move(other.m_entry)),
+      m_size(other.m_size), m_mode(other.m_mode), m_owner(other.m_owner), m_group(other.m_group),
+      m_links(other.m_links)
+{
+}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_entry = std::move(other.m_entry);
+        m_size = other.m_size;
+        m_mode = other.m_mode;
+        m_owner = other.m_owner;
+        m_group = other.m_group;
+        m_links = other.m_links;
+    }
+    return *this;
+}
+
+LockedFile::Outcome LockedFile::lock(const std::string& path, int waitMilliseconds, int& error)
+{
+    release();
+    error = 0;
+    std::string name = path;
+    int hops = 0;
+    for (int round = 0; round < renameRounds; ++round) {
+        if (!m_entry.assign(name, error))
+            return failed;
+        bool again = false;
+        const Outcome outcome = lockOnce(waitMilliseconds, error, again);
+        if (outcome == failed && error == ELOOP) {
+            // The name is a symbolic link (O_NOFOLLOW): follow it to the
+            // file it names, which is rewritten where it lies.
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t length =
+                ::readlinkat(m_entry.directory(), m_entry.name().c_str(), target.data(), target.size());
+            if (length < 0) {
+                if (errno == ENOENT)
+                    continue;  // no longer there: look again
+                error = errno == EINVAL ? ELOOP : errno;  // a loop among the directories
+                return failed;
+            }
+            if (++hops > linkHops) {
+                error = ELOOP;
+                return failed;
+            }
+            const std::string to(target.data(), static_cast<std::size_t>(length));
+            name = !to.empty() && to.front() == '/' ? to : m_entry.directoryPath() + "/" + to;
+            --round;  // following a link is no new round
+        } else if (outcome == missing && hops > 0) {
+            // A link to nothing: creating the file it names would put a
+            // file where the user never had one; the link is left as it is.
+            m_entry.close();
+            error = ENOENT;
+            return failed;
+        } else if (!again) {
+            return outcome;
+        }
+    }
+    m_entry.close();
+    error = fileChangedError;
+    return failed;
+}
+
+LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool& again)
+{
+    again = false;
+    const int directory = m_entry.directory();
+    const char* name = m_entry.name().c_str();
+    int fd;
+    do {
+        fd = ::openat(directory, name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    struct stat held;
+    if (fd < 0) {
+        error = errno;
+        if (error == ENOENT)
+            return missing;
+        // Say what is there when it is no regular file (a directory, a
+        // socket), or when it cannot be written.
+        struct stat named;
+        if (error != ELOOP && ::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+            error = notRegularFileError;
+        return failed;
+    }
+    if (::fstat(fd, &held) != 0) {
+        error = errno;
+        ::close(fd);
+        return failed;
+    }
+    if (!S_ISREG(held.st_mode)) {
+        error = notRegularFileError;
+        ::close(fd);
+        return failed;
+    }
+    // A file whose mode lets nobody write it is read-only to its user's
+    // mind, even to a user the system lets write anything.
+    if ((held.st_mode & 0222) == 0) {
+        ::close(fd);
+        error = EACCES;
+        return failed;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            error = errno;
+            ::close(fd);
+            return failed;
+        }
+        if (waitMilliseconds <= 0 || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            error = waitMilliseconds <= 0 ? EWOULDBLOCK : lockTimeoutError;
+            return waitMilliseconds <= 0 ? busy : failed;
+        }
+        // Polled: flock has no time limit of its own, and the termination
+        // signals are held while it waits.
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    struct stat named;
+    if (::fstat(fd, &held) != 0) {
+        error = errno;
+        ::close(fd);
+        return failed;
+    }
+    if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino) {
+        // Another writer put a new copy in place while we waited: the
+        // locked file is no longer the one the name gives.
+        ::close(fd);
+        again = true;
+        return failed;
+    }
+    m_descriptor = fd;
+    m_size = static_cast<std::uint64_t>(held.st_size);
+    m_mode = static_cast<unsigned>(held.st_mode & 07777);
+    m_owner = static_cast<unsigned>(held.st_uid);
+    m_group = static_cast<unsigned>(held.st_gid);
+    m_links = static_cast<std::uint64_t>(held.st_nlink);
+    return locked;
+}
+
+void LockedFile::release()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);  // closing the last descriptor drops the lock
+    m_descriptor = -1;
+    m_entry.close();
+}
+
+bool LockedFile::appendInPlace(int from, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& parts,
+                               int& error)
+{
+    std::uint64_t at = m_size;
+    bool whole = true;
+    for (const auto& [offset, length] : parts)
+        if (!(whole = copyBytes(from, offset, length, m_descriptor, &at, error)))
+            break;
+    if (whole && ::fdatasync(m_descriptor) != 0) {
+        error = errno;
+        whole = false;
+    }
+    if (!whole) {
+        // Cut back what was written of the block: the file as it was.
+        while (::ftruncate(m_descriptor, static_cast<off_t>(m_size)) != 0 && errno == EINTR) {
+        }
+        ::fdatasync(m_descriptor);
+        return false;
+    }
+    observe("append", m_entry.path());
+    return true;
+}
+
+// ---- FileCopy
+
+FileCopy::FileCopy(FileCopy&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_directory(other.m_directory),
+      m_name(std::move(other.m_name)), m_target(std::move(other.m_target))
+{
+    other.m_name.clear();
+}
+
+FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_directory = other.m_directory;
+        m_name = std::move(other.m_name);
+        m_target = std::move(other.m_target);
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+bool FileCopy::create(const EntryName& target, unsigned mode, int& error)
+{
+    discard();
+    m_directory = target.directory();
+    m_target = target.path();
+    // A file without a name while it is written: a process killed meanwhile
+    // leaves nothing behind.
+    int fd = ::openat(m_directory, target.directoryName().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // File systems without it: the copy has its name from the start. A
+        // copy of the same name is a killed writer's (the caller holds the
+        // target's lock): it goes.
+        const std::string name = target.sibling(copyNameFor(target.base()));
+        for (int round = 0; fd < 0 && round < renameRounds; ++round) {
+            fd = ::openat(m_directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0 && (errno != EEXIST || ::unlinkat(m_directory, name.c_str(), 0) != 0))
+                break;
+        }
+        if (fd >= 0)
+            m_name = name;
+    }
+    if (fd < 0) {
         error = errno;
         return false;
     }
-    m_path.clear();
+    m_descriptor = fd;
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+        error = errno;
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::keepOwner(unsigned owner, unsigned group, int& error)
+{
+    struct stat own;
+    if (::fstat(m_descriptor, &own) != 0) {
+        error = errno;
+        return false;
+    }
+    if (own.st_uid == owner && own.st_gid == group)
+        return true;
+    if (::fchown(m_descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::giveName(const std::string& name, int& error)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        return false;
+    }
+    m_name = name;
+    return true;
+}
+
+bool FileCopy::write(const void* data, std::size_t size, int& error)
+{
+    return writeAll(m_descriptor, static_cast<const char*>(data), size, nullptr, error);
+}
+
+bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error)
+{
+    return copyBytes(from, offset, length, m_descriptor, nullptr, error);
+}
+
+bool FileCopy::writeOut(int& error)
+{
+    if (::fdatasync(m_descriptor) != 0) {
+        error = errno;
+        return false;
+    }
+    observe("data", m_target);
+    return true;
+}
+
+bool FileCopy::replace(const EntryName& target, int& error)
+{
+    // The copy gets its name just before the rename. The name is the same
+    // for every writer of the file: one found there was left by a writer
+    // killed between the two calls, and goes.
+    const std::string name = target.sibling(copyNameFor(target.base()));
+    for (int round = 0; m_name.empty(); ++round) {
+        if (giveName(name, error))
+            break;
+        if (error != EEXIST || round >= renameRounds)
+            return false;
+        struct stat left;
+        if (::fstatat(m_directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode))
+            return false;
+        ::unlinkat(m_directory, name.c_str(), 0);
+    }
+    if (::renameat(m_directory, m_name.c_str(), target.directory(), target.name().c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    observe("rename", m_target);
+    m_name.clear();
     discard();
     return true;
 }
 
-bool FileCopy::createAt(const std::string& target, bool& existed, int& error)
+bool FileCopy::createAt(const EntryName& target, bool& existed, int& error)
 {
     existed = false;
     // A link never replaces an existing name: a file another writer created
     // meanwhile is not overwritten.
-    const bool linked = m_path.empty() ? giveName(target, error)
-                                       : (::link(m_path.c_str(), target.c_str()) == 0 || (error = errno, false));
+    const bool linked = m_name.empty() ? giveName(target.name(), error)
+                                       : (::linkat(m_directory, m_name.c_str(), target.directory(),
+                                                   target.name().c_str(), 0) == 0 ||
+                                          (error = errno, false));
     if (!linked) {
         existed = error == EEXIST;
         return false;
     }
-    if (m_path != target)
-        ::unlink(m_path.c_str());
-    m_path.clear();
+    if (m_name != target.name())
+        ::unlinkat(m_directory, m_name.c_str(), 0);
+    observe("rename", m_target);
+    m_name.clear();
     discard();
     return true;
 }
 
 void FileCopy::discard()
 {
-    if (!m_path.empty())
-        ::unlink(m_path.c_str());
-    m_path.clear();
+    if (!m_name.empty())
+        ::unlinkat(m_directory < 0 ? AT_FDCWD : m_directory, m_name.c_str(), 0);
+    m_name.clear();
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
+}
+
+std::string copyNameFor(const std::string& base)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::uint64_t hash = fnv1a(base);
+    std::string name = ".sm-";
+    for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xF]);
+    return name;
 }
 
 void startWritingOut(int descriptor)
@@ -252,21 +564,13 @@ void startWritingOut(int descriptor)
     ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-bool waitWrittenOut(int descriptor, int& error)
-{
-    if (::sync_file_range(descriptor, 0, 0,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
-        return true;
-    // File systems without it: the data waits for a full sync.
-    if ((errno == ESPIPE || errno == EINVAL || errno == ENOSYS) && ::fdatasync(descriptor) == 0)
-        return true;
-    error = errno;
-    return false;
-}
-
 bool syncDirectoryOf(const std::string& path, int& error)
 {
-    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EntryName entry;
+    if (!entry.assign(path, error))
+        return false;
+    const int fd =
+        ::openat(entry.directory(), entry.directoryName().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return false;
@@ -275,6 +579,8 @@ bool syncDirectoryOf(const std::string& path, int& error)
     if (!synced)
         error = errno;
     ::close(fd);
+    if (synced)
+        observe("directory", entry.directoryPath());
     return synced;
 }
 
@@ -290,4 +596,25 @@ unsigned newFileMode()
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return 0666u & ~static_cast<unsigned>(mask);
+}
+
+std::size_t freeDescriptorCount()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1u << 20;
+    DIR* open = ::opendir("/proc/self/fd");
+    if (!open)
+        return 1u << 20;
+    std::size_t used = 0;
+    while (const dirent* entry = ::readdir(open))
+        used += entry->d_name[0] != '.';
+    ::closedir(open);
+    used = used > 0 ? used - 1 : 0;  // the directory's own descriptor
+    return limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur - used) : 0;
+}
+
+void setRewriteObserver(RewriteObserver newObserver)
+{
+    observer = newObserver;
 }

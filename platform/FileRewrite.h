@@ -6,10 +6,52 @@
 // instead of losing each other's changes. Every writer of such a file must
 // follow the same protocol: lock, check that the path still names the
 // locked file, write the copy, rename, unlock.
+//
+// The user's layout is kept: a symbolic link is followed to the file it
+// names, which is rewritten in its own directory; a file with several names
+// is appended to in place (a rename would split it). Paths of any length
+// work: a path too long for one system call is reached through its
+// directory, opened step by step.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// A directory entry named by a path of any length: the directory it lies in
+// (the working directory for a path short enough to be used whole, or an
+// open descriptor of the directory) and the entry's name relative to it.
+class EntryName {
+public:
+    EntryName() = default;
+    ~EntryName() { close(); }
+    EntryName(const EntryName&) = delete;
+    EntryName& operator=(const EntryName&) = delete;
+    EntryName(EntryName&& other) noexcept;
+    EntryName& operator=(EntryName&& other) noexcept;
+
+    // Names `path`. A path too long for one call has its directory opened
+    // (O_PATH), component by component; false with `error` when it cannot.
+    bool assign(const std::string& path, int& error);
+    void close();
+
+    // The directory for the *at() calls, and the entry's name for them.
+    int directory() const;
+    const std::string& name() const { return m_name; }
+    // The name, for the *at() calls, of the entry `base` in the same
+    // directory, and of the directory itself.
+    std::string sibling(const std::string& base) const;
+    std::string directoryName() const;
+    // The path as given, its directory part and its last component.
+    const std::string& path() const { return m_path; }
+    std::string directoryPath() const;
+    std::string base() const;
+
+private:
+    int m_directory = -1;  // -1: the working directory, with whole paths
+    std::string m_path;
+    std::string m_name;
+};
 
 // An exclusive lock on the regular file a path names, held while the object
 // lives (or until release).
@@ -24,32 +66,58 @@ public:
     LockedFile(LockedFile&& other) noexcept;
     LockedFile& operator=(LockedFile&& other) noexcept;
 
-    // Opens `path` without blocking and takes an exclusive lock on it,
-    // waiting for it when `wait` (otherwise `busy` when another holder has
-    // it). Once locked, the path must still name the locked file: another
+    // Follows `path` through symbolic links (at most 40) to the file it
+    // names, opens that file for reading and writing without blocking and
+    // takes an exclusive lock on it, trying for up to `waitMilliseconds`
+    // (`busy` when it is still held after them and the wait was 0). Once
+    // locked, the name must still be that of the locked file: another
     // writer may have renamed a new copy over it meanwhile, and then the
-    // file the path names now is opened and locked instead. `missing` when
-    // the path names nothing; `failed` with `error` set when it cannot be
-    // opened or locked, or is no regular file (notRegularFileError).
-    Outcome lock(const std::string& path, bool wait, int& error);
+    // file the name gives now is locked instead (a bounded number of times).
+    // `missing` when the path names nothing (entry() then names where the
+    // file would be); `failed` with `error` set otherwise: ENOENT for a
+    // symbolic link to nothing, EACCES for a file the user may not write or
+    // whose mode gives nobody write permission, notRegularFileError for
+    // anything but a regular file, lockTimeoutError when the lock was held
+    // by another for the whole wait, fileChangedError when the name kept
+    // changing, the call's errno otherwise.
+    Outcome lock(const std::string& path, int waitMilliseconds, int& error);
     // Unlocks and closes.
     void release();
 
     int descriptor() const { return m_descriptor; }
-    // Size, permission bits and device of the locked file.
+    // The locked file's name (after its links), or the missing file's.
+    const EntryName& entry() const { return m_entry; }
+    // Size, permission bits, owner, group and number of names of the
+    // locked file, as it was when locked.
     std::uint64_t size() const { return m_size; }
     unsigned mode() const { return m_mode; }
+    unsigned owner() const { return m_owner; }
+    unsigned group() const { return m_group; }
+    std::uint64_t linkCount() const { return m_links; }
+
+    // Appends, in place, `length` bytes at `offset` of the file open on
+    // `from` for each (offset, length) of `parts`, then waits until they
+    // are on the disk. Whole or not at all: on any failure the file is cut
+    // back to its size when locked, and false with `error`.
+    bool appendInPlace(int from, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& parts, int& error);
 
 private:
+    Outcome lockOnce(int waitMilliseconds, int& error, bool& again);
+
     int m_descriptor = -1;
+    EntryName m_entry;
     std::uint64_t m_size = 0;
     unsigned m_mode = 0;
+    unsigned m_owner = 0;
+    unsigned m_group = 0;
+    std::uint64_t m_links = 0;
 };
 
 // A new copy of a file, written in the target's directory and then put in
-// the target's place at once. While it is written it has no name (O_TMPFILE;
-// on file systems without it, the name "<target>.sedimark-XXXXXX"); it is
-// named so just before the rename.
+// the target's place at once. While it is written it has no name
+// (O_TMPFILE); just before the rename it is given the short name that
+// copyNameFor gives for the target, in the same directory. On file systems
+// without O_TMPFILE it has that name from the start.
 class FileCopy {
 public:
     FileCopy() = default;
@@ -60,43 +128,58 @@ public:
     FileCopy(FileCopy&& other) noexcept;
     FileCopy& operator=(FileCopy&& other) noexcept;
 
-    // Creates the temporary file (exclusively) with the permission bits
-    // `mode`. False with `error` set when it cannot be created.
-    bool create(const std::string& target, unsigned mode, int& error);
+    // Creates the temporary file in the directory of `target` with the
+    // permission bits `mode`. False with `error` set when it cannot be
+    // created. The target must stay open (its directory is used until the
+    // copy is placed or discarded).
+    bool create(const EntryName& target, unsigned mode, int& error);
+    // Gives the copy the owner and group; false with `error` (EPERM) when
+    // the system refuses. Nothing is changed when they are the copy's.
+    bool keepOwner(unsigned owner, unsigned group, int& error);
     // Appends bytes; false with `error` (ENOSPC, EFBIG...) when the file does
     // not take them all.
     bool write(const void* data, std::size_t size, int& error);
     // Appends `length` bytes of the file open on `from`, from `offset` on;
-    // EIO when that file ends first.
+    // fileChangedError when that file ends first.
     bool copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error);
-    // Renames the copy over `target`; false with `error` on failure.
-    bool replace(const std::string& target, int& error);
-    // Puts the copy at `target`, which must not exist: false with `existed`
-    // set when it does (the copy stays, to be discarded or replaced).
-    bool createAt(const std::string& target, bool& existed, int& error);
+    // Renames the copy over the target; false with `error` on failure. A
+    // copy that a killed writer left under the copy's name is removed
+    // first (the caller holds the target's lock, so no live writer uses it).
+    bool replace(const EntryName& target, int& error);
+    // Puts the copy at the target, which must not exist: false with
+    // `existed` set when it does (the copy stays, to be discarded or
+    // replaced).
+    bool createAt(const EntryName& target, bool& existed, int& error);
     // Removes the temporary file (when it is still there) and closes it.
     void discard();
+    // Waits until the copy's data, and what is needed to read it back, is
+    // on the disk (fdatasync): done before it is put in place, so that a
+    // power loss never leaves a renamed copy without its bytes. False with
+    // `error` on failure.
+    bool writeOut(int& error);
 
     int descriptor() const { return m_descriptor; }
-    const std::string& path() const { return m_path; }
 
 private:
-    // Creates "<target>.sedimark-XXXXXX" exclusively; its descriptor, or -1.
-    static int createNamed(const std::string& target, std::string& name, int& error);
-    // Links the nameless copy to `name`.
+    // Links the nameless copy to `name` in the target's directory.
     bool giveName(const std::string& name, int& error);
 
     int m_descriptor = -1;
-    std::string m_path;  // the copy's name; empty while it has none
+    int m_directory = -1;  // the target's directory (not owned); -1: whole paths
+    std::string m_name;    // the copy's name; empty while it has none
+    std::string m_target;  // the target's path, for the observer
 };
+
+// The name of the copy of the file `base` while it is renamed into place:
+// ".sm-" and 16 hexadecimal digits of a hash of `base`; short, so that any
+// name the system accepts can be rewritten, and the same for each writer
+// of one file, so that one that holds the file's lock can remove a copy a
+// killed writer left.
+std::string copyNameFor(const std::string& base);
 
 // Starts writing the data of the file open on `descriptor` to the disk,
 // without waiting (sync_file_range); nothing when the system cannot.
 void startWritingOut(int descriptor);
-// Waits until the data of the file open on `descriptor` is on the disk
-// (sync_file_range, waiting; the file system's journal orders the data
-// before a later rename of the file). False with `error` on failure.
-bool waitWrittenOut(int descriptor, int& error);
 // Writes the directory entries of the directory that holds `path` to the
 // disk (fsync of the directory); false with `error` on failure.
 bool syncDirectoryOf(const std::string& path, int& error);
@@ -105,3 +188,14 @@ bool outOfDescriptors(int error);
 // The permission bits of a newly created file: 0666 less the umask. It sets
 // the umask for a moment to read it: not while other threads create files.
 unsigned newFileMode();
+// How many more file descriptors the process may open now (its limit less
+// those open); a large number when the limit cannot be read.
+std::size_t freeDescriptorCount();
+
+// For tests: `observer` is called with "data" once a copy's data is on the
+// disk, "rename" once a copy was renamed or linked into place, "append" once
+// an in-place append is on the disk and "directory" once a directory was
+// synced, each with the path of the file (of the directory) concerned.
+// Null: no observer. Set it before any thread rewrites.
+using RewriteObserver = void (*)(const char* step, const std::string& name);
+void setRewriteObserver(RewriteObserver observer);

@@ -41,6 +41,7 @@ const char* sedimarkBanner()
 
 SedimarkDriver::SedimarkDriver(int waitMilliseconds)
     : m_log(std::cout),
+      m_waitMilliseconds(waitMilliseconds),
       m_identifiers(m_log, waitMilliseconds),
       m_diffTool(m_log, m_identifiers, m_patchHandler, waitMilliseconds)
 {
@@ -134,7 +135,7 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         mergeHocBaselines(database, fileTable, files);
     } else {
         if (m_settings.updateErr) {
-            writeBack.reset(new SuppressionWriteBack(m_log));
+            writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
             writeBack->open(findTempDir());
         }
         const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};

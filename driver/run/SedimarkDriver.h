@@ -33,7 +33,7 @@ class QCoreApplication;
 class SedimarkDriver {
 public:
     // `waitMilliseconds` bounds each wait on the identifier command and the
-    // diff tool.
+    // diff tool, and the wait for each diagnostics file's lock.
     explicit SedimarkDriver(int waitMilliseconds = 30000);
     // Does not close the log (closeLog does, at the end of a run).
     virtual ~SedimarkDriver();
@@ -93,6 +93,7 @@ private:
     std::map<std::string, std::string> filenameReplacements;
     U_RefPtr<C_CmdArgs> cmdArgs;
     DriverLog m_log;
+    int m_waitMilliseconds;
     DriverSettings m_settings;
     PatchHandler m_patchHandler;
     FileIdentifiers m_identifiers;

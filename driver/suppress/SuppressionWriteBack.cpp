@@ -3,6 +3,7 @@
 #include "config/product/EncodingConversions.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/ErrorFileFormat.h"
+#include "diagnostics/M_InputTarn.h"
 #include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/R_Writer.h"
 #include "driver/log/DriverLog.h"
@@ -33,13 +34,18 @@ constexpr std::uint64_t headerLength = 8;
 
 // Files applied together by one worker: their copies are written out to the
 // disk side by side before the first is waited for. Bounded, as each holds
-// two descriptors (a process allowed fewer makes smaller groups).
+// up to three descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
+constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, a long path's directory
 
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
 // copy), which works on several at once.
 constexpr std::size_t workerCount = 8;
+
+// Times one block is tried again after another writer created its missing
+// file at the same moment.
+constexpr int createRounds = 100;
 
 }  // namespace
 
@@ -50,7 +56,10 @@ struct SuppressionWriteBack::Prepared {
     bool create = false;  // the file was missing: the copy becomes it
 };
 
-SuppressionWriteBack::SuppressionWriteBack(DriverLog& log) : m_log(log) {}
+SuppressionWriteBack::SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds)
+    : m_log(log), m_lockWait(lockWaitMilliseconds)
+{
+}
 
 SuppressionWriteBack::~SuppressionWriteBack()
 {
@@ -73,6 +82,7 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
 void SuppressionWriteBack::begin(const std::string& errFileName)
 {
     m_current = Staged();
+    m_currentName = errFileName;
     m_current.path = toProductEncoding(errFileName);
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
@@ -116,6 +126,7 @@ void SuppressionWriteBack::end(const M_InputTarn* read)
     m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
 
     bool keep = false;
+    m_current.existed = read != nullptr;
     if (read) {
         // Just read whole: a regular file whose format the reader knows (the
         // apply looks at the file again under its lock).
@@ -124,9 +135,18 @@ void SuppressionWriteBack::end(const M_InputTarn* read)
         int descriptor = -1;
         int error = 0;
         if (openRegularFile(m_current.path, descriptor, error)) {
+            // Missing when read and created since by another run's
+            // write-back: this run's block goes after that one. Anything
+            // else that does not read whole is left alone.
+            std::uint64_t size = 0;
+            const bool tagged = descriptorFileSize(descriptor, size) && size > 0 && acceptsBlock(descriptor, size);
             closeDescriptor(descriptor);
-            m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                          m_current.path + ": not a readable diagnostics file");
+            const U_RefPtr<M_InputTarn> now = tagged ? readErrorFilePath(m_currentName) : U_RefPtr<M_InputTarn>();
+            keep = now && now->format() == errorFileFormatTagged;
+            m_current.existed = keep;
+            if (!keep)
+                m_log.logPair("WARNING: Error file could not be read, not updated : ",
+                              m_current.path + ": not a readable diagnostics file");
         } else if (error == ENOENT) {
             keep = true;  // created with its header
         } else {
@@ -201,11 +221,12 @@ void SuppressionWriteBack::fail(const std::string& path, int error)
 
 // What the workers share: the staged blocks, grouped by file (the blocks of
 // one file, in the order staged, go to one worker, which applies them one
-// after the other), the next file to take, and each block's outcome (each
-// written only by the worker that has its file).
+// after the other), the next file to take, the blocks a worker handed back,
+// and each block's outcome (each written only by the worker that has its
+// file).
 struct SuppressionWriteBack::Applying {
-    Applying(const std::vector<Staged>& blocks, int stagingFile, unsigned mode)
-        : staged(blocks), staging(stagingFile), newMode(mode), outcomes(blocks.size())
+    Applying(const std::vector<Staged>& blocks, int stagingFile, unsigned mode, int wait)
+        : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait), outcomes(blocks.size())
     {
         std::map<std::string, std::size_t> fileOf;
         for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -219,14 +240,15 @@ struct SuppressionWriteBack::Applying {
     const std::vector<Staged>& staged;
     int staging;
     unsigned newMode;  // of a file the apply creates
+    int lockWait;      // milliseconds
+    std::size_t groupSize = 1;
     std::vector<std::vector<std::size_t>> files;
-    std::atomic<std::size_t> nextFile{0};
     std::vector<Outcome> outcomes;
 
     std::mutex mutex;  // guards what follows
-    std::size_t held = 0;      // files whose descriptors the workers hold
-    std::size_t releases = 0;  // times a worker let some go
-    std::condition_variable descriptorsFreed;
+    std::size_t nextFile = 0;
+    std::size_t active = 0;  // workers that will still take work
+    std::vector<std::deque<std::size_t>> handedBack;
     std::map<std::string, std::string> directories;  // one file of each directory written
     std::exception_ptr raised;
 };
@@ -235,7 +257,10 @@ struct SuppressionWriteBack::Applying {
 // groups. It waits for a lock only while it holds none (the first file of a
 // group); the others are only tried, and one found busy starts the next
 // group. So two runs (or two workers) locking in different orders never wait
-// for each other for ever.
+// for each other for ever. A worker that finds no descriptor for the first
+// file of a group hands its blocks to the others and stops: fewer workers
+// then share the descriptors; the last one fails a file only when it holds
+// nothing else.
 class SuppressionWriteBack::Worker {
 public:
     explicit Worker(Applying& applying) : m_applying(applying) {}
@@ -244,145 +269,179 @@ public:
     void run()
     {
         try {
-            while (fill()) {
+            while (!m_pending.empty() || take(true)) {
                 std::vector<Prepared> group;
-                while (group.size() < groupSize && fill()) {
+                bool retired = false;
+                while (group.size() < m_applying.groupSize && (!m_pending.empty() || take(false))) {
                     Prepared prepared;
                     prepared.index = m_pending.front();
-                    const std::size_t seen = releases();
-                    const Step step = attempt(group.empty(), prepared);
-                    if (step == Step::busy || (step == Step::starved && waitForDescriptors(seen)))
+                    const Step step = prepare(group.empty() ? m_applying.lockWait : 0, prepared);
+                    if (step == Step::busy)
                         break;  // the file starts the next group
+                    if (step == Step::starved) {
+                        if (!group.empty())
+                            break;  // the next group starts with it, once this one is let go
+                        if ((retired = retire()))
+                            break;
+                        outcome(prepared.index) = {Outcome::failed, m_starvedError};
+                    }
                     m_pending.pop_front();
                     if (step == Step::ready)
                         group.push_back(std::move(prepared));
                 }
                 place(group);
-                group.clear();
-                letGroupGo();
+                if (retired)
+                    break;
             }
             const std::lock_guard<std::mutex> hold(m_applying.mutex);
             m_applying.directories.insert(m_directories.begin(), m_directories.end());
         } catch (...) {
-            letGroupGo();  // its files were let go on the way out
             const std::lock_guard<std::mutex> hold(m_applying.mutex);
             if (!m_applying.raised)
                 m_applying.raised = std::current_exception();
             m_applying.nextFile = m_applying.files.size();  // the others stop after their group
+            m_applying.handedBack.clear();
+            --m_applying.active;
         }
     }
 
 private:
-    // True when a block is pending, taking the next file's when none is.
-    bool fill()
+    // Takes the blocks of a file handed back, or of the next file. None
+    // left: false, and when `last` the worker counts as stopped (in the
+    // same step, so that no block is handed back to nobody).
+    bool take(bool last)
     {
-        if (m_pending.empty()) {
-            const std::size_t file = m_applying.nextFile++;
-            if (file < m_applying.files.size())
-                m_pending.assign(m_applying.files[file].begin(), m_applying.files[file].end());
+        const std::lock_guard<std::mutex> hold(m_applying.mutex);
+        if (!m_applying.handedBack.empty()) {
+            m_pending = std::move(m_applying.handedBack.back());
+            m_applying.handedBack.pop_back();
+            return true;
         }
-        return !m_pending.empty();
+        if (m_applying.nextFile < m_applying.files.size()) {
+            const std::vector<std::size_t>& file = m_applying.files[m_applying.nextFile++];
+            m_pending.assign(file.begin(), file.end());
+            return true;
+        }
+        if (last)
+            --m_applying.active;
+        return false;
+    }
+
+    // Out of descriptors with nothing held: hands the pending blocks to the
+    // other workers and stops, unless it is the only one left.
+    bool retire()
+    {
+        const std::lock_guard<std::mutex> hold(m_applying.mutex);
+        if (m_applying.active <= 1)
+            return false;
+        m_applying.handedBack.push_back(std::move(m_pending));
+        m_pending.clear();
+        --m_applying.active;
+        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+        return true;
     }
 
     Outcome& outcome(std::size_t index) { return m_applying.outcomes[index]; }
 
-    // The files the workers' groups hold (two descriptors each): a worker
-    // that runs out of descriptors waits for another to let a group go.
-    std::size_t releases()
+    Step starved(int error)
     {
-        const std::lock_guard<std::mutex> hold(m_applying.mutex);
-        return m_applying.releases;
-    }
-    void changeHeld(std::ptrdiff_t files)
-    {
-        const std::lock_guard<std::mutex> hold(m_applying.mutex);
-        m_applying.held = std::size_t(std::ptrdiff_t(m_applying.held) + files);
-        if (files < 0) {
-            ++m_applying.releases;
-            m_applying.descriptorsFreed.notify_all();
-        }
-    }
-    // Waits until a worker lets a group go, or has since `seen`; false when
-    // no group is held, so that nothing will be let go.
-    bool waitForDescriptors(std::size_t seen)
-    {
-        std::unique_lock<std::mutex> hold(m_applying.mutex);
-        m_applying.descriptorsFreed.wait(hold,
-                                         [&] { return m_applying.releases != seen || m_applying.held == 0; });
-        return m_applying.releases != seen;
-    }
-
-    // prepare, counting the file among those held once it is ready.
-    Step attempt(bool wait, Prepared& prepared)
-    {
-        const Step step = prepare(wait, prepared);
-        if (step == Step::ready) {
-            changeHeld(1);
-            ++m_held;
-        }
-        return step;
-    }
-    // After the group's files were let go: no longer counted as held.
-    void letGroupGo()
-    {
-        if (m_held > 0)
-            changeHeld(-std::ptrdiff_t(m_held));
-        m_held = 0;
-    }
-
-    // Out of descriptors: with others held by this worker's group, the file
-    // waits for the next group, which starts with it (busy); as the first
-    // of a group, it fails unless another worker lets some go (starved).
-    Step starved(std::size_t index, bool wait, int error)
-    {
-        if (!wait)
-            return Step::busy;
-        outcome(index) = {Outcome::failed, error};
+        m_starvedError = error;
         return Step::starved;
     }
 
-    // Locks the file of the pending block (waiting when `wait`) and writes
-    // its new copy, started on its way to the disk.
-    Step prepare(bool wait, Prepared& prepared)
+    Step failed(std::size_t index, int error)
+    {
+        if (outOfDescriptors(error))
+            return starved(error);
+        outcome(index) = {Outcome::failed, error};
+        return Step::failed;
+    }
+
+    // Locks the file of the pending block (waiting up to `wait` ms) and
+    // writes its new copy, started on its way to the disk; or appends the
+    // block in place when the copy could not replace the file whole.
+    Step prepare(int wait, Prepared& prepared)
     {
         const Staged& staged = m_applying.staged[prepared.index];
         int error = 0;
         unsigned mode = 0;
         bool withHeader = false;
+        bool inPlace = false;
         switch (prepared.lock.lock(staged.path, wait, error)) {
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
-            if (outOfDescriptors(error))
-                return starved(prepared.index, wait, error);
-            outcome(prepared.index) = {error == notRegularFileError ? Outcome::notRegular : Outcome::failed, error};
-            return error == notRegularFileError ? Step::skipped : Step::failed;
+            if (error == notRegularFileError) {
+                outcome(prepared.index) = {Outcome::notRegular, error};
+                return Step::skipped;
+            }
+            return failed(prepared.index, error);
         case LockedFile::missing:
+            // Gone since it was read: a new file would hold the block of
+            // diagnostics that are no longer there.
+            if (staged.existed)
+                return failed(prepared.index, fileChangedError);
             prepared.create = true;
             withHeader = true;
             mode = m_applying.newMode;
             break;
         case LockedFile::locked:
+            // Emptied since it was read: the block alone, or a new header,
+            // would not be the file the diagnostics came from.
+            if (staged.existed && prepared.lock.size() == 0)
+                return failed(prepared.index, fileChangedError);
             if (!acceptsBlock(prepared.lock.descriptor(), prepared.lock.size())) {
                 outcome(prepared.index) = {Outcome::oldFormat, 0};
                 return Step::skipped;
             }
             withHeader = prepared.lock.size() == 0;
             mode = prepared.lock.mode();
+            // A rename would give the block to this name only.
+            inPlace = prepared.lock.linkCount() > 1;
             break;
         }
+        if (!inPlace && !prepared.copy.create(prepared.lock.entry(), mode, error)) {
+            // A directory that takes no new file: the block goes in place,
+            // as an append would have put it.
+            if (prepared.create || (error != EACCES && error != EPERM))
+                return failed(prepared.index, error);
+            inPlace = true;
+        }
+        // A copy that cannot keep the file's owner and group would change
+        // them: the block goes in place instead.
+        if (!inPlace && !prepared.create &&
+            !prepared.copy.keepOwner(prepared.lock.owner(), prepared.lock.group(), error)) {
+            if (error != EPERM && error != EINVAL)
+                return failed(prepared.index, error);
+            prepared.copy.discard();
+            inPlace = true;
+        }
         const int staging = m_applying.staging;
+        if (inPlace) {
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> parts;
+            if (withHeader)
+                parts.emplace_back(headerOffset, headerLength);
+            parts.emplace_back(staged.offset, staged.length);
+            if (!prepared.lock.appendInPlace(staging, parts, error))
+                return failed(prepared.index, error);
+            outcome(prepared.index) = {Outcome::applied, 0};
+            return Step::done;
+        }
+        std::uint64_t size = 0;
         const bool written =
-            prepared.copy.create(staged.path, mode, error) &&
             (!withHeader || prepared.copy.copyFrom(staging, headerOffset, headerLength, error)) &&
             (prepared.create || prepared.copy.copyFrom(prepared.lock.descriptor(), 0, prepared.lock.size(), error)) &&
             prepared.copy.copyFrom(staging, staged.offset, staged.length, error);
         if (!written) {
             prepared.copy.discard();
-            if (outOfDescriptors(error))
-                return starved(prepared.index, wait, error);
-            outcome(prepared.index) = {Outcome::failed, error};
-            return Step::failed;
+            return failed(prepared.index, error);
+        }
+        // A writer that does not lock changed the file while it was copied:
+        // the copy would lose what it wrote.
+        if (!prepared.create &&
+            (!descriptorFileSize(prepared.lock.descriptor(), size) || size != prepared.lock.size())) {
+            prepared.copy.discard();
+            return failed(prepared.index, fileChangedError);
         }
         startWritingOut(prepared.copy.descriptor());
         return Step::ready;
@@ -394,7 +453,7 @@ private:
     {
         int error = 0;
         for (auto prepared = group.begin(); prepared != group.end();) {
-            if (waitWrittenOut(prepared->copy.descriptor(), error)) {
+            if (prepared->copy.writeOut(error)) {
                 ++prepared;
                 continue;
             }
@@ -404,40 +463,54 @@ private:
 
         std::vector<std::size_t> again;
         for (Prepared& prepared : group) {
-            const std::string& path = m_applying.staged[prepared.index].path;
+            const EntryName& entry = prepared.lock.entry();
             bool existed = false;
-            const bool placed = prepared.create ? prepared.copy.createAt(path, existed, error)
-                                                : prepared.copy.replace(path, error);
+            const bool placed = prepared.create ? prepared.copy.createAt(entry, existed, error)
+                                                : prepared.copy.replace(entry, error);
             if (placed) {
                 outcome(prepared.index) = {Outcome::applied, 0};
-                m_directories.emplace(pathDirName(path), path);
-            } else if (existed) {
+                m_directories.emplace(entry.directoryPath(), entry.path());
+            } else if (existed && ++m_created[prepared.index] < createRounds) {
                 again.push_back(prepared.index);  // another run created it meanwhile: append to that
             } else {
                 outcome(prepared.index) = {Outcome::failed, error};
             }
         }
+        group.clear();
         m_pending.insert(m_pending.begin(), again.begin(), again.end());
     }
 
     Applying& m_applying;
     std::deque<std::size_t> m_pending;  // this worker's blocks, in order
-    std::size_t m_held = 0;             // files of its group counted as held
+    std::map<std::size_t, int> m_created;  // times a block met its file created meanwhile
+    int m_starvedError = 0;
     std::map<std::string, std::string> m_directories;
 };
 
 bool SuppressionWriteBack::apply()
 {
-    Applying applying(m_staged, m_staging, newFileMode());
+    Applying applying(m_staged, m_staging, newFileMode(), m_lockWait);
+
+    // As many workers, and files per group, as the descriptors the process
+    // may still open allow, down to one file at a time.
+    const std::size_t files = std::max<std::size_t>(1, freeDescriptorCount() / descriptorsPerFile);
+    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.files.size(), files}));
+    applying.groupSize = std::max<std::size_t>(1, std::min(groupSize, files / workers));
 
     // The threads inherit the signal mask of this one: the termination
     // signals held over the apply stay held in them too.
     std::vector<std::thread> threads;
-    const std::size_t workers = std::min(workerCount, applying.files.size());
+    applying.active = 1;
     for (std::size_t i = 1; i < workers; ++i) {
         try {
+            {
+                const std::lock_guard<std::mutex> hold(applying.mutex);
+                ++applying.active;
+            }
             threads.emplace_back([&applying] { Worker(applying).run(); });
         } catch (const std::system_error&) {
+            const std::lock_guard<std::mutex> hold(applying.mutex);
+            --applying.active;
             break;  // fewer workers do the same work
         }
     }

@@ -11,10 +11,15 @@
 // copy (the old bytes and the block) is written next to the file and
 // renamed over it, so the file is at every moment either as it was or has
 // its one whole new block, and a concurrent writer's block is never lost.
+// A symbolic link stays a link (the file it names takes the block); a file
+// with several names, or whose owner the copy could not keep, or in a
+// directory that takes no new file, takes the block in place, under its
+// lock, whole or not at all.
 //
 // Only files read whole take a block; a missing file is created with its
 // header; a file that could not be read, or in the old format, is left
-// untouched (the log says why).
+// untouched (the log says why). Every wait is bounded: a file whose lock
+// another process keeps longer than the wait is left as it was and named.
 
 #include "driver/suppress/RecordSink.h"
 
@@ -28,7 +33,8 @@ class R_Writer;
 
 class SuppressionWriteBack : public RecordSink {
 public:
-    explicit SuppressionWriteBack(DriverLog& log);
+    // `lockWaitMilliseconds` bounds the wait for each file's lock.
+    explicit SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds = 30000);
     ~SuppressionWriteBack() override;
     SuppressionWriteBack(const SuppressionWriteBack&) = delete;
     SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
@@ -46,7 +52,8 @@ public:
     // the reason, when the staging file does not take it.
     void add(const U_RefPtr<M_SuppressionRecord>& record) override;
     // Ends the current block: kept when the file was read whole in the
-    // tagged format or is missing, dropped (with a log line saying why)
+    // tagged format or is missing (or was, and reads whole now: another run
+    // created it meanwhile), dropped (with a log line saying why)
     // otherwise.
     void end(const M_InputTarn* read) override;
 
@@ -72,10 +79,11 @@ private:
         std::string path;  // product encoding
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
+        bool existed = false;  // the file was there, and read whole, at the import
     };
     // The block of one file being applied: its lock and its new copy.
     struct Prepared;
-    enum class Step { ready, skipped, busy, starved, failed };
+    enum class Step { ready, done, skipped, busy, starved, failed };
     // What applying one block came to. The apply's workers only record it;
     // the log and standard error are written afterwards, in the order of
     // the files.
@@ -102,6 +110,7 @@ private:
     [[noreturn]] void stagingFailed() const;
 
     DriverLog& m_log;
+    int m_lockWait;
     int m_staging = -1;
     std::string m_stagingDirectory;  // product encoding
     // Writes the header and every block into the staging file (created
@@ -109,5 +118,6 @@ private:
     // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
+    std::string m_currentName;  // the current block's file, internal encoding
     std::vector<Staged> m_staged;
 };

@@ -211,7 +211,7 @@ TEST_F(Limits, AWriteLimitDuringTheWriteBackLeavesThatDiagnosticsFileAsItWas)
     EXPECT_EQ(readFile(errOf(big)), errBefore);
     EXPECT_GT(readFile(errOf(sources[0])).size(), firstErr.size());
     EXPECT_EQ(scanErrFile(readFile(errOf(sources[1]))).blocks, 2);
-    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({".sm-*", "*.sedimark-*"}, QDir::Files | QDir::Hidden),
               QStringList());
     // The baseline holds the run.
     EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");

@@ -5,6 +5,10 @@
 
 #include "e2e_faults.h"
 #include "err_scan.h"
+#include "platform/FileRewrite.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,7 +46,7 @@ protected:
     // rename).
     void restore()
     {
-        for (const QString& copy : QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files))
+        for (const QString& copy : copiesLeft())
             QFile::remove(QString::fromStdString(out) + "/" + copy);
         QFile::remove(QString::fromStdString(database + "-journal"));
         writeFile(database, beforeBytes);
@@ -76,11 +80,15 @@ protected:
         return whole;
     }
 
-    // No temporary copy of a diagnostics file is left next to it.
-    void expectNoCopiesLeft()
+    // The temporary copies of diagnostics files in the output directory.
+    QStringList copiesLeft() const
     {
-        EXPECT_EQ(QDir(QString::fromStdString(out)).entryList({"*.sedimark-*"}, QDir::Files), QStringList());
+        return QDir(QString::fromStdString(out))
+            .entryList({".sm-*", "*.sedimark-*"}, QDir::Files | QDir::Hidden | QDir::System);
     }
+
+    // No temporary copy of a diagnostics file is left next to it.
+    void expectNoCopiesLeft() { EXPECT_EQ(copiesLeft(), QStringList()); }
 
     // Two -updateerr runs, each with its own baseline, over `firstSources`
     // and `secondSources`, started together; both must end with status 0. Their
@@ -153,11 +161,11 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
     const QStringList words = command(args);
 
     std::mt19937 random(20261212);
-    const int toSend[] = {SIGKILL, SIGTERM, SIGINT};
+    const int toSend[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGRTMAX};
     int sawBefore = 0, sawSome = 0, sawAll = 0;
     for (int i = 0; i < 30; ++i) {
         restore();
-        const int signal = toSend[i % 3];
+        const int signal = toSend[i % 5];
         const int phase = std::uniform_int_distribution<int>(0, 3)(random);
         const int n = std::uniform_int_distribution<int>(1, int(sources.size()))(random);
         std::function<bool(const std::string&)> moment;
@@ -208,9 +216,11 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
                 EXPECT_EQ(whole, int(sources.size()));
             }
         }
-        // Only a SIGKILL can come between a copy's naming and its rename.
+        // Only a SIGKILL can come between a copy's naming and its rename;
+        // the next write-back of that file removes what it left.
         if (signal != SIGKILL)
             expectNoCopiesLeft();
+        const QStringList left = copiesLeft();
         sawBefore += whole == 0;
         sawSome += whole > 0 && whole < int(sources.size());
         sawAll += whole == int(sources.size());
@@ -220,6 +230,11 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
         ASSERT_EQ(plain.status, 0) << plain.err;
         EXPECT_EQ(countLogText(plain.out, "ERROR : Unable to read in error file"), 0);
         EXPECT_EQ(dump(), complete);
+        if (!left.isEmpty()) {
+            const RunResult again = sedimark(runArgs(sources, {"-updateerr"}));
+            ASSERT_EQ(again.status, 0) << again.err;
+            expectNoCopiesLeft();
+        }
     }
     expectNoCopiesLeft();
     EXPECT_GT(sawBefore, 0);
@@ -310,6 +325,9 @@ TEST_F(WriteBackFaults, AFileThatCannotBeWrittenIsNamedAndTheRunEndsWith18)
     if (wrapper.empty())
         GTEST_SKIP() << "cannot run as another user";
     makeAnalysis(2, 10);
+    // The other files are the test's; the user the run is may write them.
+    for (const std::string& source : sources)
+        QFile::setPermissions(QString::fromStdString(errOf(source)), QFile::Permissions(0x6666));
     const std::string locked = root + "/locked";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(locked)));
     const std::string lockedSource = src + "/l.c";
@@ -360,6 +378,7 @@ TEST_F(WriteBackFaults, ManyFilesThatCannotBeWrittenAreNamedInTheOrderOfTheFiles
         writeErr(err, {{source, 1, 1, 9}, {source, 2, 1, 10}});
         args.insert(args.end(), {"-op", directory, source});
         if (directory == out) {
+            QFile::setPermissions(QString::fromStdString(err), QFile::Permissions(0x6666));
             writable.push_back(err);
         } else {
             refused.push_back(err);
@@ -413,6 +432,154 @@ TEST_F(WriteBackFaults, FewFileDescriptorsStillLetEveryFileTakeItsBlock)
     const RunResult run = sedimarkVia({"/bin/sh", script}, runArgs(sources, {"-updateerr"}));
     ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+    expectNoCopiesLeft();
+}
+
+// Two runs that create the same missing diagnostics files at once: each
+// file ends with its header and both blocks (empty: the files held no
+// diagnostics), whichever run came first.
+TEST_F(WriteBackFaults, TwoRunsCreatingTheSameMissingFilesAtOnceKeepBothBlocks)
+{
+    makeAnalysis(300, 1);
+    const std::string emptyBlock("\x01\0\0\0\0", 5);
+    const std::string header = std::string("\x00\x93\0\0", 4) + std::string(4, '\0');
+    std::vector<std::string> reversed(sources.rbegin(), sources.rend());
+    // A run that found a file missing at its read, and another that created
+    // it before the first was done with that file, met at the end of one
+    // run's imports and the start of the other's write-back.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        for (const std::string& source : sources) QFile::remove(QString::fromStdString(errOf(source)));
+        writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources);
+        if (HasFatalFailure())
+            return;
+        int single = 0;
+        for (const std::string& source : sources) single += readFile(errOf(source)) != header + emptyBlock + emptyBlock;
+        EXPECT_EQ(single, 0);
+    }
+    expectNoCopiesLeft();
+}
+
+// Another process holds a file's lock for longer than the run waits (2 s in
+// this build of the program, 30 s in the shipped one): the file is left as
+// it was and named, the others take their blocks, status 18. A SIGTERM sent
+// meanwhile, after the commit, does not end the wait early: its bound does.
+TEST_F(WriteBackFaults, ALockHeldLongerThanTheWaitLeavesTheFileNamed)
+{
+    makeAnalysis(4, 10);
+    program = SEDIMARK_QUICKWAIT_BIN;
+    const std::string log = root + "/run.log";
+    const std::string held = errOf(sources[1]);
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    for (const bool term : {false, true}) {
+        SCOPED_TRACE(term ? "SIGTERM during the wait" : "no signal");
+        restore();
+        bool sent = false;
+        const RunResult run = signalAt(
+            command(runArgs(sources, {"-updateerr", "-po", "baseline::log=" + log})), work, log,
+            [term](const std::string& text) { return term && text.find("Closing database") != std::string::npos; },
+            SIGTERM, sent);
+        EXPECT_EQ(sent, term);
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(run.err, "Cannot write error file '" + held +
+                               "': still locked by another process - the file was left as it was.\n");
+        EXPECT_EQ(readFile(held), errBefore[sources[1]]);
+        for (const std::string& source : sources) {
+            if (errOf(source) != held) {
+                EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+            }
+        }
+    }
+    ::close(holder);
+    expectNoCopiesLeft();
+}
+
+// A process allowed from 10 file descriptors up: every file takes its
+// block, or, when even the imports cannot run, the run fails and nothing is
+// stored and no file changed.
+TEST_F(WriteBackFaults, FromTenFileDescriptorsUpEveryFileTakesItsBlockOrNothingChanges)
+{
+    makeAnalysis(60, 5);
+    completeRun();
+    int applied = 0;
+    // The sanitizers' own runtime needs a few descriptors of its own.
+#if defined(__SANITIZE_ADDRESS__)
+    const int lowest = 12;
+#else
+    const int lowest = 10;
+#endif
+    for (int limit = lowest; limit <= 24; ++limit) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        restore();
+        const std::string script = root + "/fewfiles.sh";
+        writeFile(script, "ulimit -n " + std::to_string(limit) + " || exit 99\nexec \"$@\"\n");
+        const RunResult run = sedimarkVia({"/bin/sh", script}, runArgs(sources, {"-updateerr"}));
+        if (run.status == 0) {
+            EXPECT_EQ(filesWrittenBack(), int(sources.size())) << run.err;
+            EXPECT_EQ(dump(), complete);
+            ++applied;
+        } else {
+            EXPECT_EQ(run.status, 18) << run.err;
+            EXPECT_EQ(filesWrittenBack(), 0) << run.err;
+            EXPECT_EQ(dump(), before);
+        }
+        expectNoCopiesLeft();
+    }
+    EXPECT_GT(applied, 0);
+}
+
+// A copy left by a write-back killed between its naming and its rename is
+// removed by the next write-back of its file.
+TEST_F(WriteBackFaults, ACopyAKilledRunLeftIsRemovedByTheNextWriteBack)
+{
+    makeAnalysis(2, 5);
+    const std::string base = errOf(sources[0]).substr(out.size() + 1);
+    const std::string left = out + "/" + copyNameFor(base);
+    writeFile(left, errBefore[sources[0]] + "half");
+    const RunResult run = sedimark(runArgs(sources, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(left)));
+    for (const std::string& source : sources) EXPECT_EQ(scanErrFile(readFile(errOf(source))).blocks, 2) << source;
+    expectNoCopiesLeft();
+}
+
+// A file changed by another program between its read and its write-back
+// (here by the identifier command, which runs after the read): emptied, or
+// turned into a loop of links, it is named and left as it is, never given a
+// block without the header and diagnostics it had.
+TEST_F(WriteBackFaults, AFileChangedBetweenItsReadAndItsWriteBackIsNamedAndLeft)
+{
+    makeAnalysis(1, 5);
+    const std::string err = errOf(sources[0]);
+    struct Case {
+        const char* name;
+        std::string change;  // shell commands
+        std::string reason;
+    } cases[] = {
+        {"emptied", ": > '" + err + "'", "changed while it was being written back"},
+        {"a loop of links", "rm -f '" + err + "' && ln -s '" + err + "' '" + err + "'",
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        QFile::remove(QString::fromStdString(err));
+        writeFile(err, errBefore[sources[0]]);
+        const std::string tool = root + "/change.sh";
+        writeFile(tool, c.change + "\necho ident\n");
+        const RunResult run = sedimark(runArgs(sources, {"-updateerr", "-ident", "sh " + tool}));
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(run.err, "Cannot write error file '" + err + "': " + c.reason + " - the file was left as it was.\n");
+        QFileInfo info(QString::fromStdString(err));
+        if (info.isSymLink()) {
+            EXPECT_EQ(info.symLinkTarget().toStdString(), err);
+        } else {
+            EXPECT_EQ(readFile(err), "");
+        }
+        QFile::remove(QString::fromStdString(err));
+    }
     expectNoCopiesLeft();
 }
 

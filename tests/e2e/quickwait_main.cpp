@@ -1,5 +1,6 @@
-// The sedimark program with 2-second waits on its child processes, for the
-// tests of tools that hang: the same driver as the shipped program, only the
+// The sedimark program with 2-second waits on its child processes and on the
+// locks of the diagnostics files, for the tests of tools that hang and of
+// locks held by others: the same driver as the shipped program, only the
 // wait (30 s there) is shorter. Not installed, not a user's option.
 
 #include "driver/run/SedimarkDriver.h"

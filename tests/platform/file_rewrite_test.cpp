@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +50,16 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The entry a path names.
+    static EntryName entryOf(const std::string& path)
+    {
+        EntryName entry;
+        int error = 0;
+        EXPECT_TRUE(entry.assign(path, error)) << error;
+        return entry;
+    }
     // A new copy of `target` holding `bytes`, ready to be put in place.
-    static FileCopy copyOf(const std::string& target, const std::string& bytes, unsigned mode)
+    static FileCopy copyOf(const EntryName& target, const std::string& bytes, unsigned mode)
     {
         FileCopy copy;
         int error = 0;
@@ -94,12 +105,12 @@ TEST_F(Rewrite, ASecondLockWaitsOrIsToldTheFileIsBusy)
     put(path, "old");
     LockedFile first, second;
     int error = 0;
-    ASSERT_EQ(first.lock(path, true, error), LockedFile::locked);
+    ASSERT_EQ(first.lock(path, 20000, error), LockedFile::locked);
     EXPECT_EQ(first.size(), 3u);
-    EXPECT_EQ(second.lock(path, false, error), LockedFile::busy);
+    EXPECT_EQ(second.lock(path, 0, error), LockedFile::busy);
     first.release();
-    EXPECT_EQ(second.lock(path, false, error), LockedFile::locked);
-    EXPECT_EQ(LockedFile().lock(root + "/none", true, error), LockedFile::missing);
+    EXPECT_EQ(second.lock(path, 0, error), LockedFile::locked);
+    EXPECT_EQ(LockedFile().lock(root + "/none", 20000, error), LockedFile::missing);
 }
 
 // A writer waiting for the lock while another renames a new copy over the
@@ -110,17 +121,18 @@ TEST_F(Rewrite, AWaitingWriterLocksTheCopyPutInPlaceMeanwhile)
     put(path, "old");
     LockedFile holder;
     int error = 0;
-    ASSERT_EQ(holder.lock(path, true, error), LockedFile::locked);
+    ASSERT_EQ(holder.lock(path, 20000, error), LockedFile::locked);
     auto waiter = std::async(std::launch::async, [&] {
         LockedFile locked;
         int waitError = 0;
-        const LockedFile::Outcome outcome = locked.lock(path, true, waitError);
+        const LockedFile::Outcome outcome = locked.lock(path, 20000, waitError);
         return std::make_pair(outcome, locked.size());
     });
     // The waiter cannot get the lock while it is held.
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-    FileCopy copy = copyOf(path, "old+first block", 0640);
-    ASSERT_TRUE(copy.replace(path, error)) << error;
+    const EntryName entry = entryOf(path);
+    FileCopy copy = copyOf(entry, "old+first block", 0640);
+    ASSERT_TRUE(copy.replace(entry, error)) << error;
     holder.release();
     ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     const auto [outcome, size] = waiter.get();
@@ -132,9 +144,10 @@ TEST_F(Rewrite, ACopyReplacesTheFileWithItsModeAndLeavesNoOtherName)
 {
     const std::string path = root + "/a.err";
     put(path, "old");
-    FileCopy copy = copyOf(path, "new bytes", 0604);
+    const EntryName entry = entryOf(path);
+    FileCopy copy = copyOf(entry, "new bytes", 0604);
     int error = 0;
-    ASSERT_TRUE(copy.replace(path, error)) << error;
+    ASSERT_TRUE(copy.replace(entry, error)) << error;
     EXPECT_EQ(get(path), "new bytes");
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -145,12 +158,13 @@ TEST_F(Rewrite, ACopyReplacesTheFileWithItsModeAndLeavesNoOtherName)
 TEST_F(Rewrite, ACopyIsNeverPutOverAFileThatAppearedMeanwhile)
 {
     const std::string path = root + "/a.err";
-    FileCopy late = copyOf(path, "late", 0644);
-    FileCopy early = copyOf(path, "early", 0644);
+    const EntryName entry = entryOf(path);
+    FileCopy late = copyOf(entry, "late", 0644);
+    FileCopy early = copyOf(entry, "early", 0644);
     bool existed = false;
     int error = 0;
-    ASSERT_TRUE(early.createAt(path, existed, error)) << error;
-    EXPECT_FALSE(late.createAt(path, existed, error));
+    ASSERT_TRUE(early.createAt(entry, existed, error)) << error;
+    EXPECT_FALSE(late.createAt(entry, existed, error));
     EXPECT_TRUE(existed);
     EXPECT_EQ(get(path), "early");
     late.discard();
@@ -162,12 +176,59 @@ TEST_F(Rewrite, ADiscardedCopyLeavesTheFileAndNoTrace)
     const std::string path = root + "/a.err";
     put(path, "old");
     {
-        FileCopy copy = copyOf(path, "never used", 0644);
+        const EntryName entry = entryOf(path);
+        FileCopy copy = copyOf(entry, "never used", 0644);
         int error = 0;
-        EXPECT_TRUE(waitWrittenOut(copy.descriptor(), error)) << error;
+        EXPECT_TRUE(copy.writeOut(error)) << error;
     }
     EXPECT_EQ(get(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
+// A writer that does not lock cuts the file short while it is copied: the
+// copy fails instead of becoming a shorter file.
+TEST_F(Rewrite, ACopyOfAFileCutShortMeanwhileFails)
+{
+    const std::string path = root + "/a.err";
+    put(path, "0123456789");
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+    ASSERT_EQ(::truncate(path.c_str(), 4), 0);
+    FileCopy copy = copyOf(lock.entry(), "", 0644);
+    EXPECT_FALSE(copy.copyFrom(lock.descriptor(), 0, lock.size(), error));
+    EXPECT_EQ(error, fileChangedError);
+}
+
+// An append in place that the file does not take whole (here past the
+// process's file-size limit) is cut back: the file is as it was.
+TEST_F(Rewrite, AnAppendInPlaceIsWholeOrNotAtAll)
+{
+    const std::string path = root + "/a.err", block = root + "/block";
+    put(path, std::string(100, 'o'));
+    put(block, std::string(50, 'b'));
+    const int from = ::open(block.c_str(), O_RDONLY);
+    ASSERT_GE(from, 0);
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 120;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = lock.appendInPlace(from, {{0, 10}, {10, 40}}, error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(get(path), std::string(100, 'o'));
+
+    EXPECT_TRUE(lock.appendInPlace(from, {{0, 10}, {10, 40}}, error)) << error;
+    ::close(from);
+    EXPECT_EQ(get(path), std::string(100, 'o') + std::string(50, 'b'));
 }
 
 }  // namespace
