@@ -48,7 +48,7 @@ public:
     // Ends the current block: kept when the file was read whole in the
     // tagged format or is missing, dropped (with a log line saying why)
     // otherwise.
-    void end(const M_InputTarn* read) override;
+    void end(std::optional<std::uint32_t> formatRead) override;
 
     // After the last file, before the commit: writes out what is still
     // buffered of the staged blocks. Raises R_WritingException as add does
