@@ -19,11 +19,15 @@ class Faults : public Sedimark {
 protected:
     // A shell wrapper that ignores SIGXFSZ and limits the size of every file
     // the program writes to `kib` KiB (so a write past it fails with EFBIG).
-    std::vector<std::string> fileSizeLimit(long kib)
+    // With `ignoreSignal` false the wrapper leaves SIGXFSZ as it found it (a
+    // plain `ulimit -f`): a write past the limit then raises the signal,
+    // which ends a process that does not ignore it.
+    std::vector<std::string> fileSizeLimit(long kib, bool ignoreSignal = true)
     {
         const std::string script = root + "/limit.sh";
         // /bin/sh (dash) counts the limit in blocks of 512 bytes.
-        writeFile(script, "trap '' XFSZ\nulimit -f " + std::to_string(2 * kib) + " || exit 99\nexec \"$@\"\n");
+        writeFile(script, std::string(ignoreSignal ? "trap '' XFSZ\n" : "") + "ulimit -f " + std::to_string(2 * kib) +
+                              " || exit 99\nexec \"$@\"\n");
         return {"/bin/sh", script};
     }
 
