@@ -5,15 +5,46 @@
 
 #include "e2e_harness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace e2e {
+
+// Runs `args` and sends `signal` once `moment` says so (it is asked again
+// and again while the run goes on, with the log's text so far); the run's
+// result. A moment never met lets the run end by itself.
+inline RunResult signalAt(const QStringList& command, const std::string& work, const std::string& log,
+                   const std::function<bool(const std::string&)>& moment, int signal, bool& sent)
+{
+    QFile::remove(QString::fromStdString(log));
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(work));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start("/usr/bin/env", command);
+    EXPECT_TRUE(process.waitForStarted());
+    sent = false;
+    QElapsedTimer bound;
+    bound.start();
+    while (!process.waitForFinished(1) && bound.elapsed() < 120000) {
+        if (moment(readFile(log))) {
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            sent = true;
+            break;
+        }
+    }
+    RunResult result;
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
+    result.err = process.readAllStandardError().toStdString();
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
 
 class Faults : public Sedimark {
 protected:
