@@ -34,8 +34,13 @@ std::uint32_t LocationIndexTable::add(const U_LocationHandle& location)
     // At most three quarters full, so that a search ends soon.
     if ((m_locations.size() + 1) * 4 > m_slots.size() * 3)
         rebuild(m_locations.size() + 1);
-    m_locations.reserve(m_locations.size() + 1);
-    m_indices.reserve(m_indices.size() + 1);
+    // Room first, so that neither push below can fail halfway; grown by
+    // half at a time (a reserve of one more would copy every location on
+    // every add).
+    if (m_locations.size() == m_locations.capacity())
+        m_locations.reserve(m_locations.size() + m_locations.size() / 2 + 16);
+    if (m_indices.size() == m_indices.capacity())
+        m_indices.reserve(m_indices.size() + m_indices.size() / 2 + 16);
     const std::uint32_t position = static_cast<std::uint32_t>(m_locations.size());
     m_locations.push_back(location);
     m_indices.push_back(m_next);

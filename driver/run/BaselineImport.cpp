@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -53,6 +54,7 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
 
     SupHandler collector;
     collector.setFilenameReplacements(m_replacements);
+    std::optional<std::uint32_t> formatRead;
     {
         // The reader keeps the diagnostics file open: it is let go before
         // the rows are written and before any write-back opens the file.
@@ -70,11 +72,10 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
                 diagnostic.reset();
             }
             m_run.log.log("Parsing complete");
+            formatRead = reader->format();
         } else {
             m_run.log.log("ERROR : Unable to read in error file");
         }
-        if (records)
-            records->end(reader.get());
     }
 
     m_run.log.log("populating db");
@@ -83,6 +84,10 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
     std::unordered_map<std::string, const U_StoredString*> fullPaths;
     for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
     for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
+    // The write-back of the file follows its import (what it logs comes
+    // after the file's rows).
+    if (records)
+        records->end(formatRead);
 }
 
 BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)

@@ -34,8 +34,9 @@ public:
 
     // Imports the diagnostics file of `file` in `outputDirectory` (internal
     // encoding) and, when `records` is given (the write-back needs them),
-    // hands it the record of every diagnostic read and then ends it. A
-    // missing or unreadable diagnostics file imports nothing (logged).
+    // hands it the record of every diagnostic read and, once the baseline
+    // is brought up to date for the file, ends it. A missing or unreadable
+    // diagnostics file imports nothing (logged).
     // Database and tool failures are logged and skip only their file; one
     // that loses the run's transaction leaves the database broken(), and
     // the run imports no further file. Raises what the encoding conversions

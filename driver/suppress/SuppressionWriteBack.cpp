@@ -119,18 +119,18 @@ void SuppressionWriteBack::stagingFailed() const
                              + " - nothing was stored and no error file was changed.");
 }
 
-void SuppressionWriteBack::end(const M_InputTarn* read)
+void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
 {
     if (m_writer->failed())
         stagingFailed();
     m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
 
     bool keep = false;
-    m_current.existed = read != nullptr;
-    if (read) {
+    m_current.existed = formatRead.has_value();
+    if (formatRead) {
         // Just read whole: a regular file whose format the reader knows (the
         // apply looks at the file again under its lock).
-        keep = acceptsFormat(m_current.path, read->format());
+        keep = acceptsFormat(m_current.path, *formatRead);
     } else {
         int descriptor = -1;
         int error = 0;

@@ -55,7 +55,7 @@ public:
     // tagged format or is missing (or was, and reads whole now: another run
     // created it meanwhile), dropped (with a log line saying why)
     // otherwise.
-    void end(const M_InputTarn* read) override;
+    void end(std::optional<std::uint32_t> formatRead) override;
 
     // After the last file, before the commit: writes out what is still
     // buffered of the staged blocks. Raises R_WritingException as add does

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,33 @@ TEST(FilenameOrder, EqualNamesHashAlike)
     }
     // Bytes above 127 are not folded: these are two names.
     EXPECT_NE(compareFilenames("/w/\xc4", "/w/\xe4"), 0);
+}
+
+// Every ASCII letter, as a whole name and inside one: the two cases compare
+// equal, hash alike and intern to one entry. The bytes just outside the two
+// ranges ('@' and '`', '[' and '{') are not letters: each is its own name.
+TEST(FilenameOrder, EveryAsciiLetterInEitherCaseIsOneName)
+{
+    for (char lower = 'a'; lower <= 'z'; ++lower) {
+        const char upper = static_cast<char>(lower - 'a' + 'A');
+        for (const std::string& stem : {std::string(), std::string("/w/Lib/")}) {
+            const std::string a = stem + lower + ".c", b = stem + upper + ".c";
+            SCOPED_TRACE(b);
+            EXPECT_EQ(compareFilenames(a, b), 0);
+            EXPECT_EQ(compareFilenames(b, a), 0);
+            EXPECT_FALSE(FilenameStringCompare()(a, b));
+            EXPECT_FALSE(FilenameStringCompare()(b, a));
+            EXPECT_EQ(FilenameStringHash()(a), FilenameStringHash()(b));
+            const U_StoredString* entry = U_FilenameStore::instance().intern("/every/" + b);
+            EXPECT_EQ(U_FilenameStore::instance().intern("/every/" + a), entry);
+            EXPECT_EQ(entry->view(), "/every/" + b);
+        }
+    }
+    for (const auto& [a, b] : {std::pair<char, char>{'@', '`'}, {'[', '{'}}) {
+        const std::string one = std::string("/w/Lib/") + a, other = std::string("/w/Lib/") + b;
+        EXPECT_LT(compareFilenames(one, other), 0) << one;
+        EXPECT_NE(U_FilenameStore::instance().intern(one), U_FilenameStore::instance().intern(other)) << one;
+    }
 }
 
 TEST(FilenameString, NamesEqualButForCaseShareTheFirstText)

@@ -112,6 +112,13 @@ TEST(PathUtils, Predicates)
     EXPECT_FALSE(pathHasPrefix("\xe4", "\xc4"));
     EXPECT_TRUE(pathEqualIgnoringCase("A/B", "a/b"));
     EXPECT_FALSE(pathEqualIgnoringCase("a/b", "a/bc"));
+    // Every letter folds, each in either direction.
+    for (char lower = 'a'; lower <= 'z'; ++lower) {
+        const std::string a = std::string("/w/Lib/") + lower, b = std::string("/W/lib/") + char(lower - 'a' + 'A');
+        EXPECT_TRUE(pathEqualIgnoringCase(a, b)) << b;
+        EXPECT_TRUE(pathEqualIgnoringCase(b, a)) << b;
+        EXPECT_TRUE(pathHasPrefix(b, a + ".c")) << b;
+    }
 
     const struct {
         const char* in;

@@ -75,4 +75,38 @@ TEST(StoredName, OneFileTableKeyForNamesThatDifferInAsciiCaseOnly)
     EXPECT_EQ(table.begin()->second.number, 2);
 }
 
+// Every ASCII letter in either case, in a name below the source path, in a
+// full path and in one held as UTF-16: one file table key, and one path to
+// every comparison of the run. '@' and '`', '[' and '{' lie just outside the
+// letters: two names each.
+TEST(StoredName, EveryAsciiLetterInEitherCaseIsOneName)
+{
+    const QString stems[] = {QStringLiteral("$ROOTPATH/Lib/"), QStringLiteral("/w/Lib/"),
+                             QStringLiteral("/w/\u65e5/")};
+    for (const QString& stem : stems) {
+        FileTable table;
+        for (char16_t lower = u'a'; lower <= u'z'; ++lower) {
+            const QString a = stem + QChar(lower) + QStringLiteral(".c");
+            const QString b = stem + QChar(char16_t(lower - u'a' + u'A')) + QStringLiteral(".c");
+            SCOPED_TRACE(b.toStdString());
+            EXPECT_FALSE(StoredNameOrder()(StoredName(a), StoredName(b)));
+            EXPECT_FALSE(StoredNameOrder()(StoredName(b), StoredName(a)));
+            EXPECT_FALSE(PathOrder()(a, b));
+            EXPECT_FALSE(PathOrder()(b, a));
+            EXPECT_TRUE(pathsEqualIgnoringAsciiCase(a, b));
+            EXPECT_EQ(asciiLowerCase(b), asciiLowerCase(a));
+            EXPECT_EQ(asciiLowerCase(b), a.left(stem.size()).toLower() + QChar(lower) + QStringLiteral(".c"));
+            table[b].number = 1;
+            table[a].number = 2;
+        }
+        EXPECT_EQ(table.size(), 26u) << stem.toStdString();
+        for (const auto& [a, b] : {std::pair<char16_t, char16_t>{u'@', u'`'}, {u'[', u'{'}}) {
+            const QString one = stem + QChar(a), other = stem + QChar(b);
+            EXPECT_TRUE(StoredNameOrder()(StoredName(one), StoredName(other))) << one.toStdString();
+            EXPECT_FALSE(pathsEqualIgnoringAsciiCase(one, other)) << one.toStdString();
+            EXPECT_NE(asciiLowerCase(one), asciiLowerCase(other)) << one.toStdString();
+        }
+    }
+}
+
 } // namespace

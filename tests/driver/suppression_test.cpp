@@ -227,6 +227,31 @@ TEST(SupHandler, InterleavedFilesAndMessagesLandInTheirPlaces)
     EXPECT_EQ(count, 40u);
 }
 
+// One message number as the last of one file and the first of the next in
+// one batch of held diagnostics: each location stays with its own file, in
+// either order of the files.
+TEST(SupHandler, OneMessageNumberInTwoFilesOfABatchStaysWithEachFile)
+{
+    struct Case {
+        const char* source;
+        const char* header;
+    } cases[] = {{"/sh/a.c", "/sh/h.h"}, {"/sh/s.c", "/sh/b.h"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SupHandler handler;
+        handler.addDiagnostic(diagnostic(100, c.source, 7, 0), true);
+        handler.addDiagnostic(diagnostic(100, c.header, 3, 0), true);
+        handler.addDiagnostic(diagnostic(100, c.source, 9, 1), true);
+        handler.addDiagnostic(diagnostic(100, c.header, 8, 0), true);
+        const std::string s = c.source, h = c.header;
+        std::vector<std::string> expected = {s + "|100|7 0 BLSup 1", s + "|100|9 1 BLSup 1",
+                                             h + "|100|3 0 BLSup 1", h + "|100|8 0 BLSup 1"};
+        if (h < s)
+            std::rotate(expected.begin(), expected.begin() + 2, expected.end());
+        EXPECT_EQ(flatten(handler), expected);
+    }
+}
+
 TEST(SupHandler, FlatListEnumeratesAndBuildsTheMap)
 {
     SupHandler handler;

@@ -5,25 +5,60 @@
 
 #include "e2e_harness.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace e2e {
 
+// Runs `args` and sends `signal` once `moment` says so (it is asked again
+// and again while the run goes on, with the log's text so far); the run's
+// result. A moment never met lets the run end by itself.
+inline RunResult signalAt(const QStringList& command, const std::string& work, const std::string& log,
+                   const std::function<bool(const std::string&)>& moment, int signal, bool& sent)
+{
+    QFile::remove(QString::fromStdString(log));
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(work));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start("/usr/bin/env", command);
+    EXPECT_TRUE(process.waitForStarted());
+    sent = false;
+    QElapsedTimer bound;
+    bound.start();
+    while (!process.waitForFinished(1) && bound.elapsed() < 120000) {
+        if (moment(readFile(log))) {
+            ::kill(static_cast<pid_t>(process.processId()), signal);
+            sent = true;
+            break;
+        }
+    }
+    RunResult result;
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
+    result.err = process.readAllStandardError().toStdString();
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
 class Faults : public Sedimark {
 protected:
     // A shell wrapper that ignores SIGXFSZ and limits the size of every file
     // the program writes to `kib` KiB (so a write past it fails with EFBIG).
-    std::vector<std::string> fileSizeLimit(long kib)
+    // With `ignoreSignal` false the wrapper leaves SIGXFSZ as it found it (a
+    // plain `ulimit -f`): a write past the limit then raises the signal,
+    // which ends a process that does not ignore it.
+    std::vector<std::string> fileSizeLimit(long kib, bool ignoreSignal = true)
     {
         const std::string script = root + "/limit.sh";
         // /bin/sh (dash) counts the limit in blocks of 512 bytes.
-        writeFile(script, "trap '' XFSZ\nulimit -f " + std::to_string(2 * kib) + " || exit 99\nexec \"$@\"\n");
+        writeFile(script, std::string(ignoreSignal ? "trap '' XFSZ\n" : "") + "ulimit -f " + std::to_string(2 * kib) +
+                              " || exit 99\nexec \"$@\"\n");
         return {"/bin/sh", script};
     }
 

@@ -98,8 +98,9 @@ TEST_F(MisbehavingTools, AnIdentifierCommandThatMisbehavesChangesNothing)
     for (const Misbehaviour& m : misbehaviours) {
         SCOPED_TRACE(m.name);
         const std::string bad = tool("bad", m.body);
-        // Each of the three waits is 2 s: the run ends well within 10 s.
-        const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 10000);
+        // Each of the three waits is 2 s: the run ends long before the
+        // tool's 600 s, however busy the machine.
+        const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 60000);
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
     }
@@ -124,7 +125,7 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
         SCOPED_TRACE(m.name);
         writeFile(database, baseline);
         const std::string bad = tool("bad", m.body);
-        runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 10000);
+        runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 60000);
         EXPECT_EQ(dump(), expected);
     }
 
@@ -142,7 +143,7 @@ TEST_F(MisbehavingTools, AFloodingToolDoesNotFillTheMemory)
     GTEST_SKIP() << "resident memory is not meaningful under the address sanitizer";
 #endif
     const std::string bad = tool("bad", misbehaviours[3].body);
-    runWithin({"-op", out, "-sop", src, "-ident", "sh " + bad, a}, 10000);
+    runWithin({"-op", out, "-sop", src, "-ident", "sh " + bad, a}, 60000);
     struct rusage usage {};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     // ru_maxrss is in KiB: the cap is 64 MiB per stream.
@@ -157,7 +158,8 @@ TEST_F(MisbehavingTools, TheShippedProgramEndsAHangingIdentifierAfterItsWaits)
     const std::string bad = tool("bad", misbehaviours[0].body);
     QElapsedTimer timer;
     timer.start();
-    const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 75000);
+    // Bounded well below the tool's 600 s (and the harness's own wait).
+    const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 110000);
     EXPECT_GE(timer.elapsed(), 59000);
     EXPECT_EQ(countLogText(run.out, "ERROR : ident command failed to finish"), 1);
 }

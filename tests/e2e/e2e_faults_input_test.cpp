@@ -48,12 +48,12 @@ protected:
         const std::size_t accepted = acceptedRows();
         const RunResult run = sedimark({"-op", out, bad, good});
         ASSERT_EQ(run.status, 0) << run.err;
+        // The good file's rows, then the others' (one shell for both).
         EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression JOIN RF_FileReg ON FR_Primary = SP_FileReg "
-                      "WHERE FR_Name = '" + good + "';"),
-                  "2\n");
-        EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression JOIN RF_FileReg ON FR_Primary = SP_FileReg "
+                      "WHERE FR_Name = '" + good + "';"
+                      "SELECT count(*) FROM DT_Suppression JOIN RF_FileReg ON FR_Primary = SP_FileReg "
                       "WHERE FR_Name <> '" + good + "';"),
-                  std::to_string(accepted) + "\n");
+                  "2\n" + std::to_string(accepted) + "\n");
     }
 
     std::string bad, good;

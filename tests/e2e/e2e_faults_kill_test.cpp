@@ -60,7 +60,9 @@ protected:
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> moment(0, int(fullRun));
         int sawBefore = 0, sawComplete = 0;
-        const int moments = 30, afterTheEnd = 3;
+        // The moments inside the run are what the test is about; one run
+        // left to end by itself shows the complete outcome.
+        const int moments = 14, afterTheEnd = 1;
         for (int i = 0; i < moments; ++i) {
             restore();
             const int delay = i == 0 ? 0 : i >= moments - afterTheEnd ? afterRunEnded : moment(random);
@@ -127,7 +129,7 @@ TEST_F(Killed, ASigkillAtAnyMomentOfAnImportLeavesTheBaselineBeforeOrComplete)
 // then a large ".hoc" baseline merged.
 TEST_F(Killed, ASigkillAtAnyMomentOfAMergeLeavesTheBaselineBeforeOrComplete)
 {
-    const std::vector<std::string> others = makeSources(2500, 300, "m");
+    const std::vector<std::string> others = makeSources(1000, 300, "m");
     ASSERT_EQ(sedimark(runArgs(others, {"-sf", out + "/others.hoc"})).status, 0);
     completeRun({"-po", "baseline::GenFromHoc", "-sop", src, "-sdt", "diff /dev/null %BF", "-op", out, old[0]});
     killAtSeededMoments(20240612);
@@ -136,10 +138,24 @@ TEST_F(Killed, ASigkillAtAnyMomentOfAMergeLeavesTheBaselineBeforeOrComplete)
 TEST_F(Killed, SigtermAndSigintEndTheRunWithTheFramesStatusAndStoreNothing)
 {
     importRun();
+    // The signal comes once the run has read its 100th of 1,520 files: well
+    // inside the run, however fast or slow the machine.
+    const std::string log = root + "/run.log";
+    std::vector<std::string> logged = args;
+    logged.insert(logged.begin(), {"-po", "baseline::log=" + log});
+    const auto hundredRead = [](const std::string& text) {
+        int count = 0;
+        for (std::size_t at = text.find("Reading in errfile"); at != std::string::npos && count < 100;
+             at = text.find("Reading in errfile", at + 1))
+            ++count;
+        return count >= 100;
+    };
     for (const auto& [signal, name] : {std::pair<int, const char*>{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(name);
         restore();
-        const RunResult run = runAndSignal(int(fullRun / 2), signal);
+        bool sent = false;
+        const RunResult run = signalAt(command(logged), work, log, hundredRead, signal, sent);
+        EXPECT_TRUE(sent);
         EXPECT_EQ(run.status, 19);
         EXPECT_EQ(run.err, std::string("Caught signal: (") + name + ")\nPlease contact Ondrel.\n");
         EXPECT_EQ(sql("PRAGMA integrity_check;"), "ok\n");

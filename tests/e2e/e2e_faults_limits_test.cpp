@@ -113,6 +113,39 @@ TEST_F(Limits, AWriteLimitOnTheDatabaseEndsTheRunWithTheBaselineAsBefore)
     EXPECT_NE(dump(), before);
 }
 
+// The same limit set by a plain `ulimit -f`, SIGXFSZ left at its default
+// (which ends a process): the program ignores the signal itself, so the
+// write fails with EFBIG and the run ends as above instead of dying by the
+// signal with nothing said.
+TEST_F(Limits, APlainWriteLimitEndsTheRunWithAMessageNotBySignal)
+{
+    // The test hands the signal's default down (an ignored signal stays
+    // ignored across exec).
+    struct sigaction defaultAction = {}, previous = {};
+    defaultAction.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &defaultAction, &previous), 0);
+    const long kib = long(beforeBytes.size() / 1024) + 8;
+    const std::vector<std::string> wrapper = fileSizeLimit(kib, false);
+
+    // Under the same wrapper a plain writer does die by the signal
+    // (status 128 + 25).
+    std::vector<std::string> writer = wrapper;
+    writer.insert(writer.end(), {"/bin/sh", "-c", "head -c " + std::to_string(2 * 1024 * kib) + " /dev/zero >'" +
+                                                      root + "/big'; echo $?"});
+    QStringList words;
+    for (const std::string& word : writer) words << QString::fromStdString(word);
+    int shellStatus = -1;
+    EXPECT_EQ(capture("/usr/bin/env", words, &shellStatus), "153\n");
+    EXPECT_EQ(shellStatus, 0);
+
+    const RunResult run = sedimarkVia(wrapper, runArgs(sources));
+    ASSERT_EQ(::sigaction(SIGXFSZ, &previous, nullptr), 0);
+    EXPECT_EQ(run.status, 18) << run.out << run.err;
+    EXPECT_NE(run.err.find("'baseline.sup'"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    expectUnchanged();
+}
+
 // A run larger than SQLite's page cache writes to the file before the
 // commit: the limit is met in the middle of the run, where SQLite may roll
 // the transaction back by itself. The run must not go on storing statement

@@ -4,6 +4,8 @@
 
 #include "e2e_harness.h"
 
+#include <QFile>
+
 namespace e2e {
 namespace {
 
@@ -152,6 +154,26 @@ TEST_F(FirstRun, AHeaderSharedBySourcesGetsTheUnionOfTheirRows)
                   "FR_Primary WHERE FR_Name = '" + h + "' ORDER BY SP_Line;"),
               "5|1|10\n6|2|20\n7|1|10\n9|1|30\n");
     EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression;"), "10\n");
+}
+
+// One message number reported in a source file and in its header: each
+// finding is stored under its own file, whichever of the two names comes
+// first.
+TEST_F(FirstRun, OneMessageNumberInASourceAndItsHeaderIsStoredUnderEach)
+{
+    for (const char* headerName : {"h.h", "0.h"}) {
+        SCOPED_TRACE(headerName);
+        const std::string a = src + "/a.c", h = src + "/" + headerName;
+        writeFile(a, lines(10, "a"));
+        writeFile(h, lines(10, "h"));
+        writeErr(errOf(a), {{a, 7, 0, 100}, {h, 3, 0, 100}, {a, 9, 0, 100}});
+        QFile::remove(QString::fromStdString(database));
+        ASSERT_EQ(sedimark({"-op", out, a}).status, 0);
+        EXPECT_EQ(sql("SELECT FR_Name, SP_Line, SP_Column, SP_Message FROM DT_Suppression JOIN RF_FileReg ON "
+                      "SP_FileReg = FR_Primary ORDER BY FR_Name, SP_Line;"),
+                  (h < a ? h + "|3|0|100\n" + a + "|7|0|100\n" + a + "|9|0|100\n"
+                         : a + "|7|0|100\n" + a + "|9|0|100\n" + h + "|3|0|100\n"));
+    }
 }
 
 // The log of a first run with a standard-output log and one source file

@@ -102,6 +102,16 @@ inline int countLogText(const std::string& out, const std::string& text)
     return count;
 }
 
+// The log texts that begin with `prefix`, in order.
+inline std::vector<std::string> logTextsStartingWith(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& text : logTexts(out))
+        if (text.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(text);
+    return found;
+}
+
 class Sedimark : public ::testing::Test {
 protected:
     void SetUp() override

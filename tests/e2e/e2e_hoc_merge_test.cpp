@@ -70,16 +70,6 @@ protected:
         return sedimark(args);
     }
 
-    // Log texts that begin with `prefix`.
-    static std::vector<std::string> logTextsStartingWith(const std::string& output, const std::string& prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& text : logTexts(output))
-            if (text.compare(0, prefix.size(), prefix) == 0)
-                found.push_back(text);
-        return found;
-    }
-
     static void writeScript(const std::string& path, const std::string& body)
     {
         writeFile(path, "#!/bin/sh\n" + body);

@@ -123,10 +123,10 @@ TEST_F(Change, AStoredNameMetInOtherAsciiLetterCaseIsTheStoredFile)
                   "ORDER BY FR_Name, SP_Line;"),
               "$ROOTPATH/LIB/a.C|1|100\n$ROOTPATH/LIB/a.C|2|100\n" + storedOutside + "|1|300\n" + storedOutside +
                   "|2|300\n");
-    EXPECT_EQ(countLogText(run.out, "adding file to filetable :"), 0) << run.out;
+    EXPECT_TRUE(logTextsStartingWith(run.out, "adding file to filetable :").empty()) << run.out;
     EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(file) + " " + file), 1) << run.out;
     EXPECT_EQ(countLogText(run.out, "Hash :  " + md5sum(outside) + " " + outside), 0) << run.out;
-    EXPECT_EQ(countLogText(run.out, "WARNING: Idents are different"), 0) << run.out;
+    EXPECT_TRUE(logTextsStartingWith(run.out, "WARNING: Idents are different").empty()) << run.out;
 
     // Other letters count as written: Lib/\xc3\x84.c and Lib/\xc3\xa4.c are two files.
     const std::string upperUmlaut = src + "/Lib/\xc3\x84.c", lowerUmlaut = src + "/Lib/\xc3\xa4.c";
@@ -137,6 +137,72 @@ TEST_F(Change, AStoredNameMetInOtherAsciiLetterCaseIsTheStoredFile)
     writeErr(errOf(mainFile), {{lowerUmlaut, 1, 1, 100}});
     ASSERT_EQ(sedimark(args).status, 0);
     EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg WHERE FR_Name LIKE '$ROOTPATH/Lib/%';"), "3\n");
+}
+
+// Every ASCII letter: a stored name that has it in upper case is the file
+// the analysis names with it in lower case.
+TEST_F(Change, EveryAsciiLetterOfAStoredNameMatchesInEitherCase)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(src + "/Lib")));
+    const std::string mainFile = src + "/m.c";
+    writeFile(mainFile, "m\n");
+    std::vector<std::string> files;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        files.push_back(src + "/Lib/" + letter + ".c");
+        writeFile(files.back(), lines(3, files.back()));
+    }
+    const std::vector<std::string> args = {"-op", out, "-sop", src, "-po", "baseline::log=-", mainFile};
+    const auto analysis = [&](std::uint32_t line) {
+        std::vector<Diag> diags;
+        for (const std::string& file : files) diags.push_back({file, line, 1, 100});
+        writeErr(errOf(mainFile), diags);
+    };
+    analysis(1);
+    ASSERT_EQ(sedimark(args).status, 0);
+    sql("UPDATE RF_FileReg SET FR_Name = '$ROOTPATH/Lib/' || upper(substr(FR_Name, 15)) "
+        "WHERE FR_Name LIKE '$ROOTPATH/Lib/%';");
+    const std::string stored = sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;");
+    ASSERT_NE(stored.find("$ROOTPATH/Lib/Z.C|"), std::string::npos) << stored;
+
+    analysis(2);
+    const RunResult run = sedimark(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;"), stored);
+    EXPECT_TRUE(logTextsStartingWith(run.out, "adding file to filetable :").empty()) << run.out;
+    EXPECT_TRUE(logTextsStartingWith(run.out, "WARNING: Idents are different").empty()) << run.out;
+    // Each stored file holds its row of either run.
+    EXPECT_EQ(sql("SELECT FR_Name FROM RF_FileReg JOIN DT_Suppression ON SP_FileReg = FR_Primary "
+                  "GROUP BY FR_Primary HAVING count(*) <> 2;"),
+              "");
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression;"), "52\n");
+}
+
+// A baseline that holds two names of one file (differing in ASCII letter
+// case only, stored by an earlier version): the first stored stands for the
+// file. Unchanged against it, the file keeps its identifier and its triaged
+// row, and the analysis's rows join its rows; the later name's row and rows
+// stay as they were.
+TEST_F(Change, OfTwoStoredNamesOfOneFileTheFirstStandsForIt)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(5));
+    writeErr(errOf(a), {{a, 2, 1, 100}});
+    ASSERT_EQ(baseline({a}).status, 0);
+    keep("a.c");
+    activate("a.c", 2);
+    sql("INSERT INTO RF_FileReg (FR_Name, FR_Ident, FR_CMAF) VALUES ('$ROOTPATH/A.C', 'stale', 0);"
+        "INSERT INTO DT_Suppression VALUES (2, 0, 4, 1, 400, 1);");
+    const std::string files = sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;");
+    ASSERT_EQ(files, "1|$ROOTPATH/a.c|" + md5sum(a) + "\n2|$ROOTPATH/A.C|stale\n");
+
+    writeErr(errOf(a), {{a, 2, 1, 100}, {a, 3, 1, 100}});
+    const RunResult run = baseline({a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(logTextsStartingWith(run.out, "WARNING: Idents are different").empty()) << run.out;
+    EXPECT_EQ(sql("SELECT FR_Primary, FR_Name, FR_Ident FROM RF_FileReg ORDER BY FR_Primary;"), files);
+    EXPECT_EQ(sql("SELECT SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message FROM DT_Suppression "
+                  "ORDER BY SP_FileReg, SP_Line;"),
+              "1|1|2|1|100\n1|0|3|1|100\n2|0|4|1|400\n");
 }
 
 }  // namespace

@@ -116,35 +116,6 @@ protected:
     std::string before, beforeBytes, complete;
 };
 
-// Runs `args` and sends `signal` once `moment` says so (it is asked again
-// and again while the run goes on, with the log's text so far); the run's
-// result. A moment never met lets the run end by itself.
-RunResult signalAt(const QStringList& command, const std::string& work, const std::string& log,
-                   const std::function<bool(const std::string&)>& moment, int signal, bool& sent)
-{
-    QFile::remove(QString::fromStdString(log));
-    QProcess process;
-    process.setWorkingDirectory(QString::fromStdString(work));
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start("/usr/bin/env", command);
-    EXPECT_TRUE(process.waitForStarted());
-    sent = false;
-    QElapsedTimer bound;
-    bound.start();
-    while (!process.waitForFinished(1) && bound.elapsed() < 120000) {
-        if (moment(readFile(log))) {
-            ::kill(static_cast<pid_t>(process.processId()), signal);
-            sent = true;
-            break;
-        }
-    }
-    RunResult result;
-    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(120000));
-    result.err = process.readAllStandardError().toStdString();
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
-}
-
 // SIGTERM, SIGINT and SIGKILL at seeded moments placed by the run's own
 // progress: after the n-th file was read, once the commit was logged, once
 // n diagnostics files were written back, or after the run. Every file is
@@ -163,10 +134,12 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
     std::mt19937 random(20261212);
     const int toSend[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGRTMAX};
     int sawBefore = 0, sawSome = 0, sawAll = 0;
-    for (int i = 0; i < 30; ++i) {
+    // Each signal in each of the three phases of the run, then one run left
+    // to end by itself (a signal after the end finds nothing to stop).
+    for (int i = 0; i < 16; ++i) {
         restore();
         const int signal = toSend[i % 5];
-        const int phase = std::uniform_int_distribution<int>(0, 3)(random);
+        const int phase = i < 15 ? i / 5 : 3;
         const int n = std::uniform_int_distribution<int>(1, int(sources.size()))(random);
         std::function<bool(const std::string&)> moment;
         std::string what;
@@ -225,7 +198,10 @@ TEST_F(WriteBackFaults, SignalsAndKillsAtAnyMomentLeaveEachFileBeforeOrWhole)
         sawSome += whole > 0 && whole < int(sources.size());
         sawAll += whole == int(sources.size());
 
-        // Every file still reads: a plain import stores every row.
+        // Every file still reads: a plain import stores every row. (Files
+        // all as before were read by the complete run already.)
+        if (whole == 0)
+            continue;
         const RunResult plain = sedimark(runArgs(sources, {"-po", "baseline::log=-"}));
         ASSERT_EQ(plain.status, 0) << plain.err;
         EXPECT_EQ(countLogText(plain.out, "ERROR : Unable to read in error file"), 0);

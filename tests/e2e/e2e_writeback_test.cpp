@@ -141,6 +141,53 @@ TEST_F(WriteBack, AFileThatCouldNotBeReadIsLeftUntouched)
     EXPECT_EQ(sql("SELECT FR_Name FROM RF_FileReg;"), d + "\n");
 }
 
+// Why a file takes no block is logged where its write-back comes: after the
+// file's import (its rows), before the next file is read.
+TEST_F(WriteBack, AFileLeftUntouchedIsLoggedAfterItsImport)
+{
+    const std::string a = src + "/a.c", b = src + "/b.c", c = src + "/c.c";
+    for (const std::string& source : {a, b, c}) writeFile(source, source + "\n");
+    // The old format: version 0x7900, one type-0 record on line 2.
+    writeFile(errOf(a), u32(0x7900) + u32(0) + u32(0) + u32(2) + u32(0xFFFFFFFF) + u32(2) + u32(77) + u32(1) + "x");
+    writeFile(errOf(b), "not a diagnostics file at all\n");
+    writeErr(errOf(c), {{c, 1, 1, 5}});
+
+    const RunResult run = sedimark({"-op", out, "-updateerr", "-po", "baseline::log=-", a, b, c});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> texts = logTexts(run.out);
+    const auto first = std::find(texts.begin(), texts.end(), "Reading in errfile");
+    ASSERT_NE(first, texts.end()) << run.out;
+    texts.erase(texts.begin(), first);
+    const std::vector<std::string> expected = {
+        "Reading in errfile",
+        "SOURCE :  " + a,
+        "OUTPUT :  " + out,
+        "Parsing diagnostics",
+        "Parsing complete",
+        "populating db",
+        "Hash :  " + md5sum(a) + " " + a,
+        "adding file to filetable :  " + a,
+        "WARNING: Error file in an old format, not updated :  " + errOf(a),
+        "Reading in errfile",
+        "SOURCE :  " + b,
+        "OUTPUT :  " + out,
+        "ERROR : Unable to read in error file",
+        "populating db",
+        "WARNING: Error file could not be read, not updated :  " + errOf(b) + ": not a readable diagnostics file",
+        "Reading in errfile",
+        "SOURCE :  " + c,
+        "OUTPUT :  " + out,
+        "Parsing diagnostics",
+        "Parsing complete",
+        "populating db",
+        "Hash :  " + md5sum(c) + " " + c,
+        "adding file to filetable :  " + c,
+        "Closing database :  baseline.sup",
+        "",
+    };
+    EXPECT_EQ(texts, expected);
+}
+
 TEST_F(WriteBack, TheCrossModuleFileIsImportedLastFromItsOwnDirectory)
 {
     const std::string a = src + "/a.c", cm = root + "/cm/all.cma";
