@@ -73,11 +73,11 @@ TEST(WriteBackDurability, DataReachesTheDiskBeforeItsRenameAndDirectoriesAfterTh
             const U_RefPtr<M_InputTarn> read = readErrorFilePath(path);
             ASSERT_TRUE(read) << path;
             writeBack.begin(path);
-            writeBack.end(read.get());
+            writeBack.end(read->format());
         }
         for (const std::string& path : missing) {
             writeBack.begin(path);
-            writeBack.end(nullptr);
+            writeBack.end(std::nullopt);
         }
         writeBack.finish();
         setRewriteObserver(recordStep);
