@@ -141,7 +141,9 @@ public:
     // nor created) and is kept for the process. Their failures are logged
     // and skip only what they concern; they never touch the run's
     // transaction.
-    // Opens the ".hoc" file at `path`; false when it does not open.
+    // Opens the ".hoc" file at `path`; false when it does not open. Raises
+    // U_ResourceShortage when it does not open for a shortage of
+    // descriptors or memory.
     bool openHoc(const QString& path);
     // Lets go of its statements and closes it.
     void closeHoc();
