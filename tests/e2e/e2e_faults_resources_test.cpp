@@ -176,6 +176,53 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
     EXPECT_GT(completed, 0);
 }
 
+// The merge mode under the same limits: the ".hoc" files, their directory
+// and the files re-identified are opened under it; a run stores all of the
+// merge or ends with status 18 and one line, the baseline as it was.
+TEST_F(Resources, FewFileDescriptorsEndAMergeOrLetItStoreEverything)
+{
+    // Digests (one stored file changed, so its rows move), or a fixed tag:
+    // then no file is read before the ".hoc" file is opened.
+    for (const std::vector<std::string>& ident : {std::vector<std::string>{}, {"-ident", "::v1"}}) {
+        SCOPED_TRACE(ident.empty() ? "digests" : "tag");
+        QFile::remove(QString::fromStdString(database));
+        std::vector<std::string> args = viaRun(12);
+        args.insert(args.begin(), ident.begin(), ident.end());
+        ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(database), QString::fromStdString(out + "/others.hoc")));
+        const std::vector<std::string> old = makeSources(4, 10, "old");
+        ASSERT_EQ(sedimarkVia(wrapper(), runArgs(old, ident)).status, 0);
+        writeFile(old[0], lines(25, "changed"));
+        const std::string before = readFile(database);
+        std::vector<std::string> merge = {"-po", "baseline::GenFromHoc", "-sdt", "diff %BF %BF", "-op", out, old[1]};
+        merge.insert(merge.begin(), ident.begin(), ident.end());
+        const RunResult complete = sedimarkVia(wrapper(), merge);
+        ASSERT_EQ(complete.status, 0) << complete.err;
+        const std::string merged = dump();
+        ASSERT_NE(readFile(database), before);
+
+        int stopped = 0, completed = 0;
+        for (int descriptors : {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 24, 64}) {
+            SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
+            writeFile(database, before);
+            const RunResult run = sedimarkVia(wrapper(descriptors), merge);
+            if (run.status == 0) {
+                EXPECT_EQ(dump(), merged);
+            } else {
+                EXPECT_EQ(run.status, 18);
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                EXPECT_EQ(readFile(database), before);
+            }
+            completed += run.status == 0;
+            stopped += run.status != 0;
+            EXPECT_EQ(namesIn(temp), QStringList());
+        }
+        EXPECT_GT(stopped, 0);
+        EXPECT_GT(completed, 0);
+        QFile::remove(QString::fromStdString(out + "/others.hoc"));
+    }
+}
+
 // The moments a kill can fall on, each tied to the run's progress.
 enum class Moment { started, viaOpen, tempFileOpen, importing };
 
