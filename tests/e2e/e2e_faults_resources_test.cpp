@@ -59,7 +59,9 @@ protected:
         std::vector<std::string> words = {"TMP=" + temp, "TMPDIR=" + temp};
         if (descriptors > 0) {
             const std::string script = root + "/descriptors.sh";
-            writeFile(script, "ulimit -n " + std::to_string(descriptors) + " || exit 99\nexec \"$@\"\n");
+            // Descriptors the test runner left open count for nothing.
+            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\nulimit -n " +
+                                  std::to_string(descriptors) + " || exit 99\nexec \"$@\"\n");
             words.insert(words.end(), {"/bin/sh", script});
         }
         return words;
@@ -80,6 +82,21 @@ protected:
             names << QString::fromStdString(errOf(entry.first).substr(out.size() + 1));
         names.sort();
         return names;
+    }
+
+    // Under the smallest limits the program may not even load.
+    static bool loaded(const RunResult& run)
+    {
+        return !(run.status == 127 && run.err.find("error while loading shared libraries") != std::string::npos);
+    }
+
+    // A run that stopped: status 18 and one line on standard error, which
+    // says why.
+    static void expectStopped(const RunResult& run)
+    {
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
     }
 
     // Every diagnostics file holds `bytes`' bytes for its source.
@@ -134,11 +151,12 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
         // No baseline before the run.
         QFile::remove(QString::fromStdString(database));
         const RunResult fresh = sedimarkVia(wrapper(descriptors), plain);
+        if (!loaded(fresh))
+            continue;
         if (fresh.status == 0) {
             EXPECT_EQ(dump(), firstDump);
         } else {
-            EXPECT_EQ(fresh.status, 18);
-            EXPECT_EQ(std::count(fresh.err.begin(), fresh.err.end(), '\n'), 1) << fresh.err;
+            expectStopped(fresh);
             const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
             EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
         }
@@ -152,8 +170,7 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
             EXPECT_EQ(dump(), secondDump);
             expectErrFiles(errComplete);
         } else if (readFile(database) == before) {
-            EXPECT_EQ(over.status, 18);
-            EXPECT_EQ(std::count(over.err.begin(), over.err.end(), '\n'), 1) << over.err;
+            expectStopped(over);
             expectErrFiles(errBefore);
         } else {
             // Stored: only the write-back after the commit may have failed,
@@ -206,11 +223,12 @@ TEST_F(Resources, FewFileDescriptorsEndAMergeOrLetItStoreEverything)
             SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
             writeFile(database, before);
             const RunResult run = sedimarkVia(wrapper(descriptors), merge);
+            if (!loaded(run))
+                continue;
             if (run.status == 0) {
                 EXPECT_EQ(dump(), merged);
             } else {
-                EXPECT_EQ(run.status, 18);
-                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                expectStopped(run);
                 EXPECT_EQ(readFile(database), before);
             }
             completed += run.status == 0;
