@@ -16,6 +16,7 @@
 
 using namespace encenv_test;
 using testsupport::DescriptorLimit;
+using testsupport::shortageText;
 
 namespace {
 
@@ -43,12 +44,7 @@ protected:
         std::string text;
         {
             TranslatedFile file(kind, temp);
-            DescriptorLimit limit(spare);
-            try {
-                file.open(path.c_str());
-            } catch (const U_ResourceShortage& shortage) {
-                text = shortage.what();
-            }
+            text = shortageText<U_ResourceShortage>(spare, [&] { file.open(path.c_str()); });
         }
         EXPECT_EQ(DescriptorLimit::openDescriptors(), before);
         EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
@@ -68,6 +64,8 @@ protected:
 // back), the input of a UTF-8 translation once the copy is open.
 TEST_F(EncenvShortageTest, AShortageAtEachOpenRaisesNamingWhatCouldNotBeOpened)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     const std::string tooMany = "Too many open files - nothing was stored.";
     const std::string openFile = "Cannot open '" + path + "': " + tooMany;
     const std::string createCopy = "Cannot create a temporary file in '" + temp + "': " + tooMany;
@@ -89,6 +87,8 @@ TEST_F(EncenvShortageTest, AShortageAtEachOpenRaisesNamingWhatCouldNotBeOpened)
 // A missing file stays a missing file; only the shortage raises.
 TEST_F(EncenvShortageTest, AMissingFileIsNoShortage)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     path = m_work.path().toStdString() + "/missing";
     TranslatedFile file(eceSJIS, temp);
     EXPECT_EQ(file.open(path.c_str()), nullptr);
@@ -99,29 +99,21 @@ TEST_F(EncenvShortageTest, AMissingFileIsNoShortage)
 // process is short of descriptors: it raises instead of refusing it.
 TEST_F(EncenvShortageTest, TheTemporaryDirectoryProbeRaisesAShortage)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     EXPECT_TRUE(isUsableTempDir(temp));
     EXPECT_EQ(QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0);
-    DescriptorLimit limit(0);
-    try {
-        isUsableTempDir(temp);
-        ADD_FAILURE() << "no shortage raised";
-    } catch (const U_ResourceShortage& shortage) {
-        EXPECT_STREQ(shortage.what(),
-                     ("Cannot create a temporary file in '" + temp + "': Too many open files - nothing was stored.").c_str());
-    }
+    EXPECT_EQ(shortageText<U_ResourceShortage>(0, [&] { isUsableTempDir(temp); }),
+              "Cannot create a temporary file in '" + temp + "': Too many open files - nothing was stored.");
 }
 
 // The installation language read without its ".ini" file would choose
 // another encoding for every file of the run.
 TEST_F(EncenvShortageTest, TheInstallationLanguageRaisesAShortage)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     CleanProductState::reset();
-    DescriptorLimit limit(0);
-    try {
-        installationLanguage(*m_product);
-        ADD_FAILURE() << "no shortage raised";
-    } catch (const U_ResourceShortage& shortage) {
-        EXPECT_STREQ(shortage.what(), ("Cannot open '" + m_bin.path().toStdString() +
-                                       "/KVCPP.ini': Too many open files - nothing was stored.").c_str());
-    }
+    EXPECT_EQ(shortageText<U_ResourceShortage>(0, [&] { installationLanguage(*m_product); }),
+              "Cannot open '" + m_bin.path().toStdString() + "/KVCPP.ini': Too many open files - nothing was stored.");
 }

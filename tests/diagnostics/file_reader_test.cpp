@@ -267,21 +267,16 @@ TEST(FileReaderTest, MissingFileGivesNothingAndPrintsNothing)
 // prints nothing else and keeps nothing open.
 TEST(FileReaderTest, AShortageOfDescriptorsRaisesInsteadOfGivingNothing)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     TempDir dir;
     writeFile(dir.file("a.c.err"), header(0x9300) + appendedBlock());
     for (const char* name : {"a.c", "missing.c"}) {
         SCOPED_TRACE(name);
         const int before = testsupport::DescriptorLimit::openDescriptors();
-        std::string text;
         testing::internal::CaptureStderr();
-        {
-            testsupport::DescriptorLimit limit(0);
-            try {
-                readErrorFile(dir.file(name), dir.path());
-            } catch (const U_ResourceShortage& shortage) {
-                text = shortage.what();
-            }
-        }
+        const std::string text =
+            testsupport::shortageText<U_ResourceShortage>(0, [&] { readErrorFile(dir.file(name), dir.path()); });
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(text, "Cannot open '" + dir.file(name) + ".err': Too many open files - nothing was stored.");
         EXPECT_EQ(testsupport::DescriptorLimit::openDescriptors(), before);

@@ -329,6 +329,8 @@ namespace {
 // opens as nothing (false).
 TEST_F(Database, AHocFileThatCannotBeOpenedForAShortageRaises)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     const QString hoc = dir.filePath("other.hoc");
     {
         BaselineDatabase database(log);
@@ -339,16 +341,7 @@ TEST_F(Database, AHocFileThatCannotBeOpenedForAShortageRaises)
     ASSERT_TRUE(database.open(file, failure));
     ASSERT_TRUE(database.openHoc(hoc));
     database.closeHoc();
-    std::string text;
-    {
-        testsupport::DescriptorLimit limit(0);
-        try {
-            database.openHoc(hoc);
-            ADD_FAILURE() << "the .hoc file opened";
-        } catch (const U_ResourceShortage& shortage) {
-            text = shortage.what();
-        }
-    }
+    const std::string text = testsupport::shortageText<U_ResourceShortage>(0, [&] { database.openHoc(hoc); });
     EXPECT_EQ(text, "Cannot open '" + hoc.toStdString() + "': Too many open files - nothing was stored.");
     EXPECT_FALSE(database.openHoc(dir.filePath("missing.hoc")));
     database.closeHoc();

@@ -265,18 +265,13 @@ TEST_F(FileIdentifiersTest, MissingOrUnreadableFileHasNoIdentifier)
 // raises, naming the file, instead of leaving it unknown, and logs nothing.
 TEST_F(FileIdentifiersTest, AShortageOfDescriptorsRaisesInsteadOfLeavingTheFileUnknown)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     FileIdentifiers identifiers(capture.log, kShortWait);
     const QString file = tools.write("a.c", "int a;\n");
-    std::string text;
-    {
-        testsupport::DescriptorLimit limit(0);
-        try {
-            QString identifier;
-            identifiers.identify(file, identifier);
-        } catch (const U_ResourceShortage& shortage) {
-            text = shortage.what();
-        }
-    }
+    QString identifier;
+    const std::string text =
+        testsupport::shortageText<U_ResourceShortage>(0, [&] { identifiers.identify(file, identifier); });
     EXPECT_EQ(text, "Cannot open '" + file.toStdString() + "': Too many open files - nothing was stored.");
     EXPECT_EQ(capture.texts(), Lines{});
 }

@@ -5,6 +5,7 @@
 // files it makes there never have a name.
 
 #include "e2e_faults.h"
+#include "../platform/descriptor_limit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -124,6 +125,8 @@ protected:
 // the write-back on.
 TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     const std::vector<std::string> args = viaRun(40, {"-updateerr"});
     std::vector<std::string> plain(args.begin(), args.end());
     plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
@@ -198,6 +201,8 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
 // merge or ends with status 18 and one line, the baseline as it was.
 TEST_F(Resources, FewFileDescriptorsEndAMergeOrLetItStoreEverything)
 {
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     // Digests (one stored file changed, so its rows move), or a fixed tag:
     // then no file is read before the ".hoc" file is opened.
     for (const std::vector<std::string>& ident : {std::vector<std::string>{}, {"-ident", "::v1"}}) {

@@ -9,10 +9,22 @@
 #include <QDir>
 
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
 
 namespace testsupport {
+
+// Built with the sanitizers, a process short of descriptors cannot be run:
+// UndefinedBehaviorSanitizer opens a pipe of its own to check each object a
+// virtual call reaches, and ends the process when it cannot.
+constexpr bool sanitizersNeedDescriptors =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    true;
+#else
+    false;
+#endif
 
 class DescriptorLimit {
 public:
@@ -44,5 +56,30 @@ public:
 private:
     struct rlimit m_saved {};
 };
+
+// Runs `operation` with `spare` descriptors to spare. The text of the
+// `Shortage` it raised; "" when it raised none (anything else it raises
+// goes on). The error is looked at only once the limit is lifted: a
+// sanitizer needs descriptors of its own to check an object.
+template <typename Shortage, typename Operation>
+std::string shortageText(int spare, Operation operation)
+{
+    std::exception_ptr raised;
+    {
+        DescriptorLimit limit(spare);
+        try {
+            operation();
+        } catch (...) {
+            raised = std::current_exception();
+        }
+    }
+    if (!raised)
+        return std::string();
+    try {
+        std::rethrow_exception(raised);
+    } catch (const Shortage& shortage) {
+        return shortage.what();
+    }
+}
 
 }  // namespace testsupport
