@@ -111,7 +111,7 @@ const char* R_ReadingException::what() const noexcept
     return "Problems reading binary file.";
 }
 
-R_ReadingReadException::R_ReadingReadException(int errorNumber)
+R_ReadingReadException::R_ReadingReadException(int errorNumber) : R_ReadingException(errorNumber)
 {
     readTextOfClass() = "Problems reading binary file. errno (" + intToString(errorNumber)
                         + "): " + std::strerror(errorNumber);
@@ -122,7 +122,7 @@ const char* R_ReadingReadException::what() const noexcept
     return readTextOfClass().c_str();
 }
 
-R_ReadingEOFException::R_ReadingEOFException(int errorNumber)
+R_ReadingEOFException::R_ReadingEOFException(int errorNumber) : R_ReadingException(errorNumber)
 {
     eofTextOfClass() = "Problems reading binary file at eof. errno (" + intToString(errorNumber)
                        + "): " + std::strerror(errorNumber);

@@ -112,7 +112,17 @@ private:
 // Base of the reading errors; callers catch this one.
 class R_ReadingException : public U_UserException {
 public:
+    R_ReadingException() = default;
     const char* what() const noexcept override;
+    // The C library's error number of the failed read; 0 when the file
+    // merely ended or its contents were at fault.
+    int errorNumber() const noexcept { return m_errorNumber; }
+
+protected:
+    explicit R_ReadingException(int errorNumber) : m_errorNumber(errorNumber) {}
+
+private:
+    int m_errorNumber = 0;
 };
 
 // A read that could not be completed (the file ended inside a value, a

@@ -8,6 +8,8 @@
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/R_ReaderReferences.h"
 #include "diagnostics/ReadArena.h"
+#include "core/U_ResourceShortage.h"
+#include "platform/ResourceShortage.h"
 
 #include <cerrno>
 #include <iostream>
@@ -156,12 +158,16 @@ void M_InputTarn::open(const std::string& path)
 {
     std::string converted = toProductEncoding(path);
     m_reader.reset(new R_Reader(converted));
-    if (!m_reader->open()) throw M_BadFileOpenException(converted);
+    if (!m_reader->open()) {
+        failOnResourceShortage(m_reader->openError(), "open", converted);
+        throw M_BadFileOpenException(converted);
+    }
 
     std::uint32_t versionId = 0;
     try {
         versionId = m_reader->readInt();
-    } catch (const R_ReadingException&) {
+    } catch (const R_ReadingException& error) {
+        failOnResourceShortage(error.errorNumber(), "read", converted);
         bool atEnd = false;
         try {
             atEnd = m_reader->atEnd();
@@ -189,6 +195,7 @@ void M_InputTarn::open(const std::string& path)
         try {
             while (!m_reader->atEnd()) getNextMessage();
         } catch (const R_ReadingException& error) {
+            failOnResourceShortage(error.errorNumber(), "read", converted);
             std::cerr << "caught a R_ReadingException in getNextMessage()." << std::endl
                       << "  reason: " << error.what() << std::endl;
             throw;
@@ -337,8 +344,16 @@ U_RefPtr<M_InputTarn> readErrorFileAt(const std::string& sourcePath, const std::
         input->setSourceFile(sourcePath);
         input->open(path);
         return input;
+    } catch (const U_ResourceShortage&) {
+        // The process, not the file, is short of something: the caller
+        // must not take the file as one without diagnostics.
+        throw;
+    } catch (const std::bad_alloc&) {
+        failOnResourceShortage(ENOMEM, "read", toProductEncoding(path));
+        throw;
     } catch (...) {
-        // Whatever went wrong, the file yields nothing; what it read is let go.
+        // Whatever else went wrong, the file yields nothing; what it read is
+        // let go.
         return U_RefPtr<M_InputTarn>();
     }
 }

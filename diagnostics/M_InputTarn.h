@@ -2,7 +2,9 @@
 // The diagnostics file reader: reads one diagnostics file whole, in the old
 // untagged or the tagged format, into its diagnostics and suppression
 // records. Reading is all or nothing: any failure gives the caller an empty
-// handle, which it treats as a file without diagnostics.
+// handle, which it treats as a file without diagnostics; but for a shortage
+// of descriptors or memory, which is no property of the file and raises
+// U_ResourceShortage.
 
 #include "config/files/U_Filename.h"
 #include "core/U_Ref.h"
@@ -34,7 +36,9 @@ public:
     // "Unknown error file format: id=<hex>" to standard error), the reading
     // errors for a file cut short or malformed (printing their two report
     // lines when they arise among the records), M_BadInfoTypeException and
-    // M_HasListParameterException. A file of fewer than 4 bytes has no records.
+    // M_HasListParameterException, and U_ResourceShortage when opening or
+    // reading meets a shortage of descriptors or memory (nothing more is
+    // printed then). A file of fewer than 4 bytes has no records.
     void open(const std::string& path);
     // Reads one record (and, in the old format, the records that follow a
     // run of file-name records).
@@ -93,11 +97,13 @@ U_RefPtr<M_SuppressionRecord> readSuppressionRecord(R_Reader& reader);
 std::string stripTrailingNul(const std::string& text);
 
 // The driver's entry: the diagnostics file of `sourcePath` in the output
-// directory (errorFileNameFor), read whole; an empty handle on any failure.
+// directory (errorFileNameFor), read whole; an empty handle on any failure
+// but a shortage of descriptors or memory, which raises U_ResourceShortage
+// naming the file (a std::bad_alloc while reading it becomes one).
 U_RefPtr<M_InputTarn> readErrorFile(const std::string& sourcePath, const std::string& outputDirectory);
 // Reads the file at `path` for the source file `sourcePath` (the main file
 // of the old format); an empty handle on any failure, which prints nothing
-// beyond what reading printed.
+// beyond what reading printed. Raises as readErrorFile.
 U_RefPtr<M_InputTarn> readErrorFileAt(const std::string& sourcePath, const std::string& path);
 // readErrorFileAt with the path as both arguments.
 U_RefPtr<M_InputTarn> readErrorFilePath(const std::string& path);

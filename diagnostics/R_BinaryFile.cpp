@@ -15,11 +15,11 @@ bool R_BinaryFile::open(const char* mode)
     if (m_stream) close();
     m_sizeAtOpen = 0;
     m_sizeKnown = false;
+    m_openError = 0;
     if (mode[0] == 'r') {
         // Only a regular file is read: a FIFO or a device would block the
         // open or never end.
-        int error = 0;
-        openRegularFileStream(m_fileName, m_stream, error);
+        openRegularFileStream(m_fileName, m_stream, m_openError);
     } else {
         m_stream = std::fopen(m_fileName.c_str(), mode);
     }

@@ -19,8 +19,12 @@ public:
 
     // Opens the file with the C library's `mode`, unbuffered, and learns its
     // size, closing a stream that is still open first. For reading ("r"
-    // modes) only a regular file opens. False when it cannot be opened.
+    // modes) only a regular file opens. False when it cannot be opened,
+    // with openError() telling why.
     bool open(const char* mode);
+    // The error (an errno value) of the last open for reading that failed;
+    // 0 after one that succeeded.
+    int openError() const { return m_openError; }
     // As open, on a stream of its own over a duplicate of `descriptor` (an
     // open file that has no name to open it by); the size is the file's
     // size now.
@@ -43,4 +47,5 @@ private:
     std::FILE* m_stream = nullptr;
     bool m_sizeKnown = false;
     std::uint64_t m_sizeAtOpen = 0;
+    int m_openError = 0;
 };

@@ -31,8 +31,11 @@ public:
     R_Reader(const R_Reader&) = delete;
     R_Reader& operator=(const R_Reader&) = delete;
 
-    // Opens the file for reading; false when it cannot be opened.
+    // Opens the file for reading; false when it cannot be opened, with
+    // openError() telling why.
     bool open();
+    // The error (an errno value) of the last open that failed.
+    int openError() const { return m_file.openError(); }
     // Opens the file and moves to `offset` from its start; true only when
     // both succeed.
     bool openAt(std::uint32_t offset);

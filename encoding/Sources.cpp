@@ -81,8 +81,8 @@ bool FileSource::open(CowString name)
     close();
     // Whether the file is readable is decided by the open alone; only a
     // regular file opens (a FIFO would block, a device never end).
-    int error = 0;
-    openRegularFileStream(name.c_str(), m_file, error);
+    m_openError = 0;
+    openRegularFileStream(name.c_str(), m_file, m_openError);
     m_atEnd = m_file == nullptr;
     return m_file != nullptr;
 }

@@ -61,6 +61,9 @@ public:
     // before; false when it cannot be opened (the source then reads as
     // empty).
     bool open(CowString name);
+    // The error (an errno value) of the last open that failed; 0 after one
+    // that succeeded.
+    int openError() const { return m_openError; }
     // Sets the end flag and closes the file.
     void close() override;
     // The next byte, or endOfSource at end of file, on a read error (which
@@ -74,6 +77,7 @@ private:
     void reportReadError(int value);
     std::FILE* m_file = nullptr;
     bool m_atEnd = true;
+    int m_openError = 0;
 };
 
 // A source over a std::istream (which it does not own).

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +12,21 @@
 bool pathExists(const std::string& path)
 {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+bool directoryOpens(const std::string& path, int& error)
+{
+    error = 0;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 bool pathIsReadable(const std::string& path)

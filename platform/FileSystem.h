@@ -20,6 +20,9 @@
 
 // The path names something (access with mode F_OK).
 bool pathExists(const std::string& path);
+// The directory at `path` can be opened for listing (it is closed again).
+// False with `error` the failing call's errno otherwise.
+bool directoryOpens(const std::string& path, int& error);
 // The path can be read (access with mode R_OK).
 bool pathIsReadable(const std::string& path);
 // stat succeeds and the path is a regular file.

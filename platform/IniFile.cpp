@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -34,7 +35,16 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
 std::string readIniString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& defaultValue)
 {
+    int error = 0;
+    return readIniString(path, section, key, defaultValue, error);
+}
+
+std::string readIniString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& defaultValue, int& error)
+{
+    errno = 0;
     std::ifstream in(path, std::ios::in | std::ios::binary);
+    error = in ? 0 : errno;
     if (!in) return defaultValue;
 
     const std::string wantedSection = trimmed(section);

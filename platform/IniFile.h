@@ -10,3 +10,6 @@
 // when the file cannot be read or holds no such section or key.
 std::string readIniString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& defaultValue);
+// As above; `error` is the errno of an open that failed, else 0.
+std::string readIniString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& defaultValue, int& error);

@@ -55,14 +55,19 @@ bool openRegularFileStream(const std::string& path, std::FILE*& stream, int& err
     return true;
 }
 
-bool regularFileOpens(const std::string& path)
+bool regularFileOpens(const std::string& path, int& error)
 {
     int descriptor = -1;
-    int error = 0;
     if (!openRegularFile(path, descriptor, error))
         return false;
     ::close(descriptor);
     return true;
+}
+
+bool regularFileOpens(const std::string& path)
+{
+    int error = 0;
+    return regularFileOpens(path, error);
 }
 
 bool descriptorFileSize(int descriptor, std::uint64_t& size)

@@ -32,7 +32,9 @@ bool openRegularFile(const std::string& path, int& descriptor, int& error);
 // False (and `stream` null) on failure, with `error` as above.
 bool openRegularFileStream(const std::string& path, std::FILE*& stream, int& error);
 
-// Whether openRegularFile succeeds for `path` (the file is closed again).
+// Whether openRegularFile succeeds for `path` (the file is closed again);
+// when it does not, `error` is set as openRegularFile sets it.
+bool regularFileOpens(const std::string& path, int& error);
 bool regularFileOpens(const std::string& path);
 
 // The size of the regular file open on `descriptor`; false when it cannot

@@ -1,5 +1,8 @@
 #include "platform/TempFile.h"
 
+#include "platform/ResourceShortage.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -7,8 +10,8 @@
 #include <vector>
 
 namespace {
-// mkstemp in the directory; the open descriptor, or -1.
-int createExclusive(const std::string& directory, const std::string& prefix, std::string& path)
+// The mkstemp pattern of `prefix` in `directory`.
+std::vector<char> namePattern(const std::string& directory, const std::string& prefix)
 {
     std::string pattern;
     if (!directory.empty() && directory != ".") {
@@ -19,42 +22,20 @@ int createExclusive(const std::string& directory, const std::string& prefix, std
     pattern += "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) {
-        path.clear();
-        return -1;
-    }
-    path.assign(buffer.data());
-    return fd;
+    return buffer;
 }
 } // namespace
 
 bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path)
 {
-    const int fd = createExclusive(directory, prefix, path);
+    std::vector<char> buffer = namePattern(directory, prefix);
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0) {
         path.clear();
         return false;
     }
     ::close(fd);
-    return true;
-}
-
-bool openNewTempFile(const std::string& directory, const std::string& prefix, std::FILE*& stream, std::string& path)
-{
-    stream = nullptr;
-    const int fd = createExclusive(directory, prefix, path);
-    if (fd < 0) {
-        path.clear();
-        return false;
-    }
-    stream = ::fdopen(fd, "w+b");
-    if (stream == nullptr) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        path.clear();
-        return false;
-    }
+    path.assign(buffer.data());
     return true;
 }
 
@@ -63,13 +44,55 @@ bool deleteFile(const std::string& path)
     return ::unlink(path.c_str()) == 0;
 }
 
+bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor, int& error)
+{
+    error = 0;
+    const std::string where = directory.empty() ? std::string(".") : directory;
+    // O_EXCL: the file can never be given a name afterwards either.
+    do {
+        descriptor = ::open(where.c_str(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor >= 0)
+        return true;
+    error = errno;
+    // No other way of creating the file overcomes a shortage.
+    if (isResourceShortage(error))
+        return false;
+    // A file system without O_TMPFILE (EOPNOTSUPP, or EISDIR from a kernel
+    // that takes it for O_DIRECTORY): a named file, unnamed at once.
+    std::vector<char> buffer = namePattern(directory, prefix);
+    descriptor = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    ::unlink(buffer.data());
+    error = 0;
+    return true;
+}
+
 bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor)
 {
-    std::string path;
-    descriptor = createExclusive(directory, prefix, path);
-    if (descriptor < 0)
+    int error = 0;
+    return openAnonymousTempFile(directory, prefix, descriptor, error);
+}
+
+bool openAnonymousTempCopy(const std::string& directory, const std::string& prefix, std::FILE*& writer,
+                           int& descriptor, int& error)
+{
+    writer = nullptr;
+    if (!openAnonymousTempFile(directory, prefix, descriptor, error))
         return false;
-    ::unlink(path.c_str());
-    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    const int second = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (second >= 0)
+        writer = ::fdopen(second, "wb");
+    if (writer == nullptr) {
+        error = errno;
+        if (second >= 0)
+            ::close(second);
+        ::close(descriptor);
+        descriptor = -1;
+        return false;
+    }
     return true;
 }

@@ -1,26 +1,34 @@
 #pragma once
-// Temporary files of the Linux layer: created exclusively with mkstemp in a
-// given directory, mode 0600, so no other process can slip a file or a
-// symbolic link in under the name.
+// Temporary files of the Linux layer, created exclusively in a given
+// directory with mode 0600, so no other process can slip a file or a
+// symbolic link in under the name. A file that is only ever used through its
+// descriptor gets no name at all: nothing of it is left in the directory
+// however the process ends, kill -9 included.
 
 #include <cstdio>
 #include <string>
 
 // Creates a new empty file named `prefix` + a unique suffix in `directory`
-// ("" or "." means the working directory) and puts its path in `path`; the
-// file is closed again and left for the caller. False (and `path` empty)
-// when no file can be created.
+// ("" or "." means the working directory) with mkstemp and puts its path in
+// `path`; the file is closed again and left for the caller. False (and
+// `path` empty) when no file can be created.
 bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path);
-
-// As createTempFile, but keeps the file open for writing and reading
-// ("w+b") in `stream`. False (`stream` null, `path` empty) on failure.
-bool openNewTempFile(const std::string& directory, const std::string& prefix, std::FILE*& stream, std::string& path);
 
 // Removes a file; false when it could not be removed.
 bool deleteFile(const std::string& path);
 
-// Creates a file in `directory` that has no name (created exclusively with
-// mkstemp and at once removed), open for reading and writing in
-// `descriptor`: the system frees it when the descriptor is closed, also
-// when the process is killed. False (and `descriptor` -1) on failure.
+// Creates a file in `directory` that has no name, open for reading and
+// writing in `descriptor` (close-on-exec): the system frees it when the
+// last descriptor of it is closed, also when the process is killed. The
+// file is made with O_TMPFILE; where the file system cannot do that, with
+// mkstemp (name `prefix` + a unique suffix) and removed at once. False (and
+// `descriptor` -1) on failure, with `error` the failing call's errno.
+bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor, int& error);
 bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor);
+
+// A nameless temporary file (as openAnonymousTempFile) open twice: `writer`
+// a C stream for writing it, and `descriptor` kept to read it back once it
+// is written (openDescriptorFromStart, TextFile.h). False (nothing left
+// open, `writer` null, `descriptor` -1) on failure, with `error` set.
+bool openAnonymousTempCopy(const std::string& directory, const std::string& prefix, std::FILE*& writer,
+                           int& descriptor, int& error);

@@ -2,10 +2,12 @@
 
 #include "platform/RegularFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <stdio.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 struct CrLfReader {
@@ -40,22 +42,61 @@ int closeText(void* cookie)
     delete reader;
     return result;
 }
-} // namespace
 
-bool openTextFile(const std::string& path, std::FILE*& stream)
+// Wraps `file` in a stream that turns CR LF into LF; the new stream owns
+// `file`, which is closed when no stream can be made.
+bool wrapText(std::FILE* file, std::FILE*& stream, int& error)
 {
-    stream = nullptr;
-    // Only a regular file is read: a FIFO would block, a device never end.
-    std::FILE* file = nullptr;
-    int error = 0;
-    if (!openRegularFileStream(path, file, error)) return false;
     CrLfReader* reader = new (std::nothrow) CrLfReader{file};
     if (reader == nullptr) {
         std::fclose(file);
+        error = ENOMEM;
         return false;
     }
     cookie_io_functions_t functions = {readText, nullptr, nullptr, closeText};
     stream = ::fopencookie(reader, "r", functions);
-    if (stream == nullptr) closeText(reader);
-    return stream != nullptr;
+    if (stream == nullptr) {
+        error = errno != 0 ? errno : ENOMEM;
+        closeText(reader);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool openTextFile(const std::string& path, std::FILE*& stream, int& error)
+{
+    stream = nullptr;
+    // Only a regular file is read: a FIFO would block, a device never end.
+    std::FILE* file = nullptr;
+    if (!openRegularFileStream(path, file, error)) return false;
+    return wrapText(file, stream, error);
+}
+
+bool openTextFile(const std::string& path, std::FILE*& stream)
+{
+    int error = 0;
+    return openTextFile(path, stream, error);
+}
+
+bool openDescriptorFromStart(int descriptor, bool text, std::FILE*& stream, int& error)
+{
+    stream = nullptr;
+    error = 0;
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) {
+        error = errno;
+        ::close(descriptor);
+        return false;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        error = errno;
+        ::close(descriptor);
+        return false;
+    }
+    if (!text) {
+        stream = file;
+        return true;
+    }
+    return wrapText(file, stream, error);
 }

@@ -6,6 +6,8 @@
 #include "core/PathUtils.h"
 #include "core/U_SingletonStringStore.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 #include "platform/TempFile.h"
 
 std::string fullPath(const std::string& path)
@@ -89,15 +91,6 @@ std::string tempFileName(const std::string& directory)
     return fromProductEncoding(name);
 }
 
-std::FILE* openTempFile(const std::string& directory, std::string& name)
-{
-    std::string created;
-    std::FILE* file = nullptr;
-    name = openNewTempFile(toProductEncoding(directory), tempFilePrefix(), file, created) ? fromProductEncoding(created)
-                                                                                          : std::string();
-    return file;
-}
-
 std::string tempFileNameInTempDir()
 {
     return tempFileName(findTempDir());
@@ -106,8 +99,13 @@ std::string tempFileNameInTempDir()
 bool isUsableTempDir(const std::string& directory)
 {
     if (!fileExists(directory) || !isDirectory(directory)) return false;
-    const std::string probe = tempFileName(directory);
-    if (probe.empty()) return false;
-    deleteFile(toProductEncoding(probe));
+    int descriptor = -1;
+    int error = 0;
+    const std::string local = toProductEncoding(directory);
+    if (!openAnonymousTempFile(local, tempFilePrefix(), descriptor, error)) {
+        failOnResourceShortage(error, "create a temporary file in", local);
+        return false;
+    }
+    closeDescriptor(descriptor);
     return true;
 }

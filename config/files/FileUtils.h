@@ -2,7 +2,8 @@
 // Encoding-safe file utilities: the one place where file names cross from
 // the internal encoding (EUC) to the product encoding of the platform and
 // back. Every path taken and returned here is in the internal encoding and
-// uses '/' separators. None of these operations raises an error.
+// uses '/' separators. None of these operations raises an error, but for a
+// shortage of descriptors or memory where isUsableTempDir says so.
 
 #include <cstdio>
 #include <string>
@@ -51,15 +52,14 @@ bool isReadableFile(const std::string& path);
 // named "odl" + the process id + a unique suffix, and returns its name; the
 // caller owns the file and removes it. "" when no file can be created there.
 std::string tempFileName(const std::string& directory);
-// As tempFileName, but the new file stays open for writing ("w+b"), so that
-// it is written through the descriptor that created it. Null (and `name`
-// empty) when no file can be created there.
-std::FILE* openTempFile(const std::string& directory, std::string& name);
 // The prefix of temporary file names: "odl" and the process id.
 std::string tempFilePrefix();
 // tempFileName in the current product's temporary directory (findTempDir).
 // Raises what findTempDir raises.
 std::string tempFileNameInTempDir();
 // The directory exists, is a directory and a temporary file can be created
-// in it (the probe file is removed again).
+// in it. The probe file has no name (openAnonymousTempFile): nothing of it
+// is ever seen in the directory. Raises U_ResourceShortage when the probe
+// meets a shortage of descriptors or memory, which says nothing about the
+// directory.
 bool isUsableTempDir(const std::string& directory);

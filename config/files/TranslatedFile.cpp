@@ -12,6 +12,7 @@
 #include "encoding/JisConverters.h"
 #include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 #include "platform/TempFile.h"
 #include "platform/TextFile.h"
 
@@ -45,14 +46,14 @@ private:
     char m_buffer[8192];
 };
 
+// Opens `path` for reading, raw or in text mode; null when it cannot be
+// opened. A shortage of descriptors or memory raises U_ResourceShortage.
 std::FILE* openForReading(const std::string& path, bool raw)
 {
     std::FILE* stream = nullptr;
     int error = 0;
-    if (raw)
-        openRegularFileStream(path, stream, error);
-    else
-        openTextFile(path, stream);
+    const bool opened = raw ? openRegularFileStream(path, stream, error) : openTextFile(path, stream, error);
+    if (!opened) failOnResourceShortage(error, "open", path);
     return stream;
 }
 } // namespace
@@ -73,10 +74,15 @@ std::FILE* TranslatedFile::open(const char* path, bool raw)
 {
     if (m_kind == eceInvalid) throw QL_InvalidEncodingException();
     if (m_file != nullptr || m_temporary) close();
+    if (path == nullptr) return nullptr;
     // Only a regular file is read: a directory fails on the first read, a
     // FIFO would block the run and a device never end. The probe opens
     // without blocking; every open below refuses them as well.
-    if (path == nullptr || !regularFileOpens(path)) return nullptr;
+    int error = 0;
+    if (!regularFileOpens(path, error)) {
+        failOnResourceShortage(error, "open", path);
+        return nullptr;
+    }
 
     if (m_kind == eceNone || m_kind == eceEUC) {
         m_path = path;
@@ -87,84 +93,93 @@ std::FILE* TranslatedFile::open(const char* path, bool raw)
     return openTranslatedCopy(path, raw);
 }
 
+int TranslatedFile::createCopy(std::FILE*& writer)
+{
+    // The copy has no name: only this object reads it, through the
+    // descriptor that created it, and nothing of it is left in the
+    // directory however the run ends.
+    const std::string directory = toProductEncoding(m_temporaryDirectory);
+    int descriptor = -1;
+    int error = 0;
+    if (!openAnonymousTempCopy(directory, tempFilePrefix(), writer, descriptor, error)) {
+        failOnResourceShortage(error, "create a temporary file in", directory);
+        throw QL_TranslateFileOpenException(joinPath(m_temporaryDirectory, tempFilePrefix()));
+    }
+    return descriptor;
+}
+
+std::FILE* TranslatedFile::readCopy(int descriptor, bool raw)
+{
+    int error = 0;
+    if (!openDescriptorFromStart(descriptor, !raw, m_file, error)) {
+        failOnResourceShortage(error, "read a temporary file in", toProductEncoding(m_temporaryDirectory));
+        return nullptr;
+    }
+    m_temporary = true;
+    return m_file;
+}
+
 std::FILE* TranslatedFile::openTranslatedCopy(const char* path, bool raw)
 {
     FileSource source;
-    if (!source.open(CowString(path))) return nullptr;
+    if (!source.open(CowString(path))) {
+        failOnResourceShortage(source.openError(), "open", path);
+        return nullptr;
+    }
 
-    // The copy is created exclusively (mkstemp) and written through the
-    // descriptor that created it.
-    std::string copyName;
-    std::FILE* copy = openTempFile(m_temporaryDirectory, copyName);
-    if (copy == nullptr) throw QL_TranslateFileOpenException(joinPath(m_temporaryDirectory, tempFilePrefix()));
-    m_temporary = true;
-    m_path = toProductEncoding(copyName);
-
+    std::FILE* writer = nullptr;
+    const int descriptor = createCopy(writer);
     FileDestination destination;
-    destination.attach(copy);
+    destination.attach(writer);
     try {
         translateFileToEuc(*this, source, destination);
     } catch (...) {
         destination.close();
-        discardCopy();
+        closeDescriptor(descriptor);
         throw;
     }
     destination.close();
     source.close();
     if (!destination.good()) {
-        const std::string failed = m_path;
-        discardCopy();
-        throw QL_TranslateFileOpenException(failed);
+        closeDescriptor(descriptor);
+        throw QL_TranslateFileOpenException(joinPath(m_temporaryDirectory, tempFilePrefix()));
     }
-    m_file = openForReading(m_path, raw);
-    return m_file;
+    return readCopy(descriptor, raw);
 }
 
 std::FILE* TranslatedFile::openUtf8Copy(const char* path, bool raw)
 {
-    // The copy is created exclusively (mkstemp) and written through the
-    // descriptor that created it.
-    std::string copyName;
-    std::FILE* copy = openTempFile(m_temporaryDirectory, copyName);
-    if (copy == nullptr) throw QL_TranslateFileOpenException(joinPath(m_temporaryDirectory, tempFilePrefix()));
-    m_temporary = true;
-    m_path = toProductEncoding(copyName);
-
+    std::FILE* writer = nullptr;
+    const int descriptor = createCopy(writer);
     bool translated = false;
     try {
-        FileWriteBuffer buffer(copy);
+        FileWriteBuffer buffer(writer);
         std::ostream output(&buffer);
         translated = translateInputFile(output, productTranslationEncoding(), path, eceUTF);
         translated = output.flush().good() && translated;
     } catch (...) {
-        std::fclose(copy);
-        discardCopy();
+        std::fclose(writer);
+        closeDescriptor(descriptor);
         throw;
     }
-    translated = std::fclose(copy) == 0 && translated;
-    // An unreadable input or a missing codec leaves no copy behind.
+    translated = std::fclose(writer) == 0 && translated;
+    // An unreadable input or a missing codec leaves no copy.
     if (!translated) {
-        discardCopy();
+        closeDescriptor(descriptor);
         return nullptr;
     }
-    m_file = openForReading(m_path, raw);
-    return m_file;
-}
-
-void TranslatedFile::discardCopy()
-{
-    if (m_temporary && !m_path.empty()) deleteFile(m_path);
-    m_temporary = false;
-    m_path.clear();
+    return readCopy(descriptor, raw);
 }
 
 void TranslatedFile::close()
 {
+    // Closing a copy frees it: it has no name to remove.
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (m_temporary) discardCopy();
+    m_temporary = false;
+    m_path.clear();
 }
 
 void translateFileToEuc(TranslatedFile& file, Source& source, Destination& destination)
@@ -198,6 +213,13 @@ bool translateFile(const std::string& outputPath, EncodingKind outputKind, const
 bool translateInputFile(const C_Product* product, std::ostream& output, EncodingKind outputKind,
                         const std::string& inputPath, EncodingKind inputKind)
 {
+    // The probe tells a shortage of descriptors or memory, which raises,
+    // from a file that is missing or unreadable.
+    int error = 0;
+    if (!regularFileOpens(inputPath, error)) {
+        failOnResourceShortage(error, "open", inputPath);
+        return false;
+    }
     std::ifstream input(inputPath, std::ios::in | std::ios::binary);
     if (!input) return false;
     return translateStream(product, {&output, outputKind}, {&input, inputKind}, true);

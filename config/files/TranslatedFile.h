@@ -2,7 +2,10 @@
 // A text file opened for reading as a C stream whose contents are in the
 // internal encoding (EUC). A file in EUC or in no particular encoding is
 // opened in place; a file in Shift_JIS, a JIS kind or UTF-8 is translated
-// into a temporary copy, which is opened instead and removed on close.
+// into a temporary copy, which is opened instead. The copy has no name in
+// the temporary directory (only this object reads it, through its
+// descriptor): closing it frees it, and nothing of it is left behind however
+// the run ends.
 
 #include "config/product/C_Product.h"
 #include "encoding/EncodingKind.h"
@@ -31,22 +34,30 @@ public:
     // be translated (no codec, copy not written). Raises
     // QL_InvalidEncodingException for eceInvalid (and for a kind no
     // converter reads), QL_TranslateFileOpenException when the copy cannot
-    // be created, or, for Shift_JIS and JIS, not written.
+    // be created, or, for Shift_JIS and JIS, not written, and
+    // U_ResourceShortage when opening the file or its copy meets a shortage
+    // of descriptors or memory (no property of the file).
     std::FILE* open(const char* path, bool raw = false);
-    // Closes the file and removes the temporary copy, if any.
+    // Closes the file, which frees the temporary copy, if any.
     void close();
 
     EncodingKind encoding() const { return m_kind; }
-    // The path opened (the copy's path for a translated file); "" before open.
+    // The path opened; "" before open and for a translated file, whose
+    // copy has no name.
     const std::string& path() const { return m_path; }
-    // The path opened is a temporary copy.
+    // The file read is a temporary copy.
     bool isTemporary() const { return m_temporary; }
     std::FILE* file() const { return m_file; }
 
 private:
     std::FILE* openTranslatedCopy(const char* path, bool raw);
     std::FILE* openUtf8Copy(const char* path, bool raw);
-    void discardCopy();
+    // A new nameless copy in the temporary directory: its descriptor, with
+    // `writer` a stream to write it. Raises as open() says.
+    int createCopy(std::FILE*& writer);
+    // Opens the written copy from its start as the file read, taking over
+    // `descriptor`; null when that fails.
+    std::FILE* readCopy(int descriptor, bool raw);
 
     EncodingKind m_kind;
     std::FILE* m_file = nullptr;
@@ -63,7 +74,8 @@ void translateFileToEuc(TranslatedFile& file, Source& source, Destination& desti
 // outputPath (in outputKind); a byte-order mark at the start of the input
 // chooses its codec. Raises QL_TranslateFileOpenException when the output
 // cannot be created; false when the input cannot be read, a codec is
-// missing or the output cannot be written.
+// missing or the output cannot be written. A shortage of descriptors or
+// memory when opening the input raises U_ResourceShortage.
 bool translateFile(const C_Product* product, const std::string& outputPath, EncodingKind outputKind,
                    const std::string& inputPath, EncodingKind inputKind);
 bool translateFile(const std::string& outputPath, EncodingKind outputKind, const std::string& inputPath,

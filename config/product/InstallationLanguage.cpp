@@ -4,6 +4,7 @@
 #include "core/PathUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/ResourceShortage.h"
 
 #include <QLocale>
 #include <QString>
@@ -75,8 +76,16 @@ std::string installationLanguage(const C_Product& product)
     // The product's ".ini" file in its bin directory, then the same name in
     // the working directory; an empty value counts as none.
     const std::string iniName = pathAddExtension(productName(product), "ini");
-    std::string language = readIniString(pathJoin(productBinDir(product), iniName), "Japanese", "ODL_LANG", "");
-    if (language.empty()) language = readIniString(iniName, "Japanese", "ODL_LANG", "");
+    // Short of descriptors or memory, the file would read as missing and
+    // every file of the run be read in another encoding.
+    const std::string binIni = pathJoin(productBinDir(product), iniName);
+    int error = 0;
+    std::string language = readIniString(binIni, "Japanese", "ODL_LANG", "", error);
+    failOnResourceShortage(error, "open", binIni);
+    if (language.empty()) {
+        language = readIniString(iniName, "Japanese", "ODL_LANG", "", error);
+        failOnResourceShortage(error, "open", iniName);
+    }
     if (language.empty()) {
         const char* lang = getEnv("LANG");
         language = lang ? lang : "default";

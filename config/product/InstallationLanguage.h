@@ -17,7 +17,9 @@ extern const std::string codecNameUtf8;    // "UTF-8"
 // Key "ODL_LANG" of section "Japanese" of "<PRODUCT>.ini" in the product's
 // bin directory (then of that name alone), else LANG, else "default".
 // Computed once per process, or on every call when NO_LANG_CACHE is set.
-// Raises the missing-bin-directory configuration error of productBinDir.
+// Raises the missing-bin-directory configuration error of productBinDir, and
+// U_ResourceShortage when a ".ini" file cannot be opened for a shortage of
+// descriptors or memory.
 std::string installationLanguage(const C_Product& product);
 
 // The codec name of a language or locale name: from the locale table, else

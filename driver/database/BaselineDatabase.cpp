@@ -2,7 +2,10 @@
 
 #include "driver/log/DriverLog.h"
 #include "driver/database/OdlSqliteDriver.h"
+#include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStringList>
@@ -167,7 +170,18 @@ void BaselineDatabase::noteFailure(const QSqlError& error)
 
 void BaselineDatabase::fail(const char* format, const QSqlError& error, QString& line)
 {
-    line = QString::fromLatin1(format).arg(m_fileName, reasonOf(error));
+    QString reason = reasonOf(error);
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (numeric && code == 14) {  // SQLITE_CANTOPEN
+        // SQLite does not say why it could not open the file (or its
+        // journal): an open of our own tells a shortage of descriptors or
+        // memory, made while SQLite still holds what it had open.
+        int cause = 0;
+        if (!regularFileOpens(QFile::encodeName(m_fileName).toStdString(), cause) && isResourceShortage(cause))
+            reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(fileErrorText(cause).c_str()));
+    }
+    line = QString::fromLatin1(format).arg(m_fileName, reason);
 }
 
 bool BaselineDatabase::open(const QString& fileName, QString& failure)

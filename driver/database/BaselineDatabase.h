@@ -141,7 +141,9 @@ public:
     // nor created) and is kept for the process. Their failures are logged
     // and skip only what they concern; they never touch the run's
     // transaction.
-    // Opens the ".hoc" file at `path`; false when it does not open.
+    // Opens the ".hoc" file at `path`; false when it does not open. Raises
+    // U_ResourceShortage when it does not open for a shortage of
+    // descriptors or memory.
     bool openHoc(const QString& path);
     // Lets go of its statements and closes it.
     void closeHoc();
@@ -194,7 +196,8 @@ private:
     // makes the database broken (and logs it once).
     void noteFailure(const QSqlError& error);
     // Sets `line` to the line for standard error: `format` holds %1 for the
-    // file name and %2 for SQLite's reason.
+    // file name and %2 for SQLite's reason; a file SQLite could not open for
+    // a shortage of descriptors or memory adds the system's reason.
     void fail(const char* format, const QSqlError& error, QString& line);
     void finishStatements();
     // Lets every statement go, so that the connection can close.

@@ -5,10 +5,16 @@
 #include "driver/database/BaselineDatabase.h"
 
 #include "driver/log/DriverLog.h"
+#include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <cerrno>
+#include <string>
 
 namespace {
 
@@ -36,7 +42,18 @@ bool BaselineDatabase::openHoc(const QString& path)
 {
     m_hoc = hocConnection();
     m_hoc.setDatabaseName(path);
-    return m_hoc.isOpen() || m_hoc.open(QString(), QString::fromLatin1(hocPassword));
+    if (m_hoc.isOpen() || m_hoc.open(QString(), QString::fromLatin1(hocPassword)))
+        return true;
+    // A ".hoc" file passed over for a shortage of descriptors or memory
+    // would leave its rows out of a run that reports success. SQLite does not
+    // say why it could not open the file: an open of our own does.
+    const std::string local = QFile::encodeName(path).toStdString();
+    if (m_hoc.lastError().nativeErrorCode() == QLatin1String("7"))  // SQLITE_NOMEM
+        failOnResourceShortage(ENOMEM, "open", local);
+    int error = 0;
+    if (!regularFileOpens(local, error))
+        failOnResourceShortage(error, "open", local);
+    return false;
 }
 
 void BaselineDatabase::closeHoc()

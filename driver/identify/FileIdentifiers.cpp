@@ -5,6 +5,7 @@
 #include "driver/identify/IdentifierText.h"
 #include "driver/identify/MD5.h"
 #include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 
 #include <QFile>
 #include <QStringList>
@@ -198,6 +199,9 @@ bool FileIdentifiers::byDigest(const QString& path, QString& identifier)
     }
     closeDescriptor(descriptor);
     if (!read) {
+        // Short of descriptors or memory, the process cannot tell whether
+        // the file changed: the run ends rather than store it as unknown.
+        failOnResourceShortage(error, descriptor < 0 ? "open" : "read", local.toStdString());
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
         return false;
     }

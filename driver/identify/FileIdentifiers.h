@@ -29,7 +29,9 @@ public:
     // (the command failed, did not start or finish, printed nothing; the
     // file is missing or unreadable): logged when it was worked out, not
     // again from the cache. The caller treats that as "unknown", never as a
-    // change. Never throws for a tool's behaviour.
+    // change. Never throws for a tool's behaviour; a digest whose file
+    // cannot be opened or read for a shortage of descriptors or memory
+    // raises U_ResourceShortage (the run ends, nothing stored).
     bool identify(const QString& path, QString& identifier);
     // The identifier of the file at `path` worked out now, by the tag, the
     // command or the digest, without the cache: for a caller that keeps

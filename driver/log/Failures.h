@@ -40,6 +40,14 @@
 //   behaviour. What an operation raises (encoding conversions, the
 //   write-back's staging file, std::bad_alloc) its comment names; it leaves
 //   the run uncommitted.
+// - A shortage of the process's own resources (too many open files, no
+//   memory) met opening or reading a file the run needs is no failure of
+//   that file: taken as a missing or unreadable file, it would give a
+//   baseline that lacks the file's rows under a status of success. The
+//   operation that meets it raises U_ResourceShortage (core/), naming the
+//   file and the reason; the run catches it before its commit and ends as
+//   after a lost transaction: the line in the log and on standard error,
+//   status 18, nothing committed, no staged block applied.
 // - SedimarkDriver's entries to the identifiers and the diff tool keep the
 //   shape their callers know, as thin edges over the operation beneath:
 //   getIdent gives "", getFilePatch and generatePatch a null patch where

@@ -9,8 +9,11 @@
 #include "driver/run/IdentifierChange.h"
 #include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
+#include "platform/FileSystem.h"
+#include "platform/ResourceShortage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -48,6 +51,13 @@ std::vector<QString> HocMerge::findHocFiles(const std::set<QString>& directories
     std::set<QString> files;
     std::set<QString> lowered;
     for (const QString& directory : directories) {
+        // The listing says nothing when the directory cannot be read: a
+        // shortage of descriptors or memory would pass its ".hoc" files
+        // over unseen.
+        const std::string local = QFile::encodeName(directory).toStdString();
+        int error = 0;
+        if (!directoryOpens(local, error))
+            failOnResourceShortage(error, "list", local);
         const QFileInfoList entries = QDir(directory).entryInfoList(QStringList{QStringLiteral("*.hoc")});
         for (const QFileInfo& entry : entries) {
             const QString path = entry.absoluteFilePath();

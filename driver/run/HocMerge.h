@@ -30,7 +30,9 @@ public:
     // and tool failures are logged and skip only their file or row; a ".hoc"
     // file that does not open is passed over. One that loses the run's
     // transaction leaves the database broken(), and the merge stops at its
-    // next file or row. Never throws for a database's or a tool's behaviour.
+    // next file or row. Never throws for a database's or a tool's
+    // behaviour; a shortage of descriptors or memory met opening a file or
+    // directory it needs raises U_ResourceShortage (the run stores nothing).
     void merge(const std::set<QString>& directories);
 
     // An output directory (internal encoding) as the merge keeps it: a Qt
@@ -39,7 +41,9 @@ public:
     // The ".hoc" entries of the directories (files and subdirectories
     // alike), as absolute paths ordered by text; a path equal to one met
     // already but for the case of ASCII letters is left out, so two
-    // spellings of one path count once. A missing directory adds none.
+    // spellings of one path count once. A missing directory adds none; one
+    // that cannot be read for a shortage of descriptors or memory raises
+    // U_ResourceShortage.
     static std::vector<QString> findHocFiles(const std::set<QString>& directories);
     // The path a stored name stands for: a leading "$ROOTPATH" (with case)
     // replaced by `rootPath` (removed when the source path is empty).

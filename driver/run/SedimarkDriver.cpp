@@ -11,6 +11,7 @@
 #include "driver/log/Usage.h"
 #include "config/product/ProductEnvironment.h"
 #include "config/files/TempDirectory.h"
+#include "core/U_ResourceShortage.h"
 #include "platform/FatalSignals.h"
 #include "platform/ProcessLocale.h"
 
@@ -85,9 +86,14 @@ void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& fil
 
 int SedimarkDriver::endWithError(const QString& text)
 {
+    return endWithError(std::string(text.toLocal8Bit().constData()));
+}
+
+int SedimarkDriver::endWithError(const std::string& text)
+{
     closeLog();
     std::cout.flush();
-    std::cerr << text.toLocal8Bit().constData() << std::endl;
+    std::cerr << text << std::endl;
     return 18;
 }
 
@@ -131,18 +137,27 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     // The blocks of the write-back are staged during the imports and
     // applied only once the baseline holds the run.
     std::unique_ptr<SuppressionWriteBack> writeBack;
-    if (m_settings.hocMode) {
-        mergeHocBaselines(database, fileTable, files);
-    } else {
-        if (m_settings.updateErr) {
-            writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
-            writeBack->open(findTempDir());
+    try {
+        if (m_settings.hocMode) {
+            mergeHocBaselines(database, fileTable, files);
+        } else {
+            if (m_settings.updateErr) {
+                writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
+                writeBack->open(findTempDir());
+            }
+            const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
+            BaselineImport import(run, filenameReplacements);
+            importFiles(import, database, files, writeBack.get());
+            if (writeBack)
+                writeBack->finish();
         }
-        const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
-        BaselineImport import(run, filenameReplacements);
-        importFiles(import, database, files, writeBack.get());
-        if (writeBack)
-            writeBack->finish();
+    } catch (const U_ResourceShortage& shortage) {
+        // Short of descriptors or memory, the run cannot tell a missing
+        // file from one it could not open: it ends like a lost transaction,
+        // uncommitted (the database rolls back as it closes), with no
+        // staged block applied.
+        m_log.log((std::string("ERROR : ") + shortage.what()).c_str());
+        return endWithError(std::string(shortage.what()));
     }
 
     // A signal from here on would leave a committed baseline without its

@@ -51,7 +51,11 @@ public:
     // applied after the commit (one line per file on standard error). From
     // just before the commit on, the signals that would end the run are
     // held: a run that reached its commit applies every block. Errors of the
-    // staging leave as exceptions, uncommitted.
+    // staging leave as exceptions, uncommitted. A shortage of descriptors or
+    // memory met opening or reading a file the run needs (a diagnostics
+    // file, a file to digest, a ".hoc" file or its directory, the staging
+    // file) gives 18 with its one line on standard error (and in the log),
+    // uncommitted, no staged block applied.
     int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
     // Prints the usage text (banner first) to standard error.
     void usage();
@@ -88,6 +92,7 @@ private:
     void mergeHocBaselines(BaselineDatabase& database, FileTable& fileTable, const C_OrphanFileHandler& files);
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
+    int endWithError(const std::string& text);
 
     C_OrphanFileHandler orphanFiles;
     std::map<std::string, std::string> filenameReplacements;

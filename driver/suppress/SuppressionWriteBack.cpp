@@ -9,6 +9,7 @@
 #include "driver/log/DriverLog.h"
 #include "platform/FileRewrite.h"
 #include "platform/RegularFile.h"
+#include "platform/ResourceShortage.h"
 #include "platform/TempFile.h"
 
 #include "core/PathUtils.h"
@@ -71,8 +72,11 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
 {
     const std::string directory = toProductEncoding(temporaryDirectory);
     m_stagingDirectory = directory;
-    if (!openAnonymousTempFile(directory, "odlwb", m_staging))
+    int error = 0;
+    if (!openAnonymousTempFile(directory, "odlwb", m_staging, error)) {
+        failOnResourceShortage(error, "create a temporary file in", directory);
         throw M_BadFileOpenException(directory);
+    }
     m_writer.reset(new R_Writer(directory));
     if (!m_writer->openForAppendTo(m_staging))
         throw M_BadFileOpenException(directory);

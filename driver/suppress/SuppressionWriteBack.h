@@ -40,7 +40,9 @@ public:
     SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
 
     // Creates the staging file in `temporaryDirectory`. Raises
-    // M_BadFileOpenException naming the directory when it cannot.
+    // M_BadFileOpenException naming the directory when it cannot, or
+    // U_ResourceShortage when it cannot for a shortage of descriptors or
+    // memory.
     void open(const std::string& temporaryDirectory);
 
     // Starts the block of the diagnostics file `errFileName` (internal

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -61,7 +62,23 @@ protected:
     {
         return readFile(input("reference", "EUC-JP-MS", utf8));
     }
-    int tempFiles() const { return QDir(m_temp.path()).entryList(QDir::Files).size(); }
+    // Names in the temporary directory, hidden ones included.
+    int tempFiles() const
+    {
+        return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    }
+    // Descriptors of this process open on a file made in the temporary
+    // directory (named or not: the kernel still gives the directory).
+    int copiesOpen() const
+    {
+        int count = 0;
+        const std::string directory = QDir(m_temp.path()).canonicalPath().toStdString() + "/";
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget("/proc/self/fd/" + fd);
+            count += target.toStdString().rfind(directory, 0) == 0;
+        }
+        return count;
+    }
 
     CleanProductState m_state;
     QTemporaryDir m_bin;
@@ -101,18 +118,17 @@ TEST_F(EncenvTranslatedFileTest, EveryEncodingReadsAsEuc)
             std::FILE* stream = file.open(path.c_str(), raw);
             ASSERT_NE(stream, nullptr);
             EXPECT_EQ(file.isTemporary(), c.translated);
-            EXPECT_EQ(tempFiles(), c.translated ? 1 : 0);
-            if (c.translated) {
-                EXPECT_EQ(QFileInfo(QString::fromStdString(file.path())).absolutePath(), m_temp.path());
-                EXPECT_EQ(QFileInfo(QString::fromStdString(file.path())).fileName().left(3), "odl");
-            } else {
-                EXPECT_EQ(file.path(), path);
-            }
+            // A translated copy lies in the temporary directory without a
+            // name: nothing of it could be left there.
+            EXPECT_EQ(tempFiles(), 0);
+            EXPECT_EQ(copiesOpen(), c.translated ? 1 : 0);
+            EXPECT_EQ(file.path(), c.translated ? "" : path);
             // Text mode reads CR LF as LF, as the product's readers expect.
             EXPECT_EQ(readAll(stream), raw ? expected : withoutCr(expected));
             file.close();
             EXPECT_EQ(tempFiles(), 0);
-            EXPECT_EQ(file.path(), c.translated ? "" : path);
+            EXPECT_EQ(copiesOpen(), 0);
+            EXPECT_EQ(file.path(), "");
         }
     }
     // Files opened in place are left alone.
@@ -129,17 +145,20 @@ TEST_F(EncenvTranslatedFileTest, UtfForAProductWithoutEncodingStaysUtf8)
     EXPECT_EQ(readAll(stream), kKanaUtf8);  // the mark is gone
 }
 
-TEST_F(EncenvTranslatedFileTest, DestructorRemovesTheCopy)
+TEST_F(EncenvTranslatedFileTest, DestructorFreesTheCopy)
 {
-    const std::string path = input("sjis", "CP932", kKanaUtf8);
-    std::string copy;
-    {
-        TranslatedFile file(eceSJIS, m_temp.path().toStdString());
-        ASSERT_NE(file.open(path.c_str()), nullptr);
-        copy = file.path();
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(copy)));
+    for (const auto& [kind, iconvName] : {std::pair<EncodingKind, const char*>{eceSJIS, "CP932"}, {eceUTF, "UTF-8"}}) {
+        SCOPED_TRACE(iconvName);
+        const std::string path = input("copied", iconvName, kKanaUtf8);
+        {
+            TranslatedFile file(kind, m_temp.path().toStdString());
+            ASSERT_NE(file.open(path.c_str()), nullptr);
+            EXPECT_EQ(copiesOpen(), 1);
+            EXPECT_EQ(tempFiles(), 0);
+        }
+        EXPECT_EQ(copiesOpen(), 0);
+        EXPECT_EQ(tempFiles(), 0);
     }
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));
 }
 
 TEST_F(EncenvTranslatedFileTest, MissingInputsAndBadKinds)

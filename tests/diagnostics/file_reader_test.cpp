@@ -6,7 +6,9 @@
 #include "diagnostics/R_ReaderReferences.h"
 #include "diagnostics/U_LocationData.h"
 #include "diagnostics/U_MacroHistory.h"
+#include "core/U_ResourceShortage.h"
 #include "file_fixtures.h"
+#include "../platform/descriptor_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,27 @@ TEST(FileReaderTest, MissingFileGivesNothingAndPrintsNothing)
     U_RefPtr<M_InputTarn> input = readErrorFileAt(dir.file("a.c"), dir.file("missing.err"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(input.isSet());
+}
+
+// A process short of descriptors cannot tell whether the file is there: the
+// reader raises, naming the file, instead of giving "no diagnostics"; it
+// prints nothing else and keeps nothing open.
+TEST(FileReaderTest, AShortageOfDescriptorsRaisesInsteadOfGivingNothing)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    TempDir dir;
+    writeFile(dir.file("a.c.err"), header(0x9300) + appendedBlock());
+    for (const char* name : {"a.c", "missing.c"}) {
+        SCOPED_TRACE(name);
+        const int before = testsupport::DescriptorLimit::openDescriptors();
+        testing::internal::CaptureStderr();
+        const std::string text =
+            testsupport::shortageText<U_ResourceShortage>(0, [&] { readErrorFile(dir.file(name), dir.path()); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(text, "Cannot open '" + dir.file(name) + ".err': Too many open files - nothing was stored.");
+        EXPECT_EQ(testsupport::DescriptorLimit::openDescriptors(), before);
+    }
 }
 
 TEST(FileReaderTest, ReadErrorFileFindsTheFileInTheOutputDirectory)

@@ -7,6 +7,8 @@
 #include "driver/database/OdlSqliteDriver.h"
 
 #include "tests/driver/log_lines.h"
+#include "core/U_ResourceShortage.h"
+#include "../platform/descriptor_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,33 @@ TEST_F(Database, AfterALostTransactionEveryStatementFailsSilentlyAndTheCommitRep
     EXPECT_EQ(line.rfind(expected, 0), 0u) << line;
     EXPECT_GT(line.size(), expected.size());
     EXPECT_EQ(shell(file, "SELECT count(*) FROM RF_FileReg;"), "0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A ".hoc" file that does not open for a shortage of descriptors is no file
+// to pass over: the open raises, naming it. One that is no database still
+// opens as nothing (false).
+TEST_F(Database, AHocFileThatCannotBeOpenedForAShortageRaises)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    const QString hoc = dir.filePath("other.hoc");
+    {
+        BaselineDatabase database(log);
+        ASSERT_TRUE(database.open(hoc, failure));
+        ASSERT_TRUE(database.commitAndClose(failure));
+    }
+    BaselineDatabase database(log);
+    ASSERT_TRUE(database.open(file, failure));
+    ASSERT_TRUE(database.openHoc(hoc));
+    database.closeHoc();
+    const std::string text = testsupport::shortageText<U_ResourceShortage>(0, [&] { database.openHoc(hoc); });
+    EXPECT_EQ(text, "Cannot open '" + hoc.toStdString() + "': Too many open files - nothing was stored.");
+    EXPECT_FALSE(database.openHoc(dir.filePath("missing.hoc")));
+    database.closeHoc();
 }
 
 }  // namespace

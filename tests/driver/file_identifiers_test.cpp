@@ -1,6 +1,8 @@
 #include "driver/identify/FileIdentifiers.h"
 
 #include "FakeTools.h"
+#include "core/U_ResourceShortage.h"
+#include "../platform/descriptor_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,21 @@ TEST_F(FileIdentifiersTest, MissingOrUnreadableFileHasNoIdentifier)
     tools.write("missing.c", "int a;\n");
     EXPECT_EQ(identified(identifiers, missing), "<none>");
     EXPECT_EQ(capture.texts().size(), 2u);
+}
+
+// Short of descriptors, a digest cannot tell whether the file changed: it
+// raises, naming the file, instead of leaving it unknown, and logs nothing.
+TEST_F(FileIdentifiersTest, AShortageOfDescriptorsRaisesInsteadOfLeavingTheFileUnknown)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    FileIdentifiers identifiers(capture.log, kShortWait);
+    const QString file = tools.write("a.c", "int a;\n");
+    QString identifier;
+    const std::string text =
+        testsupport::shortageText<U_ResourceShortage>(0, [&] { identifiers.identify(file, identifier); });
+    EXPECT_EQ(text, "Cannot open '" + file.toStdString() + "': Too many open files - nothing was stored.");
+    EXPECT_EQ(capture.texts(), Lines{});
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Shortages of the process's own resources among the errors of file
+// operations: too many open files (EMFILE for the process, ENFILE for the
+// system) and no memory (ENOMEM). A file operation that fails with one of
+// them says nothing about the file.
+
+#include <string>
+
+// `error` (an errno value) is such a shortage.
+bool isResourceShortage(int error);
+
+// Raises U_ResourceShortage (core/U_ResourceShortage.h) for `action` on
+// `path` with the system's text for `error` when `error` is a shortage;
+// does nothing for any other error.
+void failOnResourceShortage(int error, const std::string& action, const std::string& path);

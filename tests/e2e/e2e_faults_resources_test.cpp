@@ -1,0 +1,372 @@
+// A process short of file descriptors cannot tell a missing file from one it
+// could not open: its run either stores everything or ends with status 18,
+// one line on standard error and nothing stored. And nothing of a run is
+// left in the temporary directory however it ends, kill -9 included: the
+// files it makes there never have a name.
+
+#include "e2e_faults.h"
+#include "../platform/descriptor_limit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+
+namespace e2e {
+namespace {
+
+class Resources : public Faults {
+protected:
+    void SetUp() override
+    {
+        Faults::SetUp();
+        temp = root + "/tmp";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(temp)));
+        // Shift_JIS as the product's encoding: the configuration file and
+        // the via file are read through translated copies.
+        writeFile(bin + "/KVCPP.ini", "[Japanese]\nODL_LANG=ja_JP.SJIS\n");
+    }
+
+    // The sources, named in a via file; the arguments of a run over them.
+    std::vector<std::string> viaRun(int files, const std::vector<std::string>& options = {})
+    {
+        sources = makeSources(files, 10);
+        std::string list;
+        for (const std::string& source : sources) list += source + "\n";
+        // Blank lines after the names: reading the file (and its translated
+        // copy) lasts long enough to be seen from outside.
+        list += std::string(std::size_t(padding), '\n');
+        via = work + "/sources.via";
+        writeFile(via, list);
+        errBefore.clear();
+        for (const std::string& source : sources) errBefore[source] = readFile(errOf(source));
+        std::vector<std::string> args = {"-op", out};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-via", via});
+        return args;
+    }
+
+    // The wrapper words: the temporary directory of the run, then a shell
+    // that allows `descriptors` open files (none: no limit).
+    std::vector<std::string> wrapper(int descriptors = 0)
+    {
+        std::vector<std::string> words = {"TMP=" + temp, "TMPDIR=" + temp};
+        if (descriptors > 0) {
+            const std::string script = root + "/descriptors.sh";
+            // Descriptors the test runner left open count for nothing.
+            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\nulimit -n " +
+                                  std::to_string(descriptors) + " || exit 99\nexec \"$@\"\n");
+            words.insert(words.end(), {"/bin/sh", script});
+        }
+        return words;
+    }
+
+    // The names in a directory, hidden ones included.
+    static QStringList namesIn(const std::string& directory)
+    {
+        return QDir(QString::fromStdString(directory))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // The names the output directory holds: the diagnostics files.
+    QStringList errNames() const
+    {
+        QStringList names;
+        for (const auto& entry : errBefore)
+            names << QString::fromStdString(errOf(entry.first).substr(out.size() + 1));
+        names.sort();
+        return names;
+    }
+
+    // Under the smallest limits the program may not even load.
+    static bool loaded(const RunResult& run)
+    {
+        return !(run.status == 127 && run.err.find("error while loading shared libraries") != std::string::npos);
+    }
+
+    // A run that stopped: status 18 and one line on standard error, which
+    // says why.
+    static void expectStopped(const RunResult& run)
+    {
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+    }
+
+    // Every diagnostics file holds `bytes`' bytes for its source.
+    void expectErrFiles(const std::map<std::string, std::string>& bytes)
+    {
+        for (const auto& [source, expected] : bytes) EXPECT_EQ(readFile(errOf(source)), expected) << source;
+    }
+
+    void restoreErrFiles()
+    {
+        for (const auto& [source, bytes] : errBefore) writeFile(errOf(source), bytes);
+    }
+
+    std::string temp, via;
+    // Blank lines at the end of the via file.
+    int padding = 0;
+    std::vector<std::string> sources;
+    std::map<std::string, std::string> errBefore;
+};
+
+// Under every limit from a handful of descriptors up, a run stores every
+// row or ends with status 18 and one line, storing nothing: never status 0
+// with a file unread. Once without a baseline (none may be left behind
+// holding anything), once over an existing one (kept byte for byte), with
+// the write-back on.
+TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    const std::vector<std::string> args = viaRun(40, {"-updateerr"});
+    std::vector<std::string> plain(args.begin(), args.end());
+    plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+
+    // The references: the complete runs without a limit.
+    const RunResult first = sedimarkVia(wrapper(), plain);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string firstDump = dump();
+    ASSERT_NE(firstDump.find("INSERT INTO DT_Suppression"), std::string::npos);
+    // The baseline the second runs start from: a few of the files.
+    QFile::remove(QString::fromStdString(database));
+    ASSERT_EQ(sedimarkVia(wrapper(), runArgs({sources[0], sources[1], sources[2]})).status, 0);
+    const std::string before = readFile(database);
+    const RunResult second = sedimarkVia(wrapper(), args);
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::string secondDump = dump();
+    ASSERT_NE(readFile(database), before);
+    std::map<std::string, std::string> errComplete;
+    for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+    restoreErrFiles();
+
+    int stopped = 0, completed = 0;
+    for (int descriptors : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 32, 64}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
+        // No baseline before the run.
+        QFile::remove(QString::fromStdString(database));
+        const RunResult fresh = sedimarkVia(wrapper(descriptors), plain);
+        if (!loaded(fresh))
+            continue;
+        if (fresh.status == 0) {
+            EXPECT_EQ(dump(), firstDump);
+        } else {
+            expectStopped(fresh);
+            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+            EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+        }
+        completed += fresh.status == 0;
+        stopped += fresh.status != 0;
+
+        // Over the baseline of the first run, writing back.
+        writeFile(database, before);
+        const RunResult over = sedimarkVia(wrapper(descriptors), args);
+        if (over.status == 0) {
+            EXPECT_EQ(dump(), secondDump);
+            expectErrFiles(errComplete);
+        } else if (readFile(database) == before) {
+            expectStopped(over);
+            expectErrFiles(errBefore);
+        } else {
+            // Stored: only the write-back after the commit may have failed,
+            // naming each file it left as it was.
+            EXPECT_EQ(over.status, 18);
+            EXPECT_EQ(dump(), secondDump);
+            std::istringstream lines(over.err);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_EQ(line.rfind("Cannot write error file '", 0), 0u) << line;
+            for (const std::string& source : sources) {
+                const std::string now = readFile(errOf(source));
+                EXPECT_TRUE(now == errBefore[source] || now == errComplete[source]) << source;
+            }
+        }
+        restoreErrFiles();
+        EXPECT_EQ(namesIn(temp), QStringList());
+    }
+    // The limits reach from runs that stop to runs that complete.
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(completed, 0);
+}
+
+// The merge mode under the same limits: the ".hoc" files, their directory
+// and the files re-identified are opened under it; a run stores all of the
+// merge or ends with status 18 and one line, the baseline as it was.
+TEST_F(Resources, FewFileDescriptorsEndAMergeOrLetItStoreEverything)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    // Digests (one stored file changed, so its rows move), or a fixed tag:
+    // then no file is read before the ".hoc" file is opened.
+    for (const std::vector<std::string>& ident : {std::vector<std::string>{}, {"-ident", "::v1"}}) {
+        SCOPED_TRACE(ident.empty() ? "digests" : "tag");
+        QFile::remove(QString::fromStdString(database));
+        std::vector<std::string> args = viaRun(12);
+        args.insert(args.begin(), ident.begin(), ident.end());
+        ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(database), QString::fromStdString(out + "/others.hoc")));
+        const std::vector<std::string> old = makeSources(4, 10, "old");
+        ASSERT_EQ(sedimarkVia(wrapper(), runArgs(old, ident)).status, 0);
+        writeFile(old[0], lines(25, "changed"));
+        const std::string before = readFile(database);
+        std::vector<std::string> merge = {"-po", "baseline::GenFromHoc", "-sdt", "diff %BF %BF", "-op", out, old[1]};
+        merge.insert(merge.begin(), ident.begin(), ident.end());
+        const RunResult complete = sedimarkVia(wrapper(), merge);
+        ASSERT_EQ(complete.status, 0) << complete.err;
+        const std::string merged = dump();
+        ASSERT_NE(readFile(database), before);
+
+        int stopped = 0, completed = 0;
+        for (int descriptors : {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 24, 64}) {
+            SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
+            writeFile(database, before);
+            const RunResult run = sedimarkVia(wrapper(descriptors), merge);
+            if (!loaded(run))
+                continue;
+            if (run.status == 0) {
+                EXPECT_EQ(dump(), merged);
+            } else {
+                expectStopped(run);
+                EXPECT_EQ(readFile(database), before);
+            }
+            completed += run.status == 0;
+            stopped += run.status != 0;
+            EXPECT_EQ(namesIn(temp), QStringList());
+        }
+        EXPECT_GT(stopped, 0);
+        EXPECT_GT(completed, 0);
+        QFile::remove(QString::fromStdString(out + "/others.hoc"));
+    }
+}
+
+// The moments a kill can fall on, each tied to the run's progress.
+enum class Moment { started, viaOpen, tempFileOpen, importing };
+
+class KilledEarly : public Resources, public ::testing::WithParamInterface<Moment> {
+protected:
+    // Whether a descriptor of process `pid` is open on a path that begins
+    // with `prefix`.
+    static bool holdsOpen(qint64 pid, const std::string& prefix)
+    {
+        const QString fds = QString("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const std::string target = QFile::symLinkTarget(fds + "/" + fd).toStdString();
+            if (target.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Starts the run, waits (at most 60 s) until the moment comes, then
+    // sends SIGKILL unless the run has ended. A moment that passed unseen
+    // (the run began its imports first) kills at once. True when the moment
+    // was seen.
+    bool killAt(Moment moment, const std::vector<std::string>& args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(work));
+        process.start("/usr/bin/env", command(args, wrapper()));
+        EXPECT_TRUE(process.waitForStarted(60000));
+        const qint64 pid = process.processId();
+        QElapsedTimer waited;
+        waited.start();
+        std::string log;
+        bool reached = moment == Moment::started;
+        while (!reached && process.state() == QProcess::Running) {
+            if (waited.elapsed() > 60000) {
+                ADD_FAILURE() << "the run neither reached the moment nor its imports";
+                break;
+            }
+            // The log is read as it comes: a full pipe would stall the run.
+            process.waitForReadyRead(1);
+            log += process.readAllStandardOutput().toStdString();
+            const bool importing = log.find("Reading in errfile") != std::string::npos;
+            if (moment == Moment::viaOpen)
+                reached = holdsOpen(pid, via);
+            else if (moment == Moment::tempFileOpen)
+                reached = holdsOpen(pid, temp + "/");
+            else
+                reached = importing;
+            if (importing)
+                break;
+        }
+        if (process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
+        return reached;
+    }
+};
+
+TEST_P(KilledEarly, LeavesNothingInTheTemporaryOrOutputDirectory)
+{
+    padding = 4 << 20;
+    const std::vector<std::string> args = viaRun(200, {"-updateerr", "-po", "baseline::log=-"});
+    int seen = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QFile::remove(QString::fromStdString(database));
+        QFile::remove(QString::fromStdString(database + "-journal"));
+        seen += killAt(GetParam(), args);
+        EXPECT_EQ(namesIn(temp), QStringList());
+        EXPECT_EQ(namesIn(out), errNames());
+        restoreErrFiles();
+    }
+    // However busy the machine, the moment was caught at least once.
+    EXPECT_GT(seen, 0);
+}
+
+std::string momentName(const ::testing::TestParamInfo<Moment>& info)
+{
+    static const char* const names[] = {"AsSoonAsItExists", "WhileItReadsTheViaFile", "WhileItHoldsATemporaryFile",
+                                        "WhenItImports"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledEarly,
+                         ::testing::Values(Moment::started, Moment::viaOpen, Moment::tempFileOpen, Moment::importing),
+                         momentName);
+
+// No file of a run ever has a name in the temporary directory, not even for
+// an instant (the window a kill could fall into): the directory probe, the
+// translated copies of the configuration and via files and the staging file
+// of the write-back are all made without one. Watched with inotify over a
+// whole run.
+TEST_F(Resources, NoFileOfARunIsEverNamedInTheTemporaryDirectory)
+{
+    // Where the file system cannot make unnamed files, a name for an
+    // instant is the best there is.
+    const int probe = ::open(temp.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no O_TMPFILE in " << temp << ": " << std::strerror(errno);
+    ::close(probe);
+
+    const std::vector<std::string> args = viaRun(20, {"-updateerr"});
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, temp.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const RunResult run = sedimarkVia(wrapper(), args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> named;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+            named.emplace_back(event->len > 0 ? event->name : "");
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(named, std::vector<std::string>());
+    // The run did read through its copies: every row is stored.
+    EXPECT_NE(dump().find("INSERT INTO DT_Suppression"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
