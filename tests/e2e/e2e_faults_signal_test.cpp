@@ -187,22 +187,29 @@ TEST_F(Signalled, SignalsWhileCommandsStartLeaveNoProcessAndCloseTheOutput)
     const std::string tool = root + "/ident.sh";
     writeFile(tool, "echo x >> '" + started + "'\nexec /bin/echo v1 \"$1\"\n");
     std::mt19937 random(20261213);
-    std::uniform_int_distribution<int> commands(1, 150);
-    for (int i = 0; i < 24; ++i) {
+    std::uniform_int_distribution<int> commands(1, 100);
+    // A little later than the count, so that the signal falls anywhere in
+    // the cycle of one command: its run, the reading of its output, the next
+    // start.
+    std::uniform_int_distribution<int> lateness(0, 3000);
+    for (int i = 0; i < 60; ++i) {
         const int signal = i % 3 == 2 ? SIGKILL : SIGTERM;
         const int after = commands(random);
-        SCOPED_TRACE(std::string(signal == SIGKILL ? "SIGKILL" : "SIGTERM") + " after " + std::to_string(after) +
-                     " commands");
+        const int late = lateness(random);
+        SCOPED_TRACE(std::string(signal == SIGKILL ? "SIGKILL" : "SIGTERM") + " " + std::to_string(late) +
+                     " us after " + std::to_string(after) + " commands");
         QFile::remove(QString::fromStdString(started));
         QFile::remove(QString::fromStdString(database));
         Started run = start(runArgs(sources, {"-ident", "sh " + tool + " %BF"}));
         ASSERT_TRUE(waitForBytes(started, 2L * after, run.pid));
+        std::this_thread::sleep_for(std::chrono::microseconds(late));
         ::kill(run.pid, signal);
         const Ended ended = finish(run);
-        EXPECT_TRUE(ended.endOfOutput) << "something still holds the run's output";
         expectCaught(ended, signal, "SIGTERM");
+        // A process left behind would fail every later round too.
+        ASSERT_TRUE(ended.endOfOutput) << "something still holds the run's output";
         const std::vector<std::string> left = leftAfter(root, 30);
-        EXPECT_TRUE(left.empty()) << left.front();
+        ASSERT_TRUE(left.empty()) << left.front();
     }
 }
 
@@ -254,9 +261,9 @@ TEST_F(Signalled, ASignalledRunTakesTheToolItWaitsForWithIt)
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (running(pid) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(running(pid)) << "the sleep " << pid << " outlived the run";
+        ASSERT_FALSE(running(pid)) << "the sleep " << pid << " outlived the run";
         const std::vector<std::string> left = leftAfter(root, 30);
-        EXPECT_TRUE(left.empty()) << left.front();
+        ASSERT_TRUE(left.empty()) << left.front();
     }
 }
 
