@@ -5,7 +5,9 @@
 // is still running after its end wait, or that writes more than the cap, is
 // killed and reaped, counts as failed, and its output is dropped, so that a
 // partial output is never taken for a whole one. The kill reaches the
-// child's whole process group: a script's own children end with it.
+// child's whole process group: a script's own children end with it. No
+// child outlives the run: a fatal signal ends its group, and the child
+// itself is killed when the run dies in any other way.
 
 #include <QByteArray>
 #include <QString>
@@ -36,8 +38,9 @@ public:
     // taken as it is when PATH does not hold it. Whether it started is known
     // after waitForStarted().
     void start(const QString& program, const QStringList& arguments);
-    // Waits for the start; false when the child could not be started (no
-    // such program, not executable, empty program name).
+    // Whether the child started (settled when start() returns); false when
+    // it could not be started (no such program, not executable, empty
+    // program name).
     bool waitForStarted();
     // Waits for the first bytes on standard output; false when none arrived
     // within the wait, the child ended without output, never started, or
