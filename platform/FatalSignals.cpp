@@ -1,5 +1,7 @@
 #include "platform/FatalSignals.h"
 
+#include "platform/ChildGroups.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -131,6 +133,9 @@ void reportFatalSignal(int signalNumber)
 
 void fatalSignalHandler(int signalNumber)
 {
+    // The children first: a tool must not outlive the run, whatever the
+    // report costs.
+    killRememberedChildGroups();
     reportFatalSignal(signalNumber);
     ::_exit(19);
 }
@@ -147,12 +152,4 @@ bool releaseTerminationSignals()
     sigset_t set;
     fillHeldSet(set);
     return ::sigprocmask(SIG_UNBLOCK, &set, nullptr) == 0;
-}
-
-void restoreDefaultSignalsForChild()
-{
-    for (int ignored : ignoredSignals) setAction(ignored, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }

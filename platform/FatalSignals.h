@@ -17,7 +17,8 @@ using FatalSignalHandler = void (*)(int signalNumber);
 // one; false when any does.
 bool installSignalHandlers(FatalSignalHandler handler);
 
-// The run frame's handler: reportFatalSignal, then ends the process with
+// The run frame's handler: kills every running child's process group
+// (platform/ChildGroups.h), reportFatalSignal, then ends the process with
 // status 19 without flushing or closing anything. Never returns.
 [[noreturn]] void fatalSignalHandler(int signalNumber);
 
@@ -36,8 +37,3 @@ void reportFatalSignal(int signalNumber);
 bool holdTerminationSignals();
 // Lets the held signals through again (a pending one is delivered now).
 bool releaseTerminationSignals();
-
-// For a child process between fork and exec: the ignored signals back to
-// their default action and no signal held, so the program it runs starts
-// as programs expect. Async-signal-safe.
-void restoreDefaultSignalsForChild();

@@ -1,52 +1,46 @@
 #include "driver/identify/ChildProcess.h"
 
-#include "platform/FatalSignals.h"
-#include "platform/ProcessGroup.h"
+#include "platform/SpawnedChild.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string localName(const QString& text)
+{
+    const QByteArray bytes = QFile::encodeName(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
-    : m_wait(waitMilliseconds), m_limit(outputLimit)
+    : m_wait(waitMilliseconds), m_limit(outputLimit), m_process(new SpawnedChild)
 {
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Qt reads the pipes inside its waits and signals each piece at once:
-    // taking the pieces here keeps the cap exact and Qt's buffers small.
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                     [this] { collect(QProcess::StandardOutput); });
-    QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                     [this] { collect(QProcess::StandardError); });
-    QObject::connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     [this](int code, QProcess::ExitStatus status) { onFinished(code, status); });
 }
 
-void ChildProcess::GroupProcess::setupChildProcess()
-{
-    becomeProcessGroupLeader();
-    // The tool starts with the signal actions programs expect: SIGPIPE ends
-    // it, as it would from a shell.
-    restoreDefaultSignalsForChild();
-}
-
-ChildProcess::~ChildProcess()
-{
-    QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
-    if (m_process.state() != QProcess::NotRunning) {
-        killProcessGroup(m_process.processId());
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
-}
+// The child's destructor kills and reaps one that still runs.
+ChildProcess::~ChildProcess() = default;
 
 void ChildProcess::start(const QString& program, const QStringList& arguments)
 {
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.start(program, arguments, QIODevice::ReadOnly);
+    std::vector<std::string> words;
+    words.reserve(static_cast<std::size_t>(arguments.size()));
+    for (const QString& argument : arguments)
+        words.push_back(localName(argument));
+    int error = 0;
+    m_started = m_process->start(localName(program), words, error);
 }
 
 bool ChildProcess::waitForStarted()
 {
-    if (!m_started && m_process.state() != QProcess::NotRunning)
-        m_started = m_process.waitForStarted(m_wait);
+    // The start is over when start() returns: the program runs or could
+    // not be run.
     return m_started;
 }
 
@@ -54,12 +48,11 @@ bool ChildProcess::waitForFirstOutput()
 {
     if (!m_started)
         return false;
-    QDeadlineTimer deadline(m_wait);
-    while (m_stdoutTotal == 0 && !m_tooLarge && m_process.state() == QProcess::Running) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || !m_process.waitForReadyRead(int(left)))
-            break;
-    }
+    // Without its output channel the child can send nothing more.
+    pump([this] {
+        return m_stdoutTotal > 0 || m_tooLarge || m_killed || m_finished ||
+               !m_process->channelOpen(SpawnedChild::Output);
+    });
     return m_stdoutTotal > 0 && !m_tooLarge;
 }
 
@@ -67,8 +60,8 @@ bool ChildProcess::waitForFinished()
 {
     if (!m_started || m_killed)
         return false;
-    if (!m_finished && !m_tooLarge && m_process.state() != QProcess::NotRunning)
-        m_process.waitForFinished(m_wait);
+    if (!m_finished && !m_tooLarge)
+        pump([this] { return m_finished || m_tooLarge; });
     if (m_tooLarge) {
         killAndReap();
         return false;
@@ -99,38 +92,63 @@ QByteArray ChildProcess::readStandardError()
     return bytes;
 }
 
-void ChildProcess::collect(QProcess::ProcessChannel channel)
+template <typename Done>
+bool ChildProcess::pump(Done done)
 {
-    const bool out = channel == QProcess::StandardOutput;
-    const QByteArray piece = out ? m_process.readAllStandardOutput() : m_process.readAllStandardError();
-    if (m_tooLarge || m_killed)
-        return;
-    std::int64_t& total = out ? m_stdoutTotal : m_stderrTotal;
-    total += piece.size();
-    if (total > m_limit) {
-        // More than we will ever use: stop the child now rather than keep
-        // reading until the wait runs out.
-        m_tooLarge = true;
-        m_stdout.clear();
-        m_stderr.clear();
-        killProcessGroup(m_process.processId());
-        m_process.kill();
-        return;
+    QDeadlineTimer deadline(m_wait);
+    while (!done()) {
+        if (!m_process->running())
+            return done();
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        const SpawnedChild::Events events = m_process->wait(left < 0 ? -1 : int(left));
+        for (int channel : {SpawnedChild::Output, SpawnedChild::Error})
+            if (events.readable[channel])
+                collect(channel);
+        if (events.ended && !m_tooLarge)
+            onEnded();
     }
-    (out ? m_stdout : m_stderr).append(piece);
+    return true;
 }
 
-void ChildProcess::onFinished(int exitCode, QProcess::ExitStatus status)
+void ChildProcess::collect(int channel)
 {
-    // Whatever is still in Qt's buffers belongs to the output.
-    collect(QProcess::StandardOutput);
-    collect(QProcess::StandardError);
+    const bool out = channel == SpawnedChild::Output;
+    std::int64_t& total = out ? m_stdoutTotal : m_stderrTotal;
+    char piece[64 * 1024];
+    while (!m_tooLarge) {
+        const long got = m_process->read(static_cast<SpawnedChild::Channel>(channel), piece, sizeof piece);
+        if (got <= 0)
+            return;
+        total += got;
+        if (total > m_limit) {
+            // More than we will ever use: stop the child now rather than keep
+            // reading until the wait runs out.
+            m_tooLarge = true;
+            m_stdout.clear();
+            m_stderr.clear();
+            m_process->killGroupAndReap();
+            return;
+        }
+        (out ? m_stdout : m_stderr).append(piece, int(got));
+    }
+}
+
+void ChildProcess::onEnded()
+{
+    // What the child wrote before its end belongs to its output.
+    collect(SpawnedChild::Output);
+    collect(SpawnedChild::Error);
     if (m_killed || m_tooLarge)
         return;
+    SpawnedChild::End end;
+    if (!m_process->reap(end))
+        return;
     m_finished = true;
-    m_endedBySignal = status == QProcess::CrashExit;
-    m_exitCode = exitCode;
-    if (status == QProcess::CrashExit && m_exitCode == 0)
+    m_endedBySignal = end.bySignal;
+    m_exitCode = end.code;
+    if (end.bySignal && m_exitCode == 0)
         m_exitCode = -1;
 }
 
@@ -140,10 +158,6 @@ void ChildProcess::killAndReap()
     m_finished = false;
     m_stdout.clear();
     m_stderr.clear();
-    if (m_process.state() != QProcess::NotRunning) {
-        killProcessGroup(m_process.processId());
-        m_process.kill();
-        // SIGKILL cannot be caught: the child ends at once and is reaped here.
-        m_process.waitForFinished(-1);
-    }
+    // SIGKILL cannot be caught: the child ends at once and is reaped here.
+    m_process->killGroupAndReap();
 }

@@ -5,15 +5,18 @@
 // is still running after its end wait, or that writes more than the cap, is
 // killed and reaped, counts as failed, and its output is dropped, so that a
 // partial output is never taken for a whole one. The kill reaches the
-// child's whole process group: a script's own children end with it.
+// child's whole process group: a script's own children end with it. No
+// child outlives the run: a fatal signal ends its group, and the child
+// itself is killed when the run dies in any other way.
 
 #include <QByteArray>
-#include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+
+class SpawnedChild;
 
 class ChildProcess {
 public:
@@ -31,10 +34,13 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `program` with `arguments` (no shell, no splitting), standard
-    // input closed. Whether it started is known after waitForStarted().
+    // input closed. A program name without '/' is looked for in PATH, and
+    // taken as it is when PATH does not hold it. Whether it started is known
+    // after waitForStarted().
     void start(const QString& program, const QStringList& arguments);
-    // Waits for the start; false when the child could not be started (no
-    // such program, not executable, empty program name).
+    // Whether the child started (settled when start() returns); false when
+    // it could not be started (no such program, not executable, empty
+    // program name).
     bool waitForStarted();
     // Waits for the first bytes on standard output; false when none arrived
     // within the wait, the child ended without output, never started, or
@@ -69,20 +75,19 @@ public:
     QByteArray readStandardError();
 
 private:
-    // The child leads a process group of its own, so that a kill reaches
-    // whatever it started too.
-    class GroupProcess : public QProcess {
-    protected:
-        void setupChildProcess() override;
-    };
-
-    void collect(QProcess::ProcessChannel channel);
-    void onFinished(int exitCode, QProcess::ExitStatus status);
+    // Reads the child's output and watches for its end until `done` holds
+    // or the wait runs out; true when `done` holds.
+    template <typename Done>
+    bool pump(Done done);
+    void collect(int channel);
+    void onEnded();
     void killAndReap();
 
     int m_wait;
     std::int64_t m_limit;
-    GroupProcess m_process;
+    // The running child (it leads a process group of its own, so that a
+    // kill reaches whatever it started too).
+    std::unique_ptr<SpawnedChild> m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;
     std::int64_t m_stdoutTotal = 0;

@@ -4,6 +4,13 @@
 // wait (30 s there) is shorter. Not installed, not a user's option.
 
 #include "driver/run/SedimarkDriver.h"
+#include "platform/FatalSignals.h"
+
+// As in the shipped program: the handlers before any of the program's code.
+__attribute__((constructor(101))) static void installFatalSignalHandlersFirst()
+{
+    installSignalHandlers(fatalSignalHandler);
+}
 
 int main(int argc, char** argv)
 {

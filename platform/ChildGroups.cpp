@@ -1,0 +1,58 @@
+#include "platform/ChildGroups.h"
+
+#include <atomic>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// Zero is a free slot. A run waits for each child before it starts the
+// next, so a few slots are plenty.
+constexpr int kSlots = 32;
+std::atomic<int> groups[kSlots];
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");
+
+} // namespace
+
+bool rememberChildGroup(int leader)
+{
+    if (leader <= 0)
+        return false;
+    for (std::atomic<int>& slot : groups) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, leader))
+            return true;
+    }
+    return false;
+}
+
+void forgetChildGroup(int leader)
+{
+    if (leader <= 0)
+        return;
+    for (std::atomic<int>& slot : groups) {
+        int held = leader;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
+    }
+}
+
+bool childGroupRemembered(int leader)
+{
+    if (leader <= 0)
+        return false;
+    for (const std::atomic<int>& slot : groups)
+        if (slot.load() == leader)
+            return true;
+    return false;
+}
+
+void killRememberedChildGroups()
+{
+    for (const std::atomic<int>& slot : groups) {
+        const int leader = slot.load();
+        if (leader > 0)
+            ::kill(-static_cast<pid_t>(leader), SIGKILL);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The process groups of the child processes that are running now, kept so
+// that a fatal signal can end them before this process ends: a tool must
+// not outlive the run that started it. A fixed table of atomics, readable
+// from a signal handler.
+
+// Records the group `leader` leads. False when the table is full (the
+// group then is not ended by a fatal signal; a run has one child at a time)
+// or `leader` is not a process id.
+bool rememberChildGroup(int leader);
+
+// Forgets the group `leader` leads; nothing when it is not recorded.
+void forgetChildGroup(int leader);
+
+// Whether the group `leader` leads is recorded.
+bool childGroupRemembered(int leader);
+
+// Sends SIGKILL to every recorded group. Async-signal-safe: only atomic
+// loads and kill(2).
+void killRememberedChildGroups();

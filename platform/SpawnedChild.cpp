@@ -1,0 +1,346 @@
+#include "platform/SpawnedChild.h"
+
+#include "platform/ChildGroups.h"
+#include "platform/ProgramLookup.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Everything the child needs, made ready by this process: between its start
+// and the exec the child shares this process's memory, so it may not
+// allocate, take a lock or run a handler of ours.
+struct ChildPlan {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int input = -1;   // each above 2, so that placing one never overwrites another
+    int output = -1;
+    int error = -1;
+    long parent = 0;
+    int resetSignals[_NSIG] = {};
+    int resetCount = 0;
+    volatile int failure = 0;  // the errno of the step that failed, set by the child
+};
+
+// The kernel's sigaction record with every field zero means the default
+// action, no flags and an empty mask on every architecture; this is larger
+// than any of them.
+struct DefaultKernelAction {
+    unsigned long words[8] = {};
+};
+
+// The kernel's signal set: _NSIG bits.
+constexpr long kKernelSigsetBytes = _NSIG / 8;
+
+constexpr std::size_t kChildStack = 64 * 1024;
+
+// The child, on a stack of its own, until the exec. Only raw system calls
+// (no C library wrapper that a sanitizer intercepts, nothing that could run
+// a handler of this process, which stays held until the mask is emptied);
+// the sanitizers stay out of it because it runs beside the parent's frames.
+__attribute__((no_sanitize("address", "undefined"))) int runChild(void* argument)
+{
+    ChildPlan* plan = static_cast<ChildPlan*>(argument);
+    ::syscall(SYS_setpgid, 0, 0);
+    // A child whose parent dies ends too; a parent that died before this
+    // line is no longer the one that started it.
+    ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (::syscall(SYS_getppid) != plan->parent)
+        ::syscall(SYS_exit, 127);
+    // Caught signals to the default action before any is let through.
+    const DefaultKernelAction defaults;
+    for (int i = 0; i < plan->resetCount; ++i)
+        ::syscall(SYS_rt_sigaction, plan->resetSignals[i], &defaults, nullptr, kKernelSigsetBytes);
+    if (::syscall(SYS_dup3, plan->input, 0, 0) < 0 || ::syscall(SYS_dup3, plan->output, 1, 0) < 0 ||
+        ::syscall(SYS_dup3, plan->error, 2, 0) < 0) {
+        plan->failure = errno;
+        ::syscall(SYS_exit, 127);
+    }
+    const unsigned long noSignals[2] = {0, 0};
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, noSignals, nullptr, kKernelSigsetBytes);
+    ::syscall(SYS_execve, plan->path, plan->argv, plan->envp);
+    plan->failure = errno;
+    ::syscall(SYS_exit, 127);
+    return 127;
+}
+
+// `fd` moved above the standard descriptors (closed and -1 when that fails).
+int aboveStandard(int fd)
+{
+    if (fd < 0 || fd > 2)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+}
+
+void closeDescriptor(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The descriptors of one start; those not handed on are closed.
+struct StartDescriptors {
+    int input = -1;
+    int output[2] = {-1, -1};
+    int error[2] = {-1, -1};
+
+    ~StartDescriptors()
+    {
+        closeDescriptor(input);
+        for (int* pipe : {output, error}) {
+            closeDescriptor(pipe[0]);
+            closeDescriptor(pipe[1]);
+        }
+    }
+
+    // False with errno set when any could not be made.
+    bool open()
+    {
+        input = aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (input < 0)
+            return false;
+        for (int* pipe : {output, error}) {
+            if (::pipe2(pipe, O_CLOEXEC) != 0)
+                return false;
+            pipe[0] = aboveStandard(pipe[0]);
+            pipe[1] = aboveStandard(pipe[1]);
+            if (pipe[0] < 0 || pipe[1] < 0)
+                return false;
+        }
+        return true;
+    }
+};
+
+// The signals the child sets to their default action: those this process
+// catches (their handlers must never run in the child) and the two it
+// ignores for itself.
+void signalsToReset(ChildPlan& plan)
+{
+    for (int n = 1; n < _NSIG; ++n) {
+        if (n == SIGKILL || n == SIGSTOP)
+            continue;
+        struct sigaction current {};
+        if (::sigaction(n, nullptr, &current) != 0)
+            continue;
+        const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        const bool ownIgnored = current.sa_handler == SIG_IGN && (n == SIGPIPE || n == SIGXFSZ);
+        if (caught || ownIgnored)
+            plan.resetSignals[plan.resetCount++] = n;
+    }
+}
+
+void reapBlocking(int pid, int& status)
+{
+    status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+SpawnedChild::~SpawnedChild()
+{
+    killGroupAndReap();
+    closeChannel(Output);
+    closeChannel(Error);
+}
+
+bool SpawnedChild::start(const std::string& program, const std::vector<std::string>& arguments, int& error)
+{
+    error = 0;
+    if (m_pid > 0 || m_pidfd >= 0 || m_pipe[Output] >= 0 || m_pipe[Error] >= 0) {
+        error = EBUSY;
+        return false;
+    }
+    const std::string path = programToRun(program);
+    if (path.empty()) {
+        error = ENOENT;
+        return false;
+    }
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    StartDescriptors descriptors;
+    if (!descriptors.open()) {
+        error = errno;
+        return false;
+    }
+    ChildPlan plan;
+    plan.path = path.c_str();
+    plan.argv = argv.data();
+    plan.envp = environ;
+    plan.input = descriptors.input;
+    plan.output = descriptors.output[1];
+    plan.error = descriptors.error[1];
+    plan.parent = ::getpid();
+    signalsToReset(plan);
+
+    void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        error = errno;
+        return false;
+    }
+    // Every signal waits until the child runs its program and its group is
+    // remembered: a fatal handler then finds the group, and none runs half
+    // way through the start.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &previous);
+    // The parent sleeps until the child has run its program or ended.
+    const int pid = ::clone(runChild, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    int failure = pid < 0 ? errno : plan.failure;
+    int pidfd = -1;
+    if (pid > 0 && failure == 0) {
+        pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd < 0) {
+            failure = errno;
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
+    }
+    if (pid > 0 && failure != 0) {
+        int status = 0;
+        reapBlocking(pid, status);
+    }
+    if (failure == 0)
+        rememberChildGroup(pid);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    ::munmap(stack, kChildStack);
+    if (failure != 0) {
+        error = failure;
+        return false;
+    }
+
+    m_pid = pid;
+    m_pidfd = pidfd;
+    for (Channel channel : {Output, Error}) {
+        int (&pipe)[2] = channel == Output ? descriptors.output : descriptors.error;
+        m_pipe[channel] = pipe[0];
+        pipe[0] = -1;
+        ::fcntl(m_pipe[channel], F_SETFL, ::fcntl(m_pipe[channel], F_GETFL) | O_NONBLOCK);
+    }
+    return true;
+}
+
+SpawnedChild::Events SpawnedChild::wait(int milliseconds)
+{
+    Events events;
+    struct pollfd watched[3];
+    int what[3];
+    nfds_t count = 0;
+    for (Channel channel : {Output, Error}) {
+        if (m_pipe[channel] >= 0) {
+            watched[count] = {m_pipe[channel], POLLIN, 0};
+            what[count++] = channel;
+        }
+    }
+    if (m_pidfd >= 0) {
+        watched[count] = {m_pidfd, POLLIN, 0};
+        what[count++] = -1;
+    }
+    if (count == 0 || ::poll(watched, count, milliseconds) <= 0)
+        return events;
+    for (nfds_t i = 0; i < count; ++i) {
+        if (watched[i].revents == 0)
+            continue;
+        if (what[i] < 0)
+            events.ended = true;
+        else
+            events.readable[what[i]] = true;
+    }
+    return events;
+}
+
+long SpawnedChild::read(Channel channel, char* buffer, unsigned long size)
+{
+    if (m_pipe[channel] < 0)
+        return 0;
+    const ssize_t got = ::read(m_pipe[channel], buffer, size);
+    if (got > 0)
+        return static_cast<long>(got);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return -1;
+    closeChannel(channel);
+    return 0;
+}
+
+bool SpawnedChild::reap(End& end)
+{
+    if (m_pid <= 0)
+        return false;
+    siginfo_t info {};
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        if (errno != ECHILD)
+            return false;
+        // Reaped by someone else (SIGCHLD ignored by whoever started this
+        // process): ended, but how is unknown, so never a clean end.
+        forgetChildGroup(m_pid);
+        finishReap(-1, &end);
+        return true;
+    }
+    if (info.si_pid == 0)
+        return false;
+    // The ended leader keeps its group's number taken until it is reaped.
+    forgetChildGroup(m_pid);
+    int status = 0;
+    reapBlocking(m_pid, status);
+    finishReap(status, &end);
+    return true;
+}
+
+void SpawnedChild::killGroupAndReap()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(-m_pid, SIGKILL);
+    // Also when it could not lead a group of its own.
+    ::kill(m_pid, SIGKILL);
+    forgetChildGroup(m_pid);
+    int status = 0;
+    reapBlocking(m_pid, status);
+    finishReap(status, nullptr);
+    closeChannel(Output);
+    closeChannel(Error);
+}
+
+void SpawnedChild::finishReap(int status, End* end)
+{
+    if (end) {
+        if (status == -1) {
+            end->bySignal = true;
+            end->code = -1;
+        } else if (WIFSIGNALED(status)) {
+            end->bySignal = true;
+            end->code = WTERMSIG(status);
+        } else {
+            end->bySignal = false;
+            end->code = WEXITSTATUS(status);
+        }
+    }
+    m_pid = -1;
+    closeDescriptor(m_pidfd);
+}
+
+void SpawnedChild::closeChannel(Channel channel)
+{
+    closeDescriptor(m_pipe[channel]);
+}
