@@ -1,5 +1,6 @@
 #include "driver/identify/ChildProcess.h"
 
+#include "platform/ResourceShortage.h"
 #include "platform/SpawnedChild.h"
 
 #include <QDeadlineTimer>
@@ -35,6 +36,11 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
         words.push_back(localName(argument));
     int error = 0;
     m_started = m_process->start(localName(program), words, error);
+    // No descriptor for the pipes, no memory for the child: the run, not
+    // the tool, is short, and a tool taken as failed would be a wrong
+    // answer (a file unidentified, rows not carried).
+    if (!m_started)
+        failOnResourceShortage(error, "start", localName(program));
 }
 
 bool ChildProcess::waitForStarted()

@@ -36,7 +36,8 @@ public:
     // Starts `program` with `arguments` (no shell, no splitting), standard
     // input closed. A program name without '/' is looked for in PATH, and
     // taken as it is when PATH does not hold it. Whether it started is known
-    // after waitForStarted().
+    // after waitForStarted(). Raises U_ResourceShortage when the process has
+    // no descriptor or memory left to start a child.
     void start(const QString& program, const QStringList& arguments);
     // Whether the child started (settled when start() returns); false when
     // it could not be started (no such program, not executable, empty

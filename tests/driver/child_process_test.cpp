@@ -1,6 +1,8 @@
 #include "driver/identify/ChildProcess.h"
 
 #include "FakeTools.h"
+#include "../platform/descriptor_limit.h"
+#include "core/U_ResourceShortage.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,28 @@ TEST_F(ChildProcessTest, ProgramsThatCannotStart)
         EXPECT_FALSE(child.started());
         EXPECT_FALSE(child.finished());
     }
+}
+
+// Without descriptors for its pipes the process, not the tool, is short:
+// that is no failed tool (which the run would take as a file it cannot
+// identify) but a failure of the run.
+TEST_F(ChildProcessTest, NoDescriptorsToStartRaisesAShortage)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "a sanitizer needs descriptors of its own";
+    const QString tool = tools.script("hello", "echo hi\n");
+    const int before = testsupport::DescriptorLimit::openDescriptors();
+    const std::string text = testsupport::shortageText<U_ResourceShortage>(2, [&] {
+        ChildProcess child(kShortWait);
+        child.start(tool, {});
+    });
+    EXPECT_NE(text.find("Cannot start '" + tool.toStdString() + "': Too many open files"), std::string::npos) << text;
+    EXPECT_EQ(testsupport::DescriptorLimit::openDescriptors(), before);
+
+    ChildProcess child(kShortWait);
+    child.start(tool, {});
+    EXPECT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.readStandardOutput(), "hi\n");
 }
 
 TEST_F(ChildProcessTest, ChildEndedBySignalHasNonZeroExitCode)
