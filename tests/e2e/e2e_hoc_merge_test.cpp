@@ -326,6 +326,46 @@ TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
     EXPECT_EQ(sql(rowsQuery), "");
 }
 
+// The stored files are walked in the order of their names as stored, code
+// unit by code unit ("B.h" before "a.h"), and so are a ".hoc" file's names:
+// the log lines, the diff tool's calls and the moved rows follow it.
+TEST_F(HocMerge, FilesAreTakenInTheOrderOfTheirNamesAsStored)
+{
+    for (const char* name : {"a.h", "B.h", "c.h"}) writeFile(src + "/" + name, lines(4, name));
+    writeFile(src + "/B.c", lines(2));
+    // Every stored file changed; the tool records its calls and reports no
+    // difference, so each file's rows are written again at their lines.
+    const std::string calls = root + "/calls.txt";
+    writeScript(root + "/record.sh", "echo \"$1\" >>" + calls + "\nexit 0\n");
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.h', 'old-a', 0);"
+                           "INSERT INTO RF_FileReg VALUES(2, '$ROOTPATH/c.h', 'old-c', 0);"
+                           "INSERT INTO RF_FileReg VALUES(3, '$ROOTPATH/B.h', 'old-B', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 1, 2, 1, 10, 1);"
+                           "INSERT INTO DT_Suppression VALUES(2, 0, 3, 1, 30, 1);"
+                           "INSERT INTO DT_Suppression VALUES(3, 1, 4, 1, 20, 1);");
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                    "INSERT INTO RF_FileReg VALUES(2, '" + src + "/B.c', 'y', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 50, 1);"
+                                    "INSERT INTO DT_Suppression VALUES(2, 0, 2, 1, 60, 1);");
+
+    const RunResult run = merge({"-sop", src, "-sdt", root + "/record.sh %BF"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(logTextsStartingWith(run.out, "WARNING: Idents are different"),
+              (std::vector<std::string>{"WARNING: Idents are different :  old-B != " + md5sum(src + "/B.h"),
+                                        "WARNING: Idents are different :  old-a != " + md5sum(src + "/a.h"),
+                                        "WARNING: Idents are different :  old-c != " + md5sum(src + "/c.h")}));
+    EXPECT_EQ(logTextsStartingWith(run.out, "adding file to filetable"),
+              (std::vector<std::string>{"adding file to filetable :  " + src + "/B.c",
+                                        "adding file to filetable :  " + source}));
+    EXPECT_EQ(readFile(calls), src + "/B.h\n" + src + "/a.h\n" + src + "/c.h\n");
+    // Rows in the order they were written: the moved rows file by file,
+    // then the .hoc's.
+    EXPECT_EQ(sql("SELECT FR_Name, SP_Line, SP_Message FROM DT_Suppression JOIN RF_FileReg ON SP_FileReg = "
+                  "FR_Primary ORDER BY DT_Suppression.rowid;"),
+              "$ROOTPATH/B.h|4|20\n$ROOTPATH/a.h|2|10\n$ROOTPATH/c.h|3|30\n"
+              "$ROOTPATH/B.c|2|60\n$ROOTPATH/a.c|1|50\n");
+}
+
 // A stored file whose identifier changed, under three diff tools. The old
 // file had 20 lines; lines 5 and 6 are gone from the new one.
 struct MoveCase {
