@@ -158,14 +158,12 @@ void HocMerge::mergeHocFile(const QString& path)
             continue;
         if (!m_run.database.startHocRows(hocFile.number))
             continue;
+        // The file's rows are read whole, then written.
+        m_rows.clear();
         HocRow row;
-        while (m_run.database.nextHocRow(row)) {
-            if (!m_run.database.mergeRow(entry.number, row.state, row.line, row.column, row.message) &&
-                m_run.database.broken()) {
-                m_run.database.finishHocRows();
-                break;
-            }
-        }
+        while (m_run.database.nextHocRow(row)) m_rows.push_back(row);
+        if (!m_run.database.mergeRows(entry.number, m_rows))
+            break;
     }
 }
 
