@@ -238,6 +238,8 @@ private:
     QSqlDatabase m_hoc;
     SqliteStatement m_hocRows;
     bool m_hocRowsFirst = false;
+    // The open ".hoc" file is read in one transaction.
+    bool m_hocRead = false;
     // The baseline has triggers: every insert runs, also one it would ignore.
     bool m_hasTriggers = false;
 };

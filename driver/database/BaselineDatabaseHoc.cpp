@@ -36,13 +36,22 @@ bool BaselineDatabase::openHoc(const QString& path)
 {
     m_hoc = hocConnection();
     m_hoc.setDatabaseName(path);
-    return m_hoc.isOpen() || m_hoc.open(QString(), QString::fromLatin1(hocPassword));
+    if (!m_hoc.isOpen() && !m_hoc.open(QString(), QString::fromLatin1(hocPassword)))
+        return false;
+    // One read of the whole file: its lock is taken once, not again (with
+    // the checks of the file that come with it) for every file's rows.
+    // Without it each select takes its own.
+    m_hocRead = m_hoc.transaction();
+    return true;
 }
 
 void BaselineDatabase::closeHoc()
 {
     // Let go of the statement before the connection closes.
     m_hocRows.release();
+    if (m_hocRead)
+        m_hoc.rollback();
+    m_hocRead = false;
     m_hoc.close();
     m_hoc = QSqlDatabase();
 }
