@@ -65,7 +65,8 @@ const char* const mergeInsert =
 // The merge insert of a group of rows: the sizes of the groups a file's rows
 // are written in, largest first (a file of n rows takes at most one group of
 // each size below 64, and a last row on its own).
-const int mergeGroupSizes[] = {64, 32, 16, 8, 4, 2};
+const int largestMergeGroup = 64;
+const int mergeGroupSizes[] = {largestMergeGroup, 32, 16, 8, 4, 2};
 
 std::string mergeGroupText(int rows)
 {
@@ -609,7 +610,7 @@ bool BaselineDatabase::mergeGroup(int kind, qint64 file, const HocRow* rows)
         m_mergeGroupsRefused = true;
         return false;
     }
-    std::int64_t values[5 * 64];
+    std::int64_t values[5 * largestMergeGroup];
     for (int i = 0; i < size; ++i) {
         std::int64_t* row = values + 5 * i;
         row[0] = file;
