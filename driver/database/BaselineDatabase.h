@@ -162,8 +162,6 @@ public:
     // The next of those rows; false at their end or at a failure (one on
     // the first row is logged).
     bool nextHocRow(HocRow& row);
-    // Ends those rows early.
-    void finishHocRows();
 
     // The changes of one file are made under a savepoint inside the run's
     // transaction, so that a statement SQLite refuses (a trigger, a

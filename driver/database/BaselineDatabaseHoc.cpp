@@ -105,8 +105,3 @@ bool BaselineDatabase::nextHocRow(HocRow& row)
     row.message = m_hocRows.qtIntAt(4);
     return true;
 }
-
-void BaselineDatabase::finishHocRows()
-{
-    m_hocRows.finish();
-}
