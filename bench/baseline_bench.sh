@@ -14,6 +14,8 @@
 #   second run, unchanged tree  <= 1.1 x the floor (-sop: every file is
 #                                  identified again)
 #   merge of the .hoc           <= 1.3 x its floor
+#   merge of 4 partial .hoc     <= 1.2 x its floor, and its log
+#   files                          (-po baseline::log=<file>) adding <= 10%
 #   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
 #                                  from 1,000 to 10,000 files
 #   first baseline with the     <= 1.35 x the first baseline without it, peak
@@ -21,6 +23,9 @@
 #                                  are put back after each such run)
 # Each time is the median of ROUNDS rounds (default 5), page cache warm.
 # Usage: bench/baseline_bench.sh [source files, default 10000]
+#        ONLY=merge4 bench/baseline_bench.sh [source files]: the merge of the
+#        4 partial .hoc files alone (one first baseline made for it), for
+#        instance at 50000 or 100000 sources.
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
 bench_build_targets sedimark baseline_tree_gen
@@ -156,16 +161,24 @@ merge_floor() {
 # merge_run <tree>: sedimark merges out/team.hoc into a copy of the baseline
 # (one source file names the output directory); prints nanoseconds.
 merge_run() {
-  local tree="$1" t0 t1 status=0 source
-  cp "$tree/base.sup" "$tree/merged.sup"
+  cp "$1/base.sup" "$1/merged.sup"
+  timed_merge "$1" merged.sup merge.out
+}
+
+# timed_merge <tree> <baseline> <output> [options...]: sedimark merges the
+# .hoc files of the output directory into <baseline> (one source file names
+# the directory), its output in <output>; prints nanoseconds.
+timed_merge() {
+  local tree="$1" baseline="$2" output="$3" t0 t1 status=0 source
+  shift 3
   source=$(head -1 "$tree/files.lst")
   t0=$(now)
-  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf merged.sup -po baseline::GenFromHoc "$source" \
-    >merge.out 2>&1) || status=$?
+  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf "$baseline" -po baseline::GenFromHoc "$@" "$source" \
+    >"$output" 2>&1) || status=$?
   t1=$(now)
   if [ "$status" -ne 0 ]; then
-    echo "sedimark's merge failed with status $status:" >&2
-    tail -20 "$tree/merge.out" >&2
+    echo "sedimark's merge into $baseline failed with status $status:" >&2
+    tail -20 "$tree/$output" >&2
     exit 1
   fi
   echo $((t1 - t0))
@@ -188,6 +201,114 @@ measure_merge() {  # measure_merge <tree>: sets merge_floor_ns merge_ns (medians
   fi
   rm -f "$tree/out/team.hoc"
 }
+
+# ---- The merge of 4 partial .hoc files -------------------------------------
+# The sources split among 4 machines: each took a partial baseline of its
+# quarter of the sources (out/partN.hoc, made by sedimark itself; a header
+# included from two quarters is in both). sedimark merges the 4 into a copy
+# of the whole baseline (every stored file identified again, every row of
+# every .hoc written over), beside the floor: md5sum of the reported files
+# plus the sqlite3 shell attaching each .hoc and running one INSERT OR
+# REPLACE ... SELECT per .hoc, in one transaction; and again with its log
+# written to a file. Both must leave the floor's .dump.
+
+# make_partial_hocs <tree>: out/part1.hoc ... out/part4.hoc and merge4.sql.
+make_partial_hocs() {
+  local tree="$1" k status=0
+  (cd "$tree" && split -n l/4 -d -a 1 files.lst quarter.) || exit 1
+  for k in 1 2 3 4; do
+    (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf "out/part$k.hoc" -list "quarter.$((k - 1))" \
+      >part.out 2>&1) || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "sedimark failed making out/part$k.hoc with status $status:" >&2
+      tail -20 "$tree/part.out" >&2
+      exit 1
+    fi
+  done
+  {
+    for k in 1 2 3 4; do echo "ATTACH 'out/part$k.hoc' AS hoc$k;"; done
+    echo "BEGIN;"
+    for k in 1 2 3 4; do
+      echo "INSERT OR REPLACE INTO DT_Suppression"
+      echo "  SELECT f.FR_Primary, s.SP_State, s.SP_Line, s.SP_Column, s.SP_Message, 1"
+      echo "  FROM hoc$k.RF_FileReg h JOIN hoc$k.DT_Suppression s ON s.SP_FileReg = h.FR_Primary"
+      echo "  JOIN main.RF_FileReg f ON f.FR_Name = h.FR_Name ORDER BY h.FR_Name;"
+    done
+    echo "COMMIT;"
+  } >"$tree/merge4.sql"
+}
+
+# merge4_floor <tree>: prints nanoseconds.
+merge4_floor() {
+  local tree="$1" t0 t1
+  cp "$tree/base.sup" "$tree/floor-merged4.db"
+  t0=$(now)
+  (cd "$tree" && md5_files && sqlite3 floor-merged4.db <merge4.sql)
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
+# merge4_run <tree> <plain|log>: sedimark merges the 4 .hoc files into a
+# copy of the baseline, with its log in merge4.log for "log"; prints
+# nanoseconds.
+merge4_run() {
+  local tree="$1" extra=()
+  [ "$2" = log ] && extra=(-po baseline::log=merge4.log)
+  cp "$tree/base.sup" "$tree/merged4-$2.sup"
+  rm -f "$tree/merge4.log"
+  timed_merge "$tree" "merged4-$2.sup" merge4.out "${extra[@]}"
+}
+
+# measure_merge4 <tree>: sets merge4_floor_ns merge4_ns merge4_log_ns
+# (medians; the three are interleaved in every round).
+measure_merge4() {
+  local tree="$1" i kind floors=() merges=() logged=()
+  make_partial_hocs "$tree"
+  for ((i = 0; i < rounds; i++)); do
+    floors+=("$(merge4_floor "$tree")")
+    merges+=("$(merge4_run "$tree" plain)")
+    logged+=("$(merge4_run "$tree" log)")
+  done
+  merge4_floor_ns=$(median "${floors[@]}")
+  merge4_ns=$(median "${merges[@]}")
+  merge4_log_ns=$(median "${logged[@]}")
+  # The same files, identifiers, rows, states and row order.
+  for kind in plain log; do
+    if ! cmp -s <(sqlite3 "$tree/merged4-$kind.sup" .dump) <(sqlite3 "$tree/floor-merged4.db" .dump); then
+      echo "sedimark's merge of 4 .hoc files ($kind) differs from the floor's in $tree:" >&2
+      diff <(sqlite3 "$tree/merged4-$kind.sup" .dump) <(sqlite3 "$tree/floor-merged4.db" .dump) | head -10 >&2 || true
+      exit 1
+    fi
+  done
+  rm -f "$tree"/out/part?.hoc
+}
+
+# report_merge4 <source files>: prints the figures; false above a target.
+report_merge4() {
+  awk -v n="$1" -v rounds="$rounds" -v floor="$merge4_floor_ns" -v merge="$merge4_ns" -v logged="$merge4_log_ns" 'BEGIN {
+  r = merge / floor; l = logged / merge
+  printf "%d source files, merge of 4 partial .hoc files (medians of %d rounds):\n", n, rounds
+  printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", floor / 1e9
+  printf "  sedimark, merge of 4 .hoc        %7.2f s   %.2f x floor (target 1.20)\n", merge / 1e9, r
+  printf "  the same with its log to a file  %7.2f s   %+.1f%% (target +10%%)\n", logged / 1e9, (l - 1) * 100
+  failed = 0
+  if (r > 1.2) { print "FAIL: merge of 4 .hoc files above 1.2 x its floor"; failed = 1 }
+  if (l > 1.1) { print "FAIL: the merge log adds more than 10%"; failed = 1 }
+  exit failed
+}'
+}
+
+if [ "${ONLY:-}" = merge4 ]; then
+  mkdir "$work/t$count"
+  echo "generating $count source files ..."
+  "$gen" "$work/t$count" "$count"
+  sedimark_run "$work/t$count" first >/dev/null
+  find "$work/t$count/src" "$work/t$count/out" -type f -exec cat {} + >/dev/null
+  measure_merge4 "$work/t$count"
+  report_merge4 "$count"
+  exit
+fi
+# ---- end of the merge of 4 partial .hoc files --------------------------------
 
 # check <tree>: sedimark's baseline holds what the floor imported.
 check() {
@@ -217,6 +338,7 @@ small_kb=$((first_kb > again_kb ? first_kb : again_kb))
 measure "$work/t$count"
 check "$work/t$count"
 measure_merge "$work/t$count"
+measure_merge4 "$work/t$count"
 
 awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v first="$first_ns" \
     -v again="$again_ns" -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
@@ -242,4 +364,6 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   if (r4 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
   if (m4 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
   exit failed
-}'
+}' || failed=1
+report_merge4 "$count" || failed=1
+exit "${failed:-0}"

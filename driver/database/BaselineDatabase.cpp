@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -64,6 +65,19 @@ const char* const storedKeySelect =
 const char* const mergeInsert =
     "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
     "(:file, :stat, :line, :colm, :mess, :stag);";
+// The merge insert of a group of rows: the sizes of the groups a file's rows
+// are written in, largest first (a file of n rows takes at most one group of
+// each size below 64, and a last row on its own).
+const int largestMergeGroup = 64;
+const int mergeGroupSizes[] = {largestMergeGroup, 32, 16, 8, 4, 2};
+
+std::string mergeGroupText(int rows)
+{
+    std::string text =
+        "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES ";
+    for (int i = 0; i < rows; ++i) text += i == 0 ? "(?,?,?,?,?,1)" : ",(?,?,?,?,?,1)";
+    return text + ";";
+}
 // The rows of a file whose identifier changed, moved to their new lines
 // with their own state and tag.
 const char* const movedRowInsert =
@@ -328,6 +342,7 @@ void BaselineDatabase::finishStatements()
         if (statement->prepared)
             statement->query.finish();
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
+    for (SqliteStatement& statement : m_mergeGroups) statement.finish();
 }
 
 void BaselineDatabase::releaseStatements()
@@ -337,6 +352,7 @@ void BaselineDatabase::releaseStatements()
         statement->prepared = false;
     }
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
+    for (SqliteStatement& statement : m_mergeGroups) statement.release();
 }
 
 bool BaselineDatabase::commitAndClose(QString& failure)
@@ -564,6 +580,61 @@ bool BaselineDatabase::mergeRow(qint64 file, int state, int line, int column, in
     if (!m_mergeInsert.run(values, 6)) {
         m_log.log("ERROR: unable to add suppression from hoc");
         noteFailure(m_mergeInsert.error());
+        return false;
+    }
+    return true;
+}
+
+bool BaselineDatabase::mergeRows(qint64 file, const std::vector<HocRow>& rows)
+{
+    static_assert(sizeof mergeGroupSizes / sizeof mergeGroupSizes[0] == mergeGroupKinds, "one statement per size");
+    std::size_t next = 0;
+    // A trigger could tell a group from its rows (a RAISE(FAIL) keeps the
+    // rows before it): such a baseline gets one statement per row.
+    if (!m_hasTriggers) {
+        for (int kind = 0; kind < mergeGroupKinds && !m_mergeGroupsRefused; ++kind) {
+            const std::size_t size = std::size_t(mergeGroupSizes[kind]);
+            for (; rows.size() - next >= size && !m_mergeGroupsRefused; next += size) {
+                if (mergeGroup(kind, file, &rows[next]))
+                    continue;
+                if (broken())
+                    return false;
+                // SQLite undid the group's statement: its rows one by one,
+                // each failure logged.
+                for (std::size_t i = next; i < next + size; ++i)
+                    if (!mergeRow(file, rows[i].state, rows[i].line, rows[i].column, rows[i].message) && broken())
+                        return false;
+            }
+        }
+    }
+    for (; next < rows.size(); ++next)
+        if (!mergeRow(file, rows[next].state, rows[next].line, rows[next].column, rows[next].message) && broken())
+            return false;
+    return !broken();
+}
+
+bool BaselineDatabase::mergeGroup(int kind, qint64 file, const HocRow* rows)
+{
+    if (broken())
+        return false;
+    const int size = mergeGroupSizes[kind];
+    SqliteStatement& statement = m_mergeGroups[kind];
+    if (!statement.prepared() && !statement.prepare(m_database, mergeGroupText(size).c_str())) {
+        // Row by row from here on.
+        m_mergeGroupsRefused = true;
+        return false;
+    }
+    std::int64_t values[5 * largestMergeGroup];
+    for (int i = 0; i < size; ++i) {
+        std::int64_t* row = values + 5 * i;
+        row[0] = file;
+        row[1] = rows[i].state;
+        row[2] = rows[i].line;
+        row[3] = rows[i].column;
+        row[4] = rows[i].message;
+    }
+    if (!statement.run(values, 5 * size)) {
+        noteFailure(statement.error());
         return false;
     }
     return true;

@@ -129,6 +129,13 @@ public:
     // key, with tag 1 (the merge insert). A failure logs "ERROR: unable to
     // add suppression from hoc"; nothing runs once the database is broken().
     bool mergeRow(qint64 file, int state, int line, int column, int message);
+    // Writes the rows of one file of a ".hoc" file, in their order, each as
+    // mergeRow does: a row that fails logs its line and the next follows.
+    // In a baseline without triggers the rows go a group per statement (the
+    // same rows, states and row order, without a statement's start per
+    // row); a group that SQLite refuses leaves nothing of itself and is
+    // written again row by row. False once the database is broken().
+    bool mergeRows(qint64 file, const std::vector<HocRow>& rows);
 
     // Writes one row of a file whose identifier changed at its new line,
     // with its state and tag, unless its key is stored already. A failure
@@ -157,8 +164,6 @@ public:
     // The next of those rows; false at their end or at a failure (one on
     // the first row is logged).
     bool nextHocRow(HocRow& row);
-    // Ends those rows early.
-    void finishHocRows();
 
     // The changes of one file are made under a savepoint inside the run's
     // transaction, so that a statement SQLite refuses (a trigger, a
@@ -199,6 +204,9 @@ private:
     // file name and %2 for SQLite's reason; a file SQLite could not open for
     // a shortage of descriptors or memory adds the system's reason.
     void fail(const char* format, const QSqlError& error, QString& line);
+    // Runs the group statement `kind` for rows from `rows` on. False,
+    // not logged, when it fails (noted: it may have broken the database).
+    bool mergeGroup(int kind, qint64 file, const HocRow* rows);
     void finishStatements();
     // Lets every statement go, so that the connection can close.
     void releaseStatements();
@@ -222,10 +230,17 @@ private:
     SqliteStatement m_rowInsert;
     SqliteStatement m_storedKeySelect;
     SqliteStatement m_mergeInsert;
+    // The merge insert of a group of rows, one statement per group size
+    // (mergeGroupSizes); none are used once one did not prepare.
+    static constexpr int mergeGroupKinds = 6;
+    SqliteStatement m_mergeGroups[mergeGroupKinds];
+    bool m_mergeGroupsRefused = false;
     // The ".hoc" file being merged and the select of its rows.
     QSqlDatabase m_hoc;
     SqliteStatement m_hocRows;
     bool m_hocRowsFirst = false;
+    // The open ".hoc" file is read in one transaction.
+    bool m_hocRead = false;
     // The baseline has triggers: every insert runs, also one it would ignore.
     bool m_hasTriggers = false;
 };

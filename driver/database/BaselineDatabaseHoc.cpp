@@ -42,24 +42,32 @@ bool BaselineDatabase::openHoc(const QString& path)
 {
     m_hoc = hocConnection();
     m_hoc.setDatabaseName(path);
-    if (m_hoc.isOpen() || m_hoc.open(QString(), QString::fromLatin1(hocPassword)))
-        return true;
-    // A ".hoc" file passed over for a shortage of descriptors or memory
-    // would leave its rows out of a run that reports success. SQLite does not
-    // say why it could not open the file: an open of our own does.
-    const std::string local = QFile::encodeName(path).toStdString();
-    if (m_hoc.lastError().nativeErrorCode() == QLatin1String("7"))  // SQLITE_NOMEM
-        failOnResourceShortage(ENOMEM, "open", local);
-    int error = 0;
-    if (!regularFileOpens(local, error))
-        failOnResourceShortage(error, "open", local);
-    return false;
+    if (!m_hoc.isOpen() && !m_hoc.open(QString(), QString::fromLatin1(hocPassword))) {
+        // A ".hoc" file passed over for a shortage of descriptors or memory
+        // would leave its rows out of a run that reports success. SQLite does
+        // not say why it could not open the file: an open of our own does.
+        const std::string local = QFile::encodeName(path).toStdString();
+        if (m_hoc.lastError().nativeErrorCode() == QLatin1String("7"))  // SQLITE_NOMEM
+            failOnResourceShortage(ENOMEM, "open", local);
+        int error = 0;
+        if (!regularFileOpens(local, error))
+            failOnResourceShortage(error, "open", local);
+        return false;
+    }
+    // One read of the whole file: its lock is taken once, not again (with
+    // the checks of the file that come with it) for every file's rows.
+    // Without it each select takes its own.
+    m_hocRead = m_hoc.transaction();
+    return true;
 }
 
 void BaselineDatabase::closeHoc()
 {
     // Let go of the statement before the connection closes.
     m_hocRows.release();
+    if (m_hocRead)
+        m_hoc.rollback();
+    m_hocRead = false;
     m_hoc.close();
     m_hoc = QSqlDatabase();
 }
@@ -112,9 +120,4 @@ bool BaselineDatabase::nextHocRow(HocRow& row)
     row.column = m_hocRows.qtIntAt(3);
     row.message = m_hocRows.qtIntAt(4);
     return true;
-}
-
-void BaselineDatabase::finishHocRows()
-{
-    m_hocRows.finish();
 }

@@ -123,7 +123,17 @@ char16_t StoredName::Units::operator[](int i) const
     return latin1 ? char16_t(latin1[i - prefix]) : utf16[i].unicode();
 }
 
-bool StoredNameOrder::operator()(const StoredName& a, const StoredName& b) const
+namespace {
+
+char16_t asIs(char16_t c)
+{
+    return c;
+}
+
+// Compares two names code unit by code unit, each read through `fold`; a
+// proper prefix first.
+template <char16_t (*fold)(char16_t)>
+bool nameLess(const StoredName& a, const StoredName& b)
 {
     const StoredName::Units ua = a.units();
     const StoredName::Units ub = b.units();
@@ -138,10 +148,22 @@ bool StoredNameOrder::operator()(const StoredName& a, const StoredName& b) const
         i += j;
     }
     for (; i < size; ++i) {
-        const char16_t ca = asciiLower(ua[i]);
-        const char16_t cb = asciiLower(ub[i]);
+        const char16_t ca = fold(ua[i]);
+        const char16_t cb = fold(ub[i]);
         if (ca != cb)
             return ca < cb;
     }
     return ua.size < ub.size;
+}
+
+}  // namespace
+
+bool StoredNameOrder::operator()(const StoredName& a, const StoredName& b) const
+{
+    return nameLess<asciiLower>(a, b);
+}
+
+bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) const
+{
+    return nameLess<asIs>(a, b);
 }

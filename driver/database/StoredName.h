@@ -50,3 +50,10 @@ private:
 struct StoredNameOrder {
     bool operator()(const StoredName& a, const StoredName& b) const;
 };
+
+// Orders stored names as their texts are ordered (QString's operator<): code
+// unit by code unit as they are, a proper prefix first. The order in which
+// the stored files are walked, whatever the table's own order.
+struct StoredNameTextOrder {
+    bool operator()(const StoredName& a, const StoredName& b) const;
+};

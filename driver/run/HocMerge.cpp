@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -90,11 +91,19 @@ void HocMerge::merge(const std::set<QString>& directories)
     // identified when they are registered.
     // The merge stops once the run's transaction is lost: nothing of it
     // will be stored.
-    for (auto& [storedName, entry] : m_run.fileTable) {
+    // They are walked in the order of their names as stored (the table
+    // itself finds a name whatever the case of its ASCII letters).
+    std::vector<FileTable::value_type*> stored;
+    stored.reserve(m_run.fileTable.size());
+    for (auto& file : m_run.fileTable) stored.push_back(&file);
+    std::sort(stored.begin(), stored.end(), [](const FileTable::value_type* a, const FileTable::value_type* b) {
+        return StoredNameTextOrder()(a->first, b->first);
+    });
+    for (FileTable::value_type* file : stored) {
         if (m_run.database.broken())
             break;
         progress();
-        reidentify(storedName, entry);
+        reidentify(file->first, file->second);
     }
 
     for (const QString& path : hocFiles) {
@@ -159,14 +168,12 @@ void HocMerge::mergeHocFile(const QString& path)
             continue;
         if (!m_run.database.startHocRows(hocFile.number))
             continue;
+        // The file's rows are read whole, then written.
+        m_rows.clear();
         HocRow row;
-        while (m_run.database.nextHocRow(row)) {
-            if (!m_run.database.mergeRow(entry.number, row.state, row.line, row.column, row.message) &&
-                m_run.database.broken()) {
-                m_run.database.finishHocRows();
-                break;
-            }
-        }
+        while (m_run.database.nextHocRow(row)) m_rows.push_back(row);
+        if (!m_run.database.mergeRows(entry.number, m_rows))
+            break;
     }
 }
 

@@ -7,6 +7,7 @@
 // over the baseline's with tag 1. Everything happens inside the run's
 // transaction; the ".hoc" files are opened read-only and never changed.
 
+#include "driver/database/BaselineDatabase.h"
 #include "driver/database/FileTable.h"
 #include "driver/run/RunContext.h"
 
@@ -64,6 +65,9 @@ private:
     void progress();
 
     RunContext m_run;
+
+    // The rows of the ".hoc" file's file being merged.
+    std::vector<HocRow> m_rows;
 
     std::int32_t m_total = 0;
     std::int32_t m_done = 0;

@@ -62,6 +62,16 @@ TEST(StoredName, OrdersAsEveryPathOfARunIsCompared)
     }
 }
 
+TEST(StoredName, TextOrderIsQtsOrderOfTheTexts)
+{
+    for (const QString& a : names()) {
+        for (const QString& b : names()) {
+            SCOPED_TRACE(a.toStdString() + " / " + b.toStdString());
+            EXPECT_EQ(StoredNameTextOrder()(StoredName(a), StoredName(b)), a < b);
+        }
+    }
+}
+
 TEST(StoredName, OneFileTableKeyForNamesThatDifferInAsciiCaseOnly)
 {
     FileTable table;

@@ -316,6 +316,173 @@ TEST_F(HocMerge, AFileWhoseRegistrationFailsGetsNoRows)
     EXPECT_EQ(sql(rowsQuery), "");
 }
 
+// The stored files are walked in the order of their names as stored, code
+// unit by code unit ("B.h" before "a.h"), and so are a ".hoc" file's names:
+// the log lines, the diff tool's calls and the moved rows follow it.
+TEST_F(HocMerge, FilesAreTakenInTheOrderOfTheirNamesAsStored)
+{
+    for (const char* name : {"a.h", "B.h", "c.h"}) writeFile(src + "/" + name, lines(4, name));
+    writeFile(src + "/B.c", lines(2));
+    // Every stored file changed; the tool records its calls and reports no
+    // difference, so each file's rows are written again at their lines.
+    const std::string calls = root + "/calls.txt";
+    writeScript(root + "/record.sh", "echo \"$1\" >>" + calls + "\nexit 0\n");
+    makeDatabase(database, "INSERT INTO RF_FileReg VALUES(1, '$ROOTPATH/a.h', 'old-a', 0);"
+                           "INSERT INTO RF_FileReg VALUES(2, '$ROOTPATH/c.h', 'old-c', 0);"
+                           "INSERT INTO RF_FileReg VALUES(3, '$ROOTPATH/B.h', 'old-B', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 1, 2, 1, 10, 1);"
+                           "INSERT INTO DT_Suppression VALUES(2, 0, 3, 1, 30, 1);"
+                           "INSERT INTO DT_Suppression VALUES(3, 1, 4, 1, 20, 1);");
+    makeDatabase(out + "/team.hoc", "INSERT INTO RF_FileReg VALUES(1, '" + source + "', 'x', 0);"
+                                    "INSERT INTO RF_FileReg VALUES(2, '" + src + "/B.c', 'y', 0);"
+                                    "INSERT INTO DT_Suppression VALUES(1, 0, 1, 1, 50, 1);"
+                                    "INSERT INTO DT_Suppression VALUES(2, 0, 2, 1, 60, 1);");
+
+    const RunResult run = merge({"-sop", src, "-sdt", root + "/record.sh %BF"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(logTextsStartingWith(run.out, "WARNING: Idents are different"),
+              (std::vector<std::string>{"WARNING: Idents are different :  old-B != " + md5sum(src + "/B.h"),
+                                        "WARNING: Idents are different :  old-a != " + md5sum(src + "/a.h"),
+                                        "WARNING: Idents are different :  old-c != " + md5sum(src + "/c.h")}));
+    EXPECT_EQ(logTextsStartingWith(run.out, "adding file to filetable"),
+              (std::vector<std::string>{"adding file to filetable :  " + src + "/B.c",
+                                        "adding file to filetable :  " + source}));
+    EXPECT_EQ(readFile(calls), src + "/B.h\n" + src + "/a.h\n" + src + "/c.h\n");
+    // Rows in the order they were written: the moved rows file by file,
+    // then the .hoc's.
+    EXPECT_EQ(sql("SELECT FR_Name, SP_Line, SP_Message FROM DT_Suppression JOIN RF_FileReg ON SP_FileReg = "
+                  "FR_Primary ORDER BY DT_Suppression.rowid;"),
+              "$ROOTPATH/B.h|4|20\n$ROOTPATH/a.h|2|10\n$ROOTPATH/c.h|3|30\n"
+              "$ROOTPATH/B.c|2|60\n$ROOTPATH/a.c|1|50\n");
+}
+
+// A .hoc file's rows are written as if one merge insert ran per row, in the
+// order the .hoc gives them: the sqlite3 shell, copying the same rows with
+// one INSERT OR REPLACE ... SELECT per file into a copy of the baseline, is
+// the reference for the rows, their states and their order. The files hold
+// 1, 127 and 64 rows; some rows repeat a key of the baseline or of an earlier
+// row of the .hoc (their tags differ there, the merge writes tag 1).
+TEST_F(HocMerge, RowsAreWrittenAsOneInsertPerRowInTheHocsOrder)
+{
+    const std::string second = src + "/b.c";
+    const std::string third = src + "/c.c";
+    for (const std::string& file : {second, third}) writeFile(file, lines(2));
+    std::string baseline = "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);"
+                           "INSERT INTO RF_FileReg VALUES(2, '" + second + "', '" + md5sum(second) + "', 0);"
+                           "INSERT INTO RF_FileReg VALUES(3, '" + third + "', '" + md5sum(third) + "', 0);";
+    for (int line = 1; line <= 40; line += 3)
+        baseline += "INSERT INTO DT_Suppression VALUES(2, 1, " + std::to_string(line) + ", 1, 7, 1);";
+    baseline += "INSERT INTO DT_Suppression VALUES(3, 0, 9, 9, 9, 1);";
+    makeDatabase(database, baseline);
+    std::string hoc = "INSERT INTO RF_FileReg VALUES(10, '" + source + "', 'x', 0);"
+                      "INSERT INTO RF_FileReg VALUES(20, '" + second + "', 'x', 0);"
+                      "INSERT INTO RF_FileReg VALUES(30, '" + third + "', 'x', 0);"
+                      "INSERT INTO DT_Suppression VALUES(10, 1, 3, 3, 3, 1);";
+    // Lines in a scrambled order, so that the .hoc's row order is not its
+    // key order; every tenth row repeats an earlier key under tag 2.
+    for (int i = 0; i < 127; ++i) {
+        const int line = (i * 37) % 127 + 1;
+        hoc += "INSERT INTO DT_Suppression VALUES(20, " + std::to_string(i % 2) + ", " + std::to_string(line) +
+               ", 1, 7, 1);";
+        if (i % 10 == 9)
+            hoc += "INSERT INTO DT_Suppression VALUES(20, " + std::to_string((i + 1) % 2) + ", " +
+                   std::to_string((i * 37 - 370 + 127 * 10) % 127 + 1) + ", 1, 7, 2);";
+    }
+    for (int i = 0; i < 64; ++i)
+        hoc += "INSERT INTO DT_Suppression VALUES(30, 1, " + std::to_string(64 - i) + ", 2, 8, 1);";
+    makeDatabase(out + "/team.hoc", hoc);
+    const std::string reference = root + "/reference.sup";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(database), QString::fromStdString(reference)));
+    sql("ATTACH '" + out + "/team.hoc' AS hoc; BEGIN;"
+        "INSERT OR REPLACE INTO DT_Suppression SELECT 1, SP_State, SP_Line, SP_Column, SP_Message, 1 "
+        "FROM hoc.DT_Suppression WHERE SP_FileReg = 10;"
+        "INSERT OR REPLACE INTO DT_Suppression SELECT 2, SP_State, SP_Line, SP_Column, SP_Message, 1 "
+        "FROM hoc.DT_Suppression WHERE SP_FileReg = 20;"
+        "INSERT OR REPLACE INTO DT_Suppression SELECT 3, SP_State, SP_Line, SP_Column, SP_Message, 1 "
+        "FROM hoc.DT_Suppression WHERE SP_FileReg = 30; COMMIT;",
+        reference);
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string byRowid = "SELECT rowid, * FROM DT_Suppression ORDER BY rowid;";
+    EXPECT_EQ(sql(byRowid), sql(byRowid, reference));
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression;"), "193\n");
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 0);
+}
+
+// A row that the baseline refuses (a constraint, a trigger) fails alone: it
+// is logged once, and every other row of its file is written, in order.
+struct RefusedRowCase {
+    const char* name;
+    const char* table;    // DT_Suppression's column list with its constraints
+    const char* trigger;  // a trigger of the baseline, or ""
+};
+
+void PrintTo(const RefusedRowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HocMergeRefusedRow : public HocMerge, public ::testing::WithParamInterface<RefusedRowCase> {};
+
+TEST_P(HocMergeRefusedRow, OnlyThatRowIsLost)
+{
+    const RefusedRowCase& c = GetParam();
+    std::string baseline = std::string("CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT "
+                                       "NULL, FR_CMAF BOOLEAN NULL, PRIMARY KEY(FR_Primary));"
+                                       "CREATE TABLE DT_Tag (TG_Primary, TG_Name TEXT, PRIMARY KEY(TG_Primary));"
+                                       "INSERT INTO DT_Tag VALUES(1, 'BLSup');"
+                                       "CREATE TABLE DT_Suppression (") +
+                           c.table + ");"
+                           "CREATE TABLE fired (n INTEGER);"
+                           "INSERT INTO RF_FileReg VALUES(1, '" + source + "', '" + md5sum(source) + "', 0);"
+                           "INSERT INTO DT_Suppression VALUES(1, 0, 20, 1, 7, 1);" +
+                           c.trigger;
+    int status = 0;
+    capture("sqlite3", {QString::fromStdString(database), QString::fromStdString(baseline)}, &status);
+    ASSERT_EQ(status, 0);
+    std::string hoc = "INSERT INTO RF_FileReg VALUES(4, '" + source + "', 'x', 0);";
+    std::string expected;
+    for (int line = 1; line <= 70; ++line) {
+        hoc += "INSERT INTO DT_Suppression VALUES(4, 1, " + std::to_string(line) + ", 1, 7, 1);";
+        if (line != 13)
+            expected += std::to_string(line) + "|1\n";
+    }
+    makeDatabase(out + "/team.hoc", hoc);
+
+    const RunResult run = merge();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(countLogText(run.out, "ERROR: unable to add suppression from hoc"), 1) << run.out;
+    EXPECT_EQ(sql("SELECT SP_Line, SP_State FROM DT_Suppression ORDER BY rowid;"), expected);
+    if (std::string(c.trigger).find("fired") != std::string::npos) {
+        // Each written row fired the trigger once: none was written twice.
+        EXPECT_EQ(sql("SELECT count(*) FROM fired;"), "69\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, HocMergeRefusedRow,
+    ::testing::Values(
+        RefusedRowCase{"Check",
+                       "SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER CHECK (SP_Line <> 13), SP_Column "
+                       "INTEGER, SP_Message INTEGER, SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, "
+                       "SP_Message, SP_Tag)",
+                       ""},
+        // RAISE(FAIL) keeps what its statement wrote before the row.
+        RefusedRowCase{"TriggerFails",
+                       "SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, SP_Message INTEGER, "
+                       "SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag)",
+                       "CREATE TRIGGER refuse BEFORE INSERT ON DT_Suppression WHEN NEW.SP_Line = 13 BEGIN SELECT "
+                       "RAISE(FAIL, 'refused'); END;"
+                       "CREATE TRIGGER count AFTER INSERT ON DT_Suppression BEGIN INSERT INTO fired VALUES(1); END;"},
+        RefusedRowCase{"TriggerAborts",
+                       "SP_FileReg INTEGER, SP_State INTEGER, SP_Line INTEGER, SP_Column INTEGER, SP_Message INTEGER, "
+                       "SP_Tag INTEGER, PRIMARY KEY(SP_FileReg, SP_Line, SP_Column, SP_Message, SP_Tag)",
+                       "CREATE TRIGGER refuse BEFORE INSERT ON DT_Suppression WHEN NEW.SP_Line = 13 BEGIN SELECT "
+                       "RAISE(ABORT, 'refused'); END;"
+                       "CREATE TRIGGER count AFTER INSERT ON DT_Suppression BEGIN INSERT INTO fired VALUES(1); END;"}),
+    [](const ::testing::TestParamInfo<RefusedRowCase>& info) { return std::string(info.param.name); });
+
 // A stored file whose identifier changed, under three diff tools. The old
 // file had 20 lines; lines 5 and 6 are gone from the new one.
 struct MoveCase {
