@@ -11,7 +11,7 @@
 #
 # Targets (the script fails above any of them):
 #   first baseline              <= 1.2 x the floor
-#   second run, unchanged tree  <= 1.1 x the floor (-sop: every file is
+#   second run, unchanged tree  <= 1.0 x the floor (-sop: every file is
 #                                  identified again)
 #   merge of the .hoc           <= 1.3 x its floor
 #   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
@@ -353,7 +353,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   printf "%d source files (medians of %d rounds):\n", n, rounds
   printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
   printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
-  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.10)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
+  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.00)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
   printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", mfloor / 1e9
   printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
   r4 = update / first; m4 = update_kb / first_kb
@@ -364,7 +364,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   printf "  memory per reported file from %d to %d reported files: %.0f bytes (target 300)\n", files_small, files, per_file
   failed = 0
   if (r1 > 1.2) { print "FAIL: first baseline above 1.2 x floor"; failed = 1 }
-  if (r2 > 1.1) { print "FAIL: second run above 1.1 x floor"; failed = 1 }
+  if (r2 > 1.0) { print "FAIL: second run above the floor"; failed = 1 }
   if (r3 > 1.3) { print "FAIL: merge above 1.3 x its floor"; failed = 1 }
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
   if (small == 1000 && growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
