@@ -10,8 +10,8 @@
 # its rows over.
 #
 # Targets (the script fails above any of them):
-#   first baseline              <= 1.3 x the floor
-#   second run, unchanged tree  <= 1.1 x the floor (-sop: every file is
+#   first baseline              <= 1.2 x the floor
+#   second run, unchanged tree  <= 1.0 x the floor (-sop: every file is
 #                                  identified again)
 #   merge of the .hoc           <= 1.3 x its floor
 #   merge of 4 partial .hoc     <= 1.2 x its floor, and its log
@@ -21,7 +21,23 @@
 #   first baseline with the     <= 1.35 x the first baseline without it, peak
 #   write-back (-updateerr)        memory at most +50% (the diagnostics files
 #                                  are put back after each such run)
+#   run after edits (below)     <= 1.2 x its floor, with 10% and with 1% of
+#                                  the sources edited; with the log
+#                                  (-po baseline::log=) at most +10%
+#   memory per reported file    <= 300 bytes from the smaller tree to the
+#                                  larger (peak RSS difference / difference
+#                                  in reported files)
 # Each time is the median of ROUNDS rounds (default 5), page cache warm.
+#
+# The run after edits: 10% (then 1%) of the sources of the larger tree are
+# edited (lines deleted, new lines with new findings inserted further down,
+# their diagnostics files written again) and sedimark runs over the edited
+# tree with GNU diff as the diff tool against the original sources, from the
+# first baseline with a quarter of its rows made active. Its floor is the
+# floor of the unchanged tree (md5sum + sqlite3 import) over the edited tree
+# plus diff run on each edited file and its original. The result must equal
+# the rows the generator expects: every row, with active states carried to
+# the moved lines.
 # Usage: bench/baseline_bench.sh [source files, default 10000]
 #        ONLY=merge4 bench/baseline_bench.sh [source files]: the merge of the
 #        4 partial .hoc files alone (one first baseline made for it), for
@@ -310,6 +326,107 @@ if [ "${ONLY:-}" = merge4 ]; then
 fi
 # ---- end of the merge of 4 partial .hoc files --------------------------------
 
+# ---- The run after edits ----------------------------------------------------
+
+# The diagnostics files name the sources by their absolute paths: the edits
+# are made in the tree itself. "kept" holds the original sources (hard
+# links), out.orig the original diagnostics files.
+
+# edit_tree <tree> <share>: puts the share's edited sources and diagnostics
+# files in place of the originals (those of an earlier share back first),
+# and writes the diff pairs and the floor's import of the expected rows.
+edit_tree() {
+  local tree="$1" share="$2" f
+  [ -d "$tree/kept" ] || cp -al "$tree/src" "$tree/kept"
+  for f in $(cat "$tree"/edits/edited-*.lst); do
+    cp --remove-destination "$tree/kept/${f#src/}" "$tree/$f"
+    cp --remove-destination "$tree/out.orig/${f##*/}.err" "$tree/out/${f##*/}.err"
+  done
+  while read -r f; do
+    cp --remove-destination "$tree/edits/$f" "$tree/$f"
+    cp --remove-destination "$tree/edits/out/${f##*/}.err" "$tree/out/${f##*/}.err"
+    echo "kept/${f#src/} $f"
+  done <"$tree/edits/edited-$share.lst" >"$tree/pairs.lst"
+  sed "s#rows.csv#edits/rows-$share.csv#" "$work/import.sql" >"$work/import-edits.sql"
+}
+
+# edit_floor <tree>: md5sum and the sqlite3 import of the expected rows over
+# the edited tree, plus diff of each edited file against its original;
+# prints nanoseconds.
+edit_floor() {
+  local tree="$1" t0 t1
+  rm -f "$tree/edit-floor.db"
+  t0=$(now)
+  (cd "$tree" && md5_files && sqlite3 edit-floor.db <"$work/import-edits.sql" &&
+    { xargs -n 2 diff <pairs.lst >/dev/null || true; })
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
+# edit_run <tree> <log|nolog>: sedimark over the edited tree from a copy of
+# the edit baseline; prints nanoseconds.
+edit_run() {
+  local tree="$1" t0 t1 status=0 extra=()
+  [ "$2" = log ] && extra=(-po baseline::log=edit.log)
+  cp "$tree/edit-base.sup" "$tree/edit.sup"
+  t0=$(now)
+  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf edit.sup -sdt "diff kept/%BB %BF" "${extra[@]}" \
+    -list files.lst >run.out 2>&1) || status=$?
+  t1=$(now)
+  if [ "$status" -ne 0 ]; then
+    echo "sedimark failed after edits with status $status:" >&2
+    tail -20 "$tree/run.out" >&2
+    exit 1
+  fi
+  echo $((t1 - t0))
+}
+
+# edit_check <tree>: sedimark's baseline holds the expected files,
+# identifiers, rows and states.
+edit_check() {
+  local tree="$1" q
+  q="SELECT FR_Name, FR_Ident, SP_Line, SP_Column, SP_Message, SP_State FROM DT_Suppression
+     JOIN RF_FileReg ON SP_FileReg = FR_Primary ORDER BY FR_Name, SP_Line, SP_Column, SP_Message;"
+  if ! cmp -s <(sqlite3 "$tree/edit.sup" "$q") <(sqlite3 "$tree/edit-floor.db" "$q"); then
+    echo "sedimark's baseline after edits differs from the expected one in $tree:" >&2
+    diff <(sqlite3 "$tree/edit.sup" "$q") <(sqlite3 "$tree/edit-floor.db" "$q") | head -10 >&2 || true
+    exit 1
+  fi
+}
+
+# measure_edits <tree> <share>: sets edit_floor_ns edit_ns edit_log_ns
+# (medians).
+measure_edits() {
+  local tree="$1" i floors=() runs=() logged=()
+  edit_tree "$tree" "$2"
+  find "$tree/src" "$tree/out" "$tree/kept/" -type f -exec cat {} + >/dev/null
+  for ((i = 0; i < rounds; i++)); do
+    floors+=("$(edit_floor "$tree")")
+    runs+=("$(edit_run "$tree" nolog)")
+    [ "$i" -eq 0 ] && edit_check "$tree"
+    logged+=("$(edit_run "$tree" log)")
+  done
+  edit_check "$tree"
+  edit_floor_ns=$(median "${floors[@]}")
+  edit_ns=$(median "${runs[@]}")
+  edit_log_ns=$(median "${logged[@]}")
+}
+
+# edit_report <share> <floor> <run> <run with log>: prints the figures and
+# fails above the targets.
+edit_report() {
+  awk -v share="$1" -v floor="$2" -v run="$3" -v logged="$4" 'BEGIN {
+    r = run / floor; l = logged / run
+    printf "  edits floor, %2d%% edited           %7.2f s\n", share, floor / 1e9
+    printf "  sedimark after edits, %2d%%         %7.2f s   %.2f x floor (target 1.20)\n", share, run / 1e9, r
+    printf "  the same with the log            %7.2f s   %+.0f%% (target +10%%)\n", logged / 1e9, (l - 1) * 100
+    failed = 0
+    if (r > 1.2) { printf "FAIL: run after edits (%d%%) above 1.2 x its floor\n", share; failed = 1 }
+    if (l > 1.1) { printf "FAIL: the log adds more than 10%% to the run after edits (%d%%)\n", share; failed = 1 }
+    exit failed
+  }'
+}
+
 # check <tree>: sedimark's baseline holds what the floor imported.
 check() {
   local tree="$1" ours theirs
@@ -339,31 +456,46 @@ measure "$work/t$count"
 check "$work/t$count"
 measure_merge "$work/t$count"
 measure_merge4 "$work/t$count"
+cp "$work/t$count/base.sup" "$work/t$count/edit-base.sup"
+sqlite3 "$work/t$count/edit-base.sup" "UPDATE DT_Suppression SET SP_State = (SP_Line * 7 + SP_Message) % 4 = 0;"
+reported_small=$(wc -l <"$work/t$small/reported.lst")
+reported_count=$(wc -l <"$work/t$count/reported.lst")
+measure_edits "$work/t$count" 10
+edit10=("$edit_floor_ns" "$edit_ns" "$edit_log_ns")
+measure_edits "$work/t$count" 1
+edit1=("$edit_floor_ns" "$edit_ns" "$edit_log_ns")
 
+failed=0
 awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v first="$first_ns" \
     -v again="$again_ns" -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
-    -v mfloor="$merge_floor_ns" -v merge="$merge_ns" -v update="$update_ns" -v update_kb="$update_kb" 'BEGIN {
+    -v mfloor="$merge_floor_ns" -v merge="$merge_ns" -v update="$update_ns" -v update_kb="$update_kb" \
+    -v files_small="$reported_small" -v files="$reported_count" 'BEGIN {
   peak = first_kb > again_kb ? first_kb : again_kb
   r1 = first / floor; r2 = again / floor; r3 = merge / mfloor; growth = peak / small_kb
   printf "%d source files (medians of %d rounds):\n", n, rounds
   printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
-  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.30)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
-  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.10)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
+  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
+  printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.00)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
   printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", mfloor / 1e9
   printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
   r4 = update / first; m4 = update_kb / first_kb
   printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.35)   peak %.1f MiB (%+.0f%%, target +50%%)\n", update / 1e9, r4, update_kb / 1024, (m4 - 1) * 100
-  printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%%)\n",
+  printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%% from 1,000 to 10,000)\n",
          peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
+  per_file = (peak - small_kb) * 1024 / (files - files_small)
+  printf "  memory per reported file from %d to %d reported files: %.0f bytes (target 300)\n", files_small, files, per_file
   failed = 0
-  if (r1 > 1.3) { print "FAIL: first baseline above 1.3 x floor"; failed = 1 }
-  if (r2 > 1.1) { print "FAIL: second run above 1.1 x floor"; failed = 1 }
+  if (r1 > 1.2) { print "FAIL: first baseline above 1.2 x floor"; failed = 1 }
+  if (r2 > 1.0) { print "FAIL: second run above the floor"; failed = 1 }
   if (r3 > 1.3) { print "FAIL: merge above 1.3 x its floor"; failed = 1 }
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
-  if (growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
+  if (small == 1000 && growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
+  if (per_file > 300) { print "FAIL: more than 300 bytes per reported file"; failed = 1 }
   if (r4 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
   if (m4 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
   exit failed
 }' || failed=1
+edit_report 10 "${edit10[@]}" || failed=1
+edit_report 1 "${edit1[@]}" || failed=1
 report_merge4 "$count" || failed=1
-exit "${failed:-0}"
+exit "$failed"

@@ -17,6 +17,21 @@
 //   rows.csv           the distinct baseline rows (file number, state, line,
 //                      column, message, tag); file numbers count the lines of
 //                      reported.lst from 1
+//   edits/             the edit of every tenth source file (f00000.c,
+//                      f00010.c, ...): a few lines deleted and, further down,
+//                      a few new lines inserted, each new line with a new
+//                      finding; its diagnostics file written again for the
+//                      edited text (findings on deleted lines gone, those
+//                      below moved). edits/src/... and edits/out/... hold the
+//                      edited files under the names of the originals;
+//                      edits/edited-10.lst names the edited sources (10% of
+//                      them) and edits/edited-1.lst every hundredth (1%).
+//   edits/rows-10.csv  the rows of the baseline after the run over the tree
+//   edits/rows-1.csv   with 10% (1%) of the sources edited, starting from the
+//                      baseline in which a row is active when
+//                      (line * 7 + message) % 4 = 0: an edited file's rows
+//                      are its new findings, active where an active row of
+//                      the same message was moved onto their line
 // Prints the counts.
 
 #include "config/files/FileUtils.h"
@@ -32,6 +47,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,6 +59,41 @@ constexpr int kHeaderLines = 150;
 constexpr int kHeadersPerSource = 4;
 constexpr int kFindingsPerHeader = 8;
 constexpr int kDiagnosticsPerSource = 100;
+// Every kEditEvery-th source is edited in the 10% share, every
+// kEditEvery * 10-th in the 1% share.
+constexpr int kEditEvery = 10;
+
+// The state a row has in the baseline the edit runs start from.
+int activeByRule(std::uint32_t line, std::uint32_t message)
+{
+    return (static_cast<std::uint64_t>(line) * 7 + message) % 4 == 0 ? 1 : 0;
+}
+
+// The edit of one source file, in the lines of the original: lines
+// [deleteFrom, deleteFrom + deleted) are removed and `inserted` new lines
+// follow original line `insertAfter`.
+struct Edit {
+    int deleteFrom, deleted, insertAfter, inserted;
+
+    explicit Edit(int source)
+        : deleteFrom(20 + source % 50), deleted(1 + source % 5), insertAfter(deleteFrom + 100 + source % 30),
+          inserted(1 + source % 7)
+    {
+    }
+    // The line of the edited file that original line `line` became; 0 for
+    // a deleted line.
+    std::uint32_t map(std::uint32_t line) const
+    {
+        const auto l = static_cast<int>(line);
+        if (l < deleteFrom)
+            return line;
+        if (l < deleteFrom + deleted)
+            return 0;
+        return static_cast<std::uint32_t>(l <= insertAfter ? l - deleted : l - deleted + inserted);
+    }
+    // The edited file's first inserted line.
+    int firstInserted() const { return insertAfter - deleted + 1; }
+};
 
 struct Finding {
     std::uint32_t line, column, message;
@@ -86,9 +137,12 @@ public:
         makeDirectory(m_dir + "/src");
         makeDirectory(m_dir + "/src/include");
         makeDirectory(m_dir + "/out");
+        makeDirectory(m_dir + "/edits/out");
         std::ofstream reported(m_dir + "/reported.lst");
         std::ofstream rows(m_dir + "/rows.csv");
         std::ofstream list(m_dir + "/files.lst");
+        std::ofstream edited10(m_dir + "/edits/edited-10.lst"), edited1(m_dir + "/edits/edited-1.lst");
+        std::ofstream rows10(m_dir + "/edits/rows-10.csv"), rows1(m_dir + "/edits/rows-1.csv");
 
         // Headers first: each with its fixed findings.
         std::vector<std::string> headerNames;
@@ -103,7 +157,12 @@ public:
             headerNames.push_back(name);
             headerFindings.emplace_back(findings.begin(), findings.end());
             reported << name << "\n";
-            for (const Finding& f : findings) rows << h + 1 << ",0," << f.line << "," << f.column << "," << f.message << ",1\n";
+            for (const Finding& f : findings) {
+                rows << h + 1 << ",0," << f.line << "," << f.column << "," << f.message << ",1\n";
+                for (std::ofstream* share : {&rows10, &rows1})
+                    *share << h + 1 << "," << activeByRule(f.line, f.message) << "," << f.line << "," << f.column
+                           << "," << f.message << ",1\n";
+            }
         }
 
         std::uint64_t diagnostics = 0, rowCount = static_cast<std::uint64_t>(m_headers) * kFindingsPerHeader;
@@ -119,6 +178,16 @@ public:
             for (int h : included) text += "#include \"" + headerNames[h].substr(4) + "\"\n";
             text += fileText(name, kSourceLines - kHeadersPerSource);
             writeText(m_dir + "/" + name, text);
+            const bool edited = s % kEditEvery == 0;
+            std::string editedText;
+            if (edited) {
+                makeDirectory(m_dir + "/edits/" + dir);
+                editedText = editText(text, Edit(s));
+                writeText(m_dir + "/edits/" + name, editedText);
+                edited10 << name << "\n";
+                if (s % (kEditEvery * 10) == 0)
+                    edited1 << name << "\n";
+            }
             list << name << "\n";
             reported << name << "\n";
 
@@ -130,17 +199,88 @@ public:
                 distinct.insert(own.back());
             }
             std::uint64_t fileNumber = static_cast<std::uint64_t>(m_headers) + s + 1;
-            for (const Finding& f : distinct)
+            std::ostringstream unedited;
+            for (const Finding& f : distinct) {
                 rows << fileNumber << ",0," << f.line << "," << f.column << "," << f.message << ",1\n";
+                unedited << fileNumber << "," << activeByRule(f.line, f.message) << "," << f.line << ","
+                         << f.column << "," << f.message << ",1\n";
+            }
             rowCount += distinct.size();
-            diagnostics += writeErrFile(name, included, headerNames, headerFindings, own);
+            diagnostics += writeErrFile(name, "out", included, headerNames, headerFindings, own);
+            if (!edited) {
+                rows10 << unedited.str();
+                rows1 << unedited.str();
+                continue;
+            }
+            const std::string editedRows = editFindings(fileNumber, Edit(s), name, included, headerNames,
+                                                        headerFindings, own);
+            rows10 << editedRows;
+            rows1 << (s % (kEditEvery * 10) == 0 ? editedRows : unedited.str());
         }
         std::cout << m_sources << " source files, " << m_headers << " headers, " << diagnostics << " diagnostics, "
                   << rowCount << " distinct rows\n";
     }
 
 private:
-    std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(m_random); }
+    // `text` with the lines of `edit` deleted and new lines inserted.
+    std::string editText(const std::string& text, const Edit& edit)
+    {
+        EditDraws draws(*this);
+        std::istringstream in(text);
+        std::string out, line;
+        for (int l = 1; std::getline(in, line); ++l) {
+            if (l < edit.deleteFrom || l >= edit.deleteFrom + edit.deleted)
+                out += line + "\n";
+            if (l == edit.insertAfter)
+                for (int i = 0; i < edit.inserted; ++i)
+                    out += "int edited" + std::to_string(i) + "_" + std::to_string(pick(1000000)) + "(void) { return "
+                           + std::to_string(i) + "; }\n";
+        }
+        return out;
+    }
+
+    // Writes the diagnostics file of the edited source and returns its rows
+    // after the edit run, as CSV lines: the findings moved with their lines
+    // (those on deleted lines dropped) and one new finding on each inserted
+    // line; a row is active when an active row of its message was moved
+    // onto its line.
+    std::string editFindings(std::uint64_t fileNumber, const Edit& edit, const std::string& name,
+                             const std::set<int>& included, const std::vector<std::string>& headerNames,
+                             const std::vector<std::vector<Finding>>& headerFindings, const std::vector<Finding>& own)
+    {
+        EditDraws draws(*this);
+        std::vector<Finding> moved;
+        std::set<std::pair<std::uint32_t, std::uint32_t>> carried;  // (new line, message)
+        for (const Finding& f : own) {
+            const std::uint32_t line = edit.map(f.line);
+            if (line == 0)
+                continue;
+            if (activeByRule(f.line, f.message))
+                carried.insert({line, f.message});
+            moved.push_back(f);
+            moved.back().line = line;
+        }
+        for (int i = 0; i < edit.inserted; ++i) {
+            moved.push_back(finding(1));
+            moved.back().line = static_cast<std::uint32_t>(edit.firstInserted() + i);
+        }
+        writeErrFile(name, "edits/out", included, headerNames, headerFindings, moved);
+        std::ostringstream rows;
+        for (const Finding& f : std::set<Finding>(moved.begin(), moved.end()))
+            rows << fileNumber << "," << (carried.count({f.line, f.message}) ? 1 : 0) << "," << f.line << ","
+                 << f.column << "," << f.message << ",1\n";
+        return rows.str();
+    }
+
+    std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(*m_draws); }
+
+    // While it lives the edits draw from their own sequence: the original
+    // tree is the same as without them.
+    struct EditDraws {
+        explicit EditDraws(TreeGenerator& generator) : g(generator) { g.m_draws = &g.m_editRandom; }
+        ~EditDraws() { g.m_draws = &g.m_random; }
+        TreeGenerator& g;
+    };
 
     Finding finding(int lines)
     {
@@ -168,12 +308,15 @@ private:
         return U_Filename(m_absolute + "/" + relative, relative);
     }
 
-    std::uint64_t writeErrFile(const std::string& source, const std::set<int>& included,
+    // Writes the diagnostics file of `source` into `outDirectory` (relative
+    // to the tree).
+    std::uint64_t writeErrFile(const std::string& source, const std::string& outDirectory,
+                               const std::set<int>& included,
                                const std::vector<std::string>& headerNames,
                                const std::vector<std::vector<Finding>>& headerFindings, const std::vector<Finding>& own)
     {
         std::string base = source.substr(source.rfind('/') + 1);
-        openErrorFile(m_dir + "/out/" + base + ".err");
+        openErrorFile(m_dir + "/" + outDirectory + "/" + base + ".err");
         U_Filename sourceFile = identity(source);
         std::uint64_t count = 0;
         auto send = [&](const U_LocationHandle& location, const Finding& f) {
@@ -199,6 +342,8 @@ private:
     int m_sources;
     int m_headers;
     std::mt19937 m_random;
+    std::mt19937 m_editRandom{815};
+    std::mt19937* m_draws = &m_random;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -343,6 +344,7 @@ void BaselineDatabase::finishStatements()
             statement->query.finish();
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->finish();
     for (SqliteStatement& statement : m_mergeGroups) statement.finish();
+    for (SqliteStatement& statement : m_rowBatchInsert) statement.finish();
 }
 
 void BaselineDatabase::releaseStatements()
@@ -353,6 +355,7 @@ void BaselineDatabase::releaseStatements()
     }
     for (SqliteStatement* statement : {&m_fileInsert, &m_rowInsert, &m_storedKeySelect, &m_mergeInsert}) statement->release();
     for (SqliteStatement& statement : m_mergeGroups) statement.release();
+    for (SqliteStatement& statement : m_rowBatchInsert) statement.release();
 }
 
 bool BaselineDatabase::commitAndClose(QString& failure)
@@ -541,6 +544,68 @@ bool BaselineDatabase::insertRow(qint64 file, int state, int line, int column, i
         return false;
     }
     return true;
+}
+
+bool BaselineDatabase::insertRows(qint64 file, const NewRow* rows, std::size_t count, bool stopAtFailure)
+{
+    bool stored = true;
+    std::size_t done = 0;
+    while (done < count) {
+        if (broken())
+            return false;
+        // The largest batch that the rows left fill; one row alone, or
+        // every row where the baseline has triggers (an ignored row still
+        // fires them, and a trigger may refuse any one row).
+        std::size_t size = 1;
+        if (!m_hasTriggers)
+            while (size < (std::size_t(1) << rowBatchStatements) && 2 * size <= count - done) size *= 2;
+        if (size > 1) {
+            if (insertBatch(file, rows + done, size)) {
+                done += size;
+                continue;
+            }
+            if (broken())
+                return false;
+        }
+        // Row by row: also the rows of a batch that SQLite refused.
+        for (const std::size_t end = done + size; done < end; ++done) {
+            const NewRow& row = rows[done];
+            if (insertRow(file, row.state, row.line, row.column, row.message))
+                continue;
+            stored = false;
+            if (stopAtFailure)
+                return false;
+        }
+    }
+    return stored;
+}
+
+bool BaselineDatabase::insertBatch(qint64 file, const NewRow* rows, std::size_t count)
+{
+    int level = 0;
+    while ((std::size_t(2) << level) < count) ++level;
+    SqliteStatement& statement = m_rowBatchInsert[level];
+    if (!statement.prepared()) {
+        std::string text(rowInsert, std::strlen(rowInsert) - 1);
+        for (std::size_t i = 1; i < count; ++i) text += ",(?,?,?,?,?,?)";
+        text += ';';
+        if (!statement.prepare(m_database, text.c_str()))
+            return false;
+    }
+    std::int64_t values[6 << rowBatchStatements];
+    std::int64_t* value = values;
+    for (std::size_t i = 0; i < count; ++i)
+        for (const std::int64_t v : {std::int64_t(file), std::int64_t(rows[i].state), std::int64_t(rows[i].line),
+                                     std::int64_t(rows[i].column), std::int64_t(rows[i].message), std::int64_t(1)})
+            *value++ = v;
+    if (statement.run(values, static_cast<int>(value - values)))
+        return true;
+    if (endsTheTransaction(statement.error())) {
+        m_log.log("ERROR : unable to add suppression record");
+        logErrorTexts(statement.error());
+        noteFailure(statement.error());
+    }
+    return false;
 }
 
 bool BaselineDatabase::selectStoredKeys(qint64 number, std::vector<StoredKey>& keys)

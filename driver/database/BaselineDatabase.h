@@ -48,6 +48,14 @@ struct StoredKey {
     }
 };
 
+// One row of a file for BaselineDatabase::insertRows.
+struct NewRow {
+    int state = 0;
+    int line = 0;
+    int column = 0;
+    int message = 0;
+};
+
 // One stored suppression row, as the row selects read it.
 struct StoredRow {
     qint64 file = 0;
@@ -119,6 +127,14 @@ public:
     bool deleteRows(qint64 number, const QString& nameForLog);
     // Adds one suppression row with tag 1 unless its key is stored already.
     bool insertRow(qint64 file, int state, int line, int column, int message);
+    // Adds the `count` rows of file `file` in their order, each as insertRow
+    // adds it (a failed row logged as there). With `stopAtFailure` the rows
+    // after the first failed one are not tried. True when every row was
+    // stored. Rows go several to a statement where that stores and logs the
+    // same as one by one: the baseline has no triggers, and a statement that
+    // SQLite refuses (a rule of the table) is undone and its rows are tried
+    // one by one.
+    bool insertRows(qint64 file, const NewRow* rows, std::size_t count, bool stopAtFailure);
     // The keys of a file's stored rows with tag 1 whose line, column and
     // message are integers, in key order: those an insert of the file's rows
     // would ignore. False, not logged, when they cannot be known: the select
@@ -207,6 +223,11 @@ private:
     // Runs the group statement `kind` for rows from `rows` on. False,
     // not logged, when it fails (noted: it may have broken the database).
     bool mergeGroup(int kind, qint64 file, const HocRow* rows);
+    // Runs the insert of `count` rows (a power of two up to
+    // rowBatchStatements) in one statement. False when SQLite refused it
+    // (nothing of it stored); a failure that loses the transaction is
+    // logged as insertRow logs it.
+    bool insertBatch(qint64 file, const NewRow* rows, std::size_t count);
     void finishStatements();
     // Lets every statement go, so that the connection can close.
     void releaseStatements();
@@ -235,6 +256,9 @@ private:
     static constexpr int mergeGroupKinds = 6;
     SqliteStatement m_mergeGroups[mergeGroupKinds];
     bool m_mergeGroupsRefused = false;
+    // The row insert of 2, 4, 8, ... rows in one statement.
+    static constexpr int rowBatchStatements = 5;
+    SqliteStatement m_rowBatchInsert[rowBatchStatements];
     // The ".hoc" file being merged and the select of its rows.
     QSqlDatabase m_hoc;
     SqliteStatement m_hocRows;

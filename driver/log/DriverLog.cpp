@@ -56,14 +56,28 @@ void DriverLog::writeLine(const char* text, std::size_t length)
 {
     if (m_mode == logNone)
         return;
-    // The C locale's digits whatever the environment's locale is.
-    const QByteArray stamp =
-        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss.zzz dd/MM/yyyy")).toLocal8Bit();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    const int millisecond = static_cast<int>(now - second * 1000);
+    if (second != m_stampSecond) {
+        // The parts of the stamp around the milliseconds change once a
+        // second at most (so do the time zone's offsets): formatted once for
+        // all the lines of that second. The C locale's digits whatever the
+        // environment's locale is.
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        const QLocale c = QLocale::c();
+        m_stampClock = c.toString(time, QStringLiteral("hh:mm:ss.")).toLocal8Bit().toStdString();
+        m_stampDate = c.toString(time, QStringLiteral(" dd/MM/yyyy")).toLocal8Bit().toStdString();
+        m_stampSecond = second;
+    }
+    m_line.assign(m_stampClock);
+    const char digits[] = {static_cast<char>('0' + millisecond / 100), static_cast<char>('0' + millisecond / 10 % 10),
+                           static_cast<char>('0' + millisecond % 10)};
+    m_line.append(digits, sizeof digits).append(m_stampDate).append("\t : ", 4).append(text, length).append(1, '\n');
     std::ostream& out = *m_stream;
-    out.write(stamp.constData(), stamp.size());
-    out.write("\t : ", 4);
-    out.write(text, static_cast<std::streamsize>(length));
-    out << std::endl;
+    out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    // Each line is seen at once (the log shows how far a run got).
+    out.flush();
 }
 
 void DriverLog::log(const char* text)

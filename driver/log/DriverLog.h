@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -54,6 +55,13 @@ private:
     LogMode m_mode = logNone;
     std::ostream* m_stream = nullptr;
     std::unique_ptr<std::ostream> m_file;
+    // The time stamp's text before and after the milliseconds for the
+    // second m_stampSecond (seconds since the epoch).
+    qint64 m_stampSecond = std::numeric_limits<qint64>::min();
+    std::string m_stampClock;
+    std::string m_stampDate;
+    // The line being written, kept for its capacity.
+    std::string m_line;
 };
 
 // The progress bar line for `done` of `total`: 72 characters of bar, a

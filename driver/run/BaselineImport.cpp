@@ -239,7 +239,8 @@ bool BaselineImport::insertRows(const FileRegEntry& entry, const std::vector<Fil
                                 const RetainedStates* retained, const std::vector<StoredKey>& present,
                                 bool stopAtFailure)
 {
-    bool stored = true;
+    std::vector<NewRow> written;
+    written.reserve(rows.size());
     for (const FileRowKey& row : rows) {
         if (!present.empty() &&
             std::binary_search(present.begin(), present.end(), StoredKey{row.line, row.column, row.message}))
@@ -252,11 +253,7 @@ bool BaselineImport::insertRows(const FileRegEntry& entry, const std::vector<Fil
             if (carried != retained->end())
                 state = carried->second;
         }
-        if (m_run.database.insertRow(entry.number, state, row.line, row.column, row.message))
-            continue;
-        stored = false;
-        if (stopAtFailure)
-            return false;
+        written.push_back(NewRow{state, row.line, row.column, row.message});
     }
-    return stored;
+    return m_run.database.insertRows(entry.number, written.data(), written.size(), stopAtFailure);
 }

@@ -141,6 +141,79 @@ TEST_F(Database, AnEmptyFileGetsTheSchemaAndAnExistingBaselineIsUsedAsItIs)
                                         "Closing database :  " + file.toStdString(), ""}));
 }
 
+// The rows of a file written together are stored, in the same order and
+// with the same row ids, states and log lines, as written one by one: rows
+// stored before and keys repeated among them are ignored, and a trigger
+// that refuses a row refuses only that one (with stopAtFailure, the rows
+// after it are not tried).
+TEST_F(Database, RowsWrittenTogetherAreStoredAsOneByOne)
+{
+    struct Case {
+        int rows;
+        const char* trigger;  // made before the run, or null
+        bool stopAtFailure;
+    };
+    const Case cases[] = {
+        {0, nullptr, false},  {1, nullptr, false},  {2, nullptr, false},   {3, nullptr, false},
+        {31, nullptr, false}, {32, nullptr, false}, {33, nullptr, false},  {64, nullptr, true},
+        {71, nullptr, false}, {100, nullptr, true}, {70, "refuse", false}, {70, "refuse", true},
+    };
+    // The rows of a case: keys repeat every 23 rows with another state, and
+    // every fifth key is stored before the run.
+    const auto rowsOf = [](int count) {
+        std::vector<NewRow> rows;
+        for (int i = 0; i < count; ++i) rows.push_back(NewRow{i % 3 == 0 ? 1 : 0, 1 + i % 23, i % 2, 100 + i % 4});
+        return rows;
+    };
+    // The table after a run on a fresh baseline, the log's messages and the
+    // insert's result.
+    const auto run = [&](const Case& c, const QString& name, bool together, bool& result) {
+        QFile::remove(name);
+        std::ostringstream text;
+        DriverLog runLog(text);
+        runLog.open("-");
+        qint64 number = 0;
+        {
+            BaselineDatabase database(runLog);
+            EXPECT_TRUE(database.open(name, failure));
+            EXPECT_TRUE(database.insertFile("/src/a.c", "id", false, number));
+            for (int i = 0; i < 23; i += 5) EXPECT_TRUE(database.insertRow(number, 0, 1 + i, i % 2, 100 + i % 4));
+            EXPECT_TRUE(database.commitAndClose(failure));
+        }
+        if (c.trigger)
+            shell(name, "CREATE TRIGGER refuse BEFORE INSERT ON DT_Suppression WHEN NEW.SP_Line = 9 "
+                        "BEGIN SELECT RAISE(ABORT, 'line 9 refused'); END;");
+        const std::vector<NewRow> rows = rowsOf(c.rows);
+        {
+            BaselineDatabase database(runLog);
+            EXPECT_TRUE(database.open(name, failure));
+            if (together) {
+                result = database.insertRows(number, rows.data(), rows.size(), c.stopAtFailure);
+            } else {
+                result = true;
+                for (const NewRow& row : rows)
+                    if (!database.insertRow(number, row.state, row.line, row.column, row.message)) {
+                        result = false;
+                        if (c.stopAtFailure)
+                            break;
+                    }
+            }
+            EXPECT_TRUE(database.commitAndClose(failure));
+        }
+        return shell(name, "SELECT rowid, * FROM DT_Suppression ORDER BY rowid;") + "\n" +
+               ::testing::PrintToString(messages(text.str()));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rows << " rows" << (c.trigger ? ", trigger" : "")
+                                          << (c.stopAtFailure ? ", stopping" : ""));
+        bool together = false, oneByOne = false;
+        const std::string expected = run(c, dir.filePath("rows.sup"), false, oneByOne);
+        EXPECT_EQ(run(c, dir.filePath("rows.sup"), true, together), expected);
+        EXPECT_EQ(together, oneByOne);
+        EXPECT_EQ(oneByOne, c.trigger == nullptr);
+    }
+}
+
 TEST_F(Database, StatementsStoreFilesAndRowsAndTheCommitKeepsThem)
 {
     qint64 first = 0, second = 0;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <clocale>
 #include <cstdlib>
@@ -55,6 +57,45 @@ TEST(DriverLog, LinesCarryTheStampAndThePairsKeepTheirBlanks)
     const std::string::size_type second = text.find('\n') + 1;
     EXPECT_TRUE(std::regex_match(text.substr(second, text.find('\n', second) + 1 - second),
                                  std::regex(std::string(kStamp) + "\n")));
+}
+
+// Each line's stamp is the local time it was written at, also for the lines
+// on both sides of a change of the second (the stamp's text is made again).
+TEST(DriverLog, EachStampIsTheTimeOfItsLineAcrossSeconds)
+{
+    std::ostringstream out;
+    DriverLog log(out);
+    log.open("-");
+    std::vector<std::pair<QDateTime, QDateTime>> bounds;
+    const QDateTime start = QDateTime::currentDateTime();
+    qint64 second = start.toMSecsSinceEpoch() / 1000;
+    int changes = 0;
+    // Until the second changed twice; bounded, so that a stuck clock fails.
+    while (changes < 2 && start.msecsTo(QDateTime::currentDateTime()) < 60000) {
+        const QDateTime before = QDateTime::currentDateTime();
+        log.log("tick");
+        const QDateTime after = QDateTime::currentDateTime();
+        bounds.emplace_back(before, after);
+        if (after.toMSecsSinceEpoch() / 1000 != second) {
+            second = after.toMSecsSinceEpoch() / 1000;
+            ++changes;
+        }
+        QThread::msleep(3);
+    }
+    ASSERT_EQ(changes, 2);
+    std::istringstream in(out.str());
+    std::string line;
+    std::size_t i = 0;
+    for (; std::getline(in, line); ++i) {
+        ASSERT_LT(i, bounds.size());
+        const QDateTime stamp =
+            QDateTime::fromString(QString::fromStdString(line.substr(0, 23)), QStringLiteral("hh:mm:ss.zzz dd/MM/yyyy"));
+        ASSERT_TRUE(stamp.isValid()) << line;
+        EXPECT_LE(bounds[i].first, stamp) << line;
+        EXPECT_LE(stamp, bounds[i].second) << line;
+        EXPECT_EQ(line.substr(23), "\t : tick") << line;
+    }
+    EXPECT_EQ(i, bounds.size());
 }
 
 TEST(DriverLog, StampKeepsAsciiDigitsUnderALocaleWithOtherDigits)
