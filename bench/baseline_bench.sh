@@ -181,23 +181,31 @@ merge_run() {
   timed_merge "$1" merged.sup merge.out
 }
 
-# timed_merge <tree> <baseline> <output> [options...]: sedimark merges the
-# .hoc files of the output directory into <baseline> (one source file names
-# the directory), its output in <output>; prints nanoseconds.
-timed_merge() {
-  local tree="$1" baseline="$2" output="$3" t0 t1 status=0 source
+# timed_sedimark <tree> <output> <what> <arguments...>: runs sedimark KVCPP
+# with the arguments in the tree, its output in <output>; prints
+# nanoseconds. Stops the script, naming <what>, when sedimark fails.
+timed_sedimark() {
+  local tree="$1" output="$2" what="$3" t0 t1 status=0
   shift 3
-  source=$(head -1 "$tree/files.lst")
   t0=$(now)
-  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf "$baseline" -po baseline::GenFromHoc "$@" "$source" \
-    >"$output" 2>&1) || status=$?
+  (cd "$tree" && "$sedimark" KVCPP "$@" >"$output" 2>&1) || status=$?
   t1=$(now)
   if [ "$status" -ne 0 ]; then
-    echo "sedimark's merge into $baseline failed with status $status:" >&2
+    echo "sedimark's $what failed with status $status:" >&2
     tail -20 "$tree/$output" >&2
     exit 1
   fi
   echo $((t1 - t0))
+}
+
+# timed_merge <tree> <baseline> <output> [options...]: sedimark merges the
+# .hoc files of the output directory into <baseline> (one source file names
+# the directory), its output in <output>; prints nanoseconds.
+timed_merge() {
+  local tree="$1" baseline="$2" output="$3"
+  shift 3
+  timed_sedimark "$tree" "$output" "merge into $baseline" -sop src -op out -sf "$baseline" -po baseline::GenFromHoc \
+    "$@" "$(head -1 "$tree/files.lst")"
 }
 
 measure_merge() {  # measure_merge <tree>: sets merge_floor_ns merge_ns (medians)
@@ -366,19 +374,11 @@ edit_floor() {
 # edit_run <tree> <log|nolog>: sedimark over the edited tree from a copy of
 # the edit baseline; prints nanoseconds.
 edit_run() {
-  local tree="$1" t0 t1 status=0 extra=()
+  local tree="$1" extra=()
   [ "$2" = log ] && extra=(-po baseline::log=edit.log)
   cp "$tree/edit-base.sup" "$tree/edit.sup"
-  t0=$(now)
-  (cd "$tree" && "$sedimark" KVCPP -sop src -op out -sf edit.sup -sdt "diff kept/%BB %BF" "${extra[@]}" \
-    -list files.lst >run.out 2>&1) || status=$?
-  t1=$(now)
-  if [ "$status" -ne 0 ]; then
-    echo "sedimark failed after edits with status $status:" >&2
-    tail -20 "$tree/run.out" >&2
-    exit 1
-  fi
-  echo $((t1 - t0))
+  timed_sedimark "$tree" run.out "run after edits" -sop src -op out -sf edit.sup -sdt "diff kept/%BB %BF" \
+    "${extra[@]}" -list files.lst
 }
 
 # edit_check <tree>: sedimark's baseline holds the expected files,
