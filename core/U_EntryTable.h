@@ -10,6 +10,18 @@
 #include <cstdint>
 #include <vector>
 
+// Hashes the address of a file name's entry: entries are addresses whose low
+// bits are alike, so they are mixed down before a table takes them.
+struct U_EntryHash {
+    std::size_t operator()(const U_StoredString* entry) const
+    {
+        std::uint64_t hash = reinterpret_cast<std::uintptr_t>(entry);
+        hash *= 0x9e3779b97f4a7c15ull;
+        hash ^= hash >> 29;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
 // `Slot` holds the key as its member `entry` (null in an empty slot) and
 // what the table keeps beside it; a value-initialised Slot is empty.
 template <class Slot>
@@ -48,13 +60,8 @@ private:
     // requires a table.
     std::size_t slotOf(const U_StoredString* entry) const
     {
-        // Entries are addresses: their low bits are alike, so they are mixed
-        // down before the table takes them.
-        std::uint64_t hash = reinterpret_cast<std::uintptr_t>(entry);
-        hash *= 0x9e3779b97f4a7c15ull;
-        hash ^= hash >> 29;
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = static_cast<std::size_t>(hash) & mask;
+        std::size_t i = U_EntryHash()(entry) & mask;
         while (m_slots[i].entry != nullptr && m_slots[i].entry != entry) i = (i + 1) & mask;
         return i;
     }

@@ -72,14 +72,16 @@ public:
             grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Hash()(text) & mask;; i = (i + 1) & mask) {
-            const U_StoredString*& slot = m_slots[i];
-            if (slot == nullptr) {
-                slot = add(text);
+            std::uint32_t& slot = m_slots[i];
+            if (slot == 0) {
+                const U_StoredString* stored = add(text);
+                slot = m_placeOfLast;
                 ++m_size;
-                return slot;
+                return stored;
             }
-            if (!Compare()(slot->view(), text) && !Compare()(text, slot->view()))
-                return slot;
+            const U_StoredString* stored = entryAt(slot);
+            if (!Compare()(stored->view(), text) && !Compare()(text, stored->view()))
+                return stored;
         }
     }
 
@@ -91,7 +93,22 @@ private:
 
     U_SingletonStringStore() = default;
 
-    // Copies `text` into the current block, or a new one when it does not fit.
+    // A slot holds an entry's place: its block's number and its offset in
+    // the block in units of the alignment, plus one (0 is an empty slot).
+    // Half the size of an address; a long name's block holds it alone, at 0.
+    static constexpr unsigned offsetBits = 14;
+    static_assert((blockSize / alignof(U_StoredString)) >> offsetBits == 1, "an offset in a block fits its bits");
+    static constexpr std::size_t maxBlocks = std::size_t(1) << (32 - offsetBits);
+
+    const U_StoredString* entryAt(std::uint32_t slot) const
+    {
+        const std::uint32_t place = slot - 1;
+        return reinterpret_cast<const U_StoredString*>(m_blocks[place >> offsetBits].get() +
+                                                       (place & ((1u << offsetBits) - 1)) * alignof(U_StoredString));
+    }
+
+    // Copies `text` into the current block, or a new one when it does not
+    // fit; its place is left in m_placeOfLast.
     const U_StoredString* add(std::string_view text)
     {
         if (text.size() >= 0xffffffffu)
@@ -99,11 +116,16 @@ private:
         const std::size_t align = alignof(U_StoredString);
         const std::size_t need = (sizeof(U_StoredString) + text.size() + 1 + align - 1) / align * align;
         if (m_blocks.empty() || m_free < need) {
+            if (m_blocks.size() + 1 >= maxBlocks)
+                throw std::length_error("too many file names for the file-name store");
             const std::size_t size = need > blockSize ? need : blockSize;
+            m_blocks.reserve(m_blocks.size() + 1);
             m_blocks.emplace_back(new char[size]);
             m_next = m_blocks.back().get();
             m_free = size;
         }
+        const std::size_t offset = static_cast<std::size_t>(m_next - m_blocks.back().get()) / align;
+        m_placeOfLast = static_cast<std::uint32_t>(((m_blocks.size() - 1) << offsetBits) + offset + 1);
         U_StoredString* stored = ::new (static_cast<void*>(m_next)) U_StoredString(static_cast<std::uint32_t>(text.size()));
         char* bytes = m_next + sizeof(U_StoredString);
         if (!text.empty())
@@ -118,14 +140,14 @@ private:
     // the table stays at most three quarters full.
     void grow()
     {
-        std::vector<const U_StoredString*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
+        std::vector<std::uint32_t> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);
         const std::size_t mask = slots.size() - 1;
-        for (const U_StoredString* stored : m_slots) {
-            if (stored == nullptr)
+        for (const std::uint32_t slot : m_slots) {
+            if (slot == 0)
                 continue;
-            std::size_t i = Hash()(stored->view()) & mask;
-            while (slots[i] != nullptr) i = (i + 1) & mask;
-            slots[i] = stored;
+            std::size_t i = Hash()(entryAt(slot)->view()) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = slot;
         }
         m_slots.swap(slots);
     }
@@ -134,7 +156,8 @@ private:
     char* m_next = nullptr;
     std::size_t m_free = 0;
     std::size_t m_size = 0;
-    std::vector<const U_StoredString*> m_slots;
+    std::uint32_t m_placeOfLast = 0;
+    std::vector<std::uint32_t> m_slots;
 };
 
 using U_FilenameStore = U_SingletonStringStore<FilenameStringCompare, FilenameStringHash>;

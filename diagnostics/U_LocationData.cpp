@@ -3,9 +3,10 @@
 #include "diagnostics/ChainRelease.h"
 #include "diagnostics/ReadArena.h"
 
+#include "core/U_PlaceTable.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,35 +16,20 @@ namespace {
 
 // The shared copies of file-name values: the same two interned texts give
 // the same copy. A location keeps a pointer to it instead of a value of its
-// own. The copies sit back to back in blocks, found through a table of
-// their addresses (a run holds one per reported file: no node per copy),
-// and live as long as the process, like the texts they refer to.
-class SharedFilenames {
-public:
-    const U_Filename* find(const U_Filename& file)
-    {
-        if (4 * (m_copies.size() + 1) > 3 * m_slots.size())
-            grow();
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hashOf(file) & mask;; i = (i + 1) & mask) {
-            const U_Filename*& slot = m_slots[i];
-            if (slot == nullptr) {
-                m_copies.push_back(file);
-                slot = &m_copies.back();
-                return slot;
-            }
-            if (sameTexts(*slot, file))
-                return slot;
-        }
-    }
-
-private:
-    static bool sameTexts(const U_Filename& a, const U_Filename& b)
+// own. A run holds one per reported file, and they live as long as the
+// process, like the texts they refer to.
+struct FileItself {
+    const U_Filename& operator()(const U_Filename& file) const { return file; }
+};
+struct SameTexts {
+    bool operator()(const U_Filename& a, const U_Filename& b) const
     {
         return a.fullPathString().entry() == b.fullPathString().entry() &&
                a.givenPathString().entry() == b.givenPathString().entry();
     }
-    static std::size_t hashOf(const U_Filename& file)
+};
+struct TextsHash {
+    std::size_t operator()(const U_Filename& file) const
     {
         const std::size_t a = std::hash<const U_StoredString*>()(file.fullPathString().entry());
         std::uint64_t hash =
@@ -53,21 +39,8 @@ private:
         hash ^= hash >> 29;
         return static_cast<std::size_t>(hash);
     }
-    void grow()
-    {
-        std::vector<const U_Filename*> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
-        const std::size_t mask = slots.size() - 1;
-        for (const U_Filename& copy : m_copies) {
-            std::size_t i = hashOf(copy) & mask;
-            while (slots[i] != nullptr) i = (i + 1) & mask;
-            slots[i] = &copy;
-        }
-        m_slots.swap(slots);
-    }
-
-    std::deque<U_Filename> m_copies;
-    std::vector<const U_Filename*> m_slots;
 };
+using SharedFilenames = U_PlaceTable<U_Filename, FileItself, TextsHash, SameTexts>;
 
 const U_Filename* sharedFilename(const U_Filename& file)
 {
@@ -77,10 +50,9 @@ const U_Filename* sharedFilename(const U_Filename& file)
     static const U_Filename* recent[1024] = {};
     const U_StoredString* fullPath = file.fullPathString().entry();
     const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(fullPath) >> 4) & 1023];
-    if (slot && slot->fullPathString().entry() == fullPath &&
-        slot->givenPathString().entry() == file.givenPathString().entry())
+    if (slot && SameTexts()(*slot, file))
         return slot;
-    slot = copies->find(file);
+    slot = copies->findOrAdd(file, file).first;
     return slot;
 }
 

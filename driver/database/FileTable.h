@@ -7,6 +7,7 @@
 // Loaded from the baseline before the first import and extended as files
 // are met; no other table of the run holds an entry per file.
 
+#include "core/U_PlaceTable.h"
 #include "driver/database/CompactIdentifier.h"
 #include "driver/database/StoredName.h"
 #include "driver/text/SourceTree.h"
@@ -14,9 +15,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // One row of a file as the import stores it (message number, line, column).
@@ -35,23 +38,30 @@ struct FileRegEntry {
     // or worked out, equal to the stored identifier or not.
     enum class Identified : std::uint8_t { notYet, failed, asStored, differing };
 
+    // The flags are bits of one byte: a record is 40 bytes.
+    FileRegEntry()
+        : registered(false), loaded(false), belowRoot(false), registeredHere(false), changeRefused(false),
+          unidentifiedLogged(false)
+    {
+    }
+
     qint64 number = 0;
     CompactIdentifier identifier;
     // The file has a row in RF_FileReg (loaded, or inserted by this run). A
     // file whose insertion failed stays unregistered and gets no rows.
-    bool registered = false;
+    bool registered : 1;
     // Loaded from the baseline (its identifier is the stored one).
-    bool loaded = false;
+    bool loaded : 1;
     // Its stored name is "$ROOTPATH" and the rest of a path below the
     // source path.
-    bool belowRoot = false;
+    bool belowRoot : 1;
     // The file was registered by this run (it had no stored identifier).
-    bool registeredHere = false;
+    bool registeredHere : 1;
     // SQLite refused a step of its change: it keeps its stored identifier
     // and rows for the rest of the run.
-    bool changeRefused = false;
+    bool changeRefused : 1;
     // The warning that it cannot be identified was logged.
-    bool unidentifiedLogged = false;
+    bool unidentifiedLogged : 1;
     Identified identified = Identified::notYet;
     // How often the import met the file, counted up to 2.
     std::uint8_t meetings = 0;
@@ -119,4 +129,42 @@ private:
     std::unique_ptr<Rare> m_rare;
 };
 
-using FileTable = std::map<StoredName, FileRegEntry, StoredNameOrder>;
+static_assert(sizeof(FileRegEntry) <= 40, "a file's record stays small: the run holds one per reported file");
+
+// Its records never move (the run keeps their addresses) and are walked
+// in the order they were added; no tree or hash node per file.
+class FileTable {
+public:
+    using value_type = std::pair<const StoredName, FileRegEntry>;
+
+    // The record of `name`, added with an empty entry when there was none;
+    // `second` says whether it was added. Raises std::bad_alloc, and
+    // std::length_error past 4,294,967,294 files.
+    std::pair<value_type*, bool> try_emplace(const StoredName& name)
+    {
+        return m_records.findOrAdd(name, std::piecewise_construct, std::forward_as_tuple(name),
+                                   std::forward_as_tuple());
+    }
+    // The entry of `name`, added empty when there was none. Raises as
+    // try_emplace.
+    FileRegEntry& operator[](const StoredName& name) { return try_emplace(name).first->second; }
+
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    auto begin() { return m_records.begin(); }
+    auto end() { return m_records.end(); }
+    auto begin() const { return m_records.begin(); }
+    auto end() const { return m_records.end(); }
+
+private:
+    struct NameOf {
+        const StoredName& operator()(const value_type& record) const { return record.first; }
+    };
+    struct SameName {
+        bool operator()(const StoredName& a, const StoredName& b) const
+        {
+            return !StoredNameOrder()(a, b) && !StoredNameOrder()(b, a);
+        }
+    };
+    U_PlaceTable<value_type, NameOf, StoredNameHash, SameName> m_records;
+};

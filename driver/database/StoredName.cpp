@@ -167,3 +167,22 @@ bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) c
 {
     return nameLess<asIs>(a, b);
 }
+
+std::size_t StoredNameHash::operator()(const StoredName& name) const
+{
+    // FNV-1a over the folded code units, then the bits mixed down, since
+    // tables take the low bits.
+    const StoredName::Units units = name.units();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < units.size; ++i) {
+        const char16_t c = asciiLower(units[i]);
+        hash ^= std::uint64_t(c & 0xff);
+        hash *= 1099511628211ull;
+        hash ^= std::uint64_t(c >> 8);
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 32;
+    hash *= 0x9e3779b97f4a7c15ull;
+    hash ^= hash >> 29;
+    return static_cast<std::size_t>(hash);
+}

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class StoredName {
@@ -49,6 +50,12 @@ private:
 // a proper prefix first.
 struct StoredNameOrder {
     bool operator()(const StoredName& a, const StoredName& b) const;
+};
+
+// Hashes stored names alike that StoredNameOrder holds to be one name (ASCII
+// letters read in lower case). Never fails.
+struct StoredNameHash {
+    std::size_t operator()(const StoredName& name) const;
 };
 
 // Orders stored names as their texts are ordered (QString's operator<): code

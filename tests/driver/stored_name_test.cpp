@@ -85,6 +85,46 @@ TEST(StoredName, OneFileTableKeyForNamesThatDifferInAsciiCaseOnly)
     EXPECT_EQ(table.begin()->second.number, 2);
 }
 
+// Names of every kind, past several growths of the table: each is found
+// again by its name in other ASCII letter case, at the address it was given
+// when it was added; the null and the empty name are one name.
+TEST(StoredName, FileTableFindsEveryNameAgainWhereItWasAdded)
+{
+    const QString stems[] = {QStringLiteral("$ROOTPATH/src/m"), QStringLiteral("/w/src/m"),
+                             QStringLiteral("/w/\u65e5/m")};
+    const auto upper = [](QString text) {
+        for (QChar& c : text)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 'a' + 'A');
+        return text;
+    };
+    FileTable table;
+    std::vector<std::pair<QString, FileTable::value_type*>> added;
+    for (const QString& stem : stems) {
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = stem + QString::number(i) + QStringLiteral(".c");
+            const auto [record, isNew] = table.try_emplace(name);
+            ASSERT_TRUE(isNew) << name.toStdString();
+            record->second.number = qint64(added.size()) + 1;
+            added.emplace_back(name, record);
+        }
+    }
+    ASSERT_EQ(table.size(), added.size());
+    for (std::size_t n = 0; n < added.size(); ++n) {
+        const auto& [name, record] = added[n];
+        const auto [found, isNew] = table.try_emplace(upper(name));
+        EXPECT_FALSE(isNew) << name.toStdString();
+        EXPECT_EQ(found, record) << name.toStdString();
+        EXPECT_EQ(record->first.text(), name);
+        EXPECT_EQ(record->second.number, qint64(n) + 1);
+    }
+    EXPECT_EQ(table.size(), added.size());
+
+    table[QString()].number = -1;
+    EXPECT_FALSE(table.try_emplace(QStringLiteral("")).second);
+    EXPECT_EQ(table.size(), added.size() + 1);
+}
+
 // Every ASCII letter in either case, in a name below the source path, in a
 // full path and in one held as UTF-16: one file table key, and one path to
 // every comparison of the run. '@' and '`', '[' and '{' lie just outside the
