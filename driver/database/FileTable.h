@@ -5,7 +5,8 @@
 // are compared as every path of a run is (SourceTree.h): two names that
 // differ only in the case of ASCII letters are one file.
 // Loaded from the baseline before the first import and extended as files
-// are met; no other table of the run holds an entry per file.
+// are met. It holds the one record of each file; the other tables of the run
+// that have an entry per file (the index of files met) point into it.
 
 #include "core/U_PlaceTable.h"
 #include "driver/database/CompactIdentifier.h"
