@@ -71,13 +71,19 @@ const char* const mergeInsert =
 // each size below 64, and a last row on its own).
 const int largestMergeGroup = 64;
 const int mergeGroupSizes[] = {largestMergeGroup, 32, 16, 8, 4, 2};
+const char* const mergeGroupRow =
+    "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES "
+    "(?,?,?,?,?,1);";
 
-std::string mergeGroupText(int rows)
+// The statement of `rows` rows from a one-row insert that ends with its
+// values' "(...);": the values repeated, comma-separated.
+std::string manyRowsText(const char* oneRow, std::size_t rows)
 {
-    std::string text =
-        "INSERT OR REPLACE INTO DT_Suppression (SP_FileReg, SP_State, SP_Line, SP_Column, SP_Message, SP_Tag) VALUES ";
-    for (int i = 0; i < rows; ++i) text += i == 0 ? "(?,?,?,?,?,1)" : ",(?,?,?,?,?,1)";
-    return text + ";";
+    const std::string single(oneRow, std::strlen(oneRow) - 1);
+    const std::string values = "," + single.substr(single.rfind('('));
+    std::string text = single;
+    for (std::size_t i = 1; i < rows; ++i) text += values;
+    return text + ';';
 }
 // The rows of a file whose identifier changed, moved to their new lines
 // with their own state and tag.
@@ -585,13 +591,8 @@ bool BaselineDatabase::insertBatch(qint64 file, const NewRow* rows, std::size_t 
     int level = 0;
     while ((std::size_t(2) << level) < count) ++level;
     SqliteStatement& statement = m_rowBatchInsert[level];
-    if (!statement.prepared()) {
-        std::string text(rowInsert, std::strlen(rowInsert) - 1);
-        for (std::size_t i = 1; i < count; ++i) text += ",(?,?,?,?,?,?)";
-        text += ';';
-        if (!statement.prepare(m_database, text.c_str()))
-            return false;
-    }
+    if (!statement.prepared() && !statement.prepare(m_database, manyRowsText(rowInsert, count).c_str()))
+        return false;
     std::int64_t values[6 << rowBatchStatements];
     std::int64_t* value = values;
     for (std::size_t i = 0; i < count; ++i)
@@ -684,7 +685,7 @@ bool BaselineDatabase::mergeGroup(int kind, qint64 file, const HocRow* rows)
         return false;
     const int size = mergeGroupSizes[kind];
     SqliteStatement& statement = m_mergeGroups[kind];
-    if (!statement.prepared() && !statement.prepare(m_database, mergeGroupText(size).c_str())) {
+    if (!statement.prepared() && !statement.prepare(m_database, manyRowsText(mergeGroupRow, std::size_t(size)).c_str())) {
         // Row by row from here on.
         m_mergeGroupsRefused = true;
         return false;
