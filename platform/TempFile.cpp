@@ -39,11 +39,6 @@ bool createTempFile(const std::string& directory, const std::string& prefix, std
     return true;
 }
 
-bool deleteFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
-}
-
 bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor, int& error)
 {
     error = 0;
@@ -69,12 +64,6 @@ bool openAnonymousTempFile(const std::string& directory, const std::string& pref
     ::unlink(buffer.data());
     error = 0;
     return true;
-}
-
-bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor)
-{
-    int error = 0;
-    return openAnonymousTempFile(directory, prefix, descriptor, error);
 }
 
 bool openAnonymousTempCopy(const std::string& directory, const std::string& prefix, std::FILE*& writer,

@@ -14,9 +14,6 @@
 // `path` empty) when no file can be created.
 bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path);
 
-// Removes a file; false when it could not be removed.
-bool deleteFile(const std::string& path);
-
 // Creates a file in `directory` that has no name, open for reading and
 // writing in `descriptor` (close-on-exec): the system frees it when the
 // last descriptor of it is closed, also when the process is killed. The
@@ -24,7 +21,6 @@ bool deleteFile(const std::string& path);
 // mkstemp (name `prefix` + a unique suffix) and removed at once. False (and
 // `descriptor` -1) on failure, with `error` the failing call's errno.
 bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor, int& error);
-bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor);
 
 // A nameless temporary file (as openAnonymousTempFile) open twice: `writer`
 // a C stream for writing it, and `descriptor` kept to read it back once it
