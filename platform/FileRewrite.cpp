@@ -299,16 +299,8 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
             error = notRegularFileError;
         return failed;
     }
-    if (::fstat(fd, &held) != 0) {
-        error = errno;
-        ::close(fd);
+    if (!keepIfRegularFile(fd, held, error))
         return failed;
-    }
-    if (!S_ISREG(held.st_mode)) {
-        error = notRegularFileError;
-        ::close(fd);
-        return failed;
-    }
     // A file whose mode lets nobody write it is read-only to its user's
     // mind, even to a user the system lets write anything.
     if ((held.st_mode & 0222) == 0) {

@@ -6,6 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool keepIfRegularFile(int fd, struct stat& info, int& error)
+{
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = notRegularFileError;
+    else
+        return true;
+    ::close(fd);
+    return false;
+}
+
 bool openRegularFile(const std::string& path, int& descriptor, int& error)
 {
     descriptor = -1;
@@ -24,16 +36,8 @@ bool openRegularFile(const std::string& path, int& descriptor, int& error)
             error = notRegularFileError;
         return false;
     }
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-        ::close(fd);
+    if (!keepIfRegularFile(fd, info, error))
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = notRegularFileError;
-        ::close(fd);
-        return false;
-    }
     // O_NONBLOCK stays: it has no effect on a regular file, and clearing it
     // would cost two more calls for every file the run reads.
     descriptor = fd;

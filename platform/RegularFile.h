@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+struct stat;
+
 // The error the openers below report for something that is not a regular
 // file (errno values are positive).
 constexpr int notRegularFileError = -1;
@@ -27,6 +29,11 @@ constexpr int fileChangedError = -3;
 // with `descriptor` -1 and `error` the failing call's errno, or
 // notRegularFileError for anything but a regular file (which is closed).
 bool openRegularFile(const std::string& path, int& descriptor, int& error);
+
+// Keeps a descriptor just opened only when it is a regular file: true with
+// `info` its fstat; false with `fd` closed and `error` the errno of fstat,
+// or notRegularFileError for anything but a regular file.
+bool keepIfRegularFile(int fd, struct stat& info, int& error);
 
 // As openRegularFile, as a C stream opened for reading in binary mode.
 // False (and `stream` null) on failure, with `error` as above.
