@@ -161,11 +161,5 @@ private:
     struct NameOf {
         const StoredName& operator()(const value_type& record) const { return record.first; }
     };
-    struct SameName {
-        bool operator()(const StoredName& a, const StoredName& b) const
-        {
-            return !StoredNameOrder()(a, b) && !StoredNameOrder()(b, a);
-        }
-    };
-    U_PlaceTable<value_type, NameOf, StoredNameHash, SameName> m_records;
+    U_PlaceTable<value_type, NameOf, StoredNameHash, StoredNameSame> m_records;
 };

@@ -130,10 +130,11 @@ char16_t asIs(char16_t c)
     return c;
 }
 
-// Compares two names code unit by code unit, each read through `fold`; a
-// proper prefix first.
+// Compares two names code unit by code unit, each read through `fold`, a
+// proper prefix first: below zero when `a` comes first, zero when they are
+// one name, above zero when `b` comes first.
 template <char16_t (*fold)(char16_t)>
-bool nameLess(const StoredName& a, const StoredName& b)
+int nameCompare(const StoredName& a, const StoredName& b)
 {
     const StoredName::Units ua = a.units();
     const StoredName::Units ub = b.units();
@@ -151,21 +152,26 @@ bool nameLess(const StoredName& a, const StoredName& b)
         const char16_t ca = fold(ua[i]);
         const char16_t cb = fold(ub[i]);
         if (ca != cb)
-            return ca < cb;
+            return ca < cb ? -1 : 1;
     }
-    return ua.size < ub.size;
+    return ua.size < ub.size ? -1 : ua.size > ub.size ? 1 : 0;
 }
 
 }  // namespace
 
 bool StoredNameOrder::operator()(const StoredName& a, const StoredName& b) const
 {
-    return nameLess<asciiLower>(a, b);
+    return nameCompare<asciiLower>(a, b) < 0;
+}
+
+bool StoredNameSame::operator()(const StoredName& a, const StoredName& b) const
+{
+    return nameCompare<asciiLower>(a, b) == 0;
 }
 
 bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) const
 {
-    return nameLess<asIs>(a, b);
+    return nameCompare<asIs>(a, b) < 0;
 }
 
 std::size_t StoredNameHash::operator()(const StoredName& name) const

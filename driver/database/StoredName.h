@@ -52,6 +52,12 @@ struct StoredNameOrder {
     bool operator()(const StoredName& a, const StoredName& b) const;
 };
 
+// Whether StoredNameOrder holds two stored names to be one name, in one
+// pass over them.
+struct StoredNameSame {
+    bool operator()(const StoredName& a, const StoredName& b) const;
+};
+
 // Hashes stored names alike that StoredNameOrder holds to be one name (ASCII
 // letters read in lower case). Never fails.
 struct StoredNameHash {

@@ -52,12 +52,13 @@ TEST(StoredName, GivesBackTheTextTakenInCopiesIncluded)
     }
 }
 
-TEST(StoredName, OrdersAsEveryPathOfARunIsCompared)
+TEST(StoredName, OrdersAndMatchesAsEveryPathOfARunIsCompared)
 {
     for (const QString& a : names()) {
         for (const QString& b : names()) {
             SCOPED_TRACE(a.toStdString() + " / " + b.toStdString());
             EXPECT_EQ(StoredNameOrder()(StoredName(a), StoredName(b)), PathOrder()(a, b));
+            EXPECT_EQ(StoredNameSame()(StoredName(a), StoredName(b)), !PathOrder()(a, b) && !PathOrder()(b, a));
         }
     }
 }
