@@ -5,6 +5,8 @@
 // tree node per name would cost several times as much.
 
 #include "core/U_SingletonStringStore.h"
+#include "core/U_SlotPages.h"
+#include "core/U_SlotRange.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +40,7 @@ public:
     // `added` says whether it was made. Raises std::bad_alloc.
     Slot& insert(const U_StoredString* entry, bool& added)
     {
-        if (4 * (m_size + 1) > 3 * m_slots.size()) grow();
+        if (slotsFull(m_size, m_slots.size())) grow();
         Slot& slot = m_slots[slotOf(entry)];
         added = slot.entry == nullptr;
         if (added) {
@@ -51,7 +53,7 @@ public:
     // Empties the table and lets go of its slots.
     void clear()
     {
-        std::vector<Slot>().swap(m_slots);
+        U_SlotPages<Slot>().swap(m_slots);
         m_size = 0;
     }
 
@@ -60,21 +62,21 @@ private:
     // requires a table.
     std::size_t slotOf(const U_StoredString* entry) const
     {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = U_EntryHash()(entry) & mask;
-        while (m_slots[i].entry != nullptr && m_slots[i].entry != entry) i = (i + 1) & mask;
+        const std::size_t size = m_slots.size();
+        std::size_t i = slotHome(U_EntryHash()(entry), size);
+        while (m_slots[i].entry != nullptr && m_slots[i].entry != entry) i = nextSlot(i, size);
         return i;
     }
-    // Doubles the table (at least 16 slots) and places every slot again;
-    // the table stays at most three quarters full.
+    // Grows the table by a quarter (at least 16 slots) and places every slot
+    // again; the table stays at most three quarters full.
     void grow()
     {
-        std::vector<Slot> old(m_slots.empty() ? 16 : 2 * m_slots.size(), Slot());
+        U_SlotPages<Slot> old(grownSlots(m_slots.size(), 16));
         old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.entry != nullptr) m_slots[slotOf(slot.entry)] = slot;
+        for (std::size_t n = 0; n < old.size(); ++n)
+            if (old[n].entry != nullptr) m_slots[slotOf(old[n].entry)] = old[n];
     }
 
-    std::vector<Slot> m_slots;
+    U_SlotPages<Slot> m_slots;
     std::size_t m_size = 0;
 };

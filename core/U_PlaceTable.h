@@ -5,6 +5,9 @@
 // record per file of a run, where a tree or hash node per record would cost
 // several times as much. The records are walked in the order they were added.
 
+#include "core/U_SlotPages.h"
+#include "core/U_SlotRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -27,7 +30,7 @@ public:
     template <class Key, class... Args>
     std::pair<Record*, bool> findOrAdd(const Key& key, Args&&... args)
     {
-        if (4 * (m_records.size() + 1) > 3 * m_slots.size())
+        if (slotsFull(m_records.size(), m_slots.size()))
             grow();
         std::uint32_t& slot = m_slots[slotOf(key)];
         if (slot != 0)
@@ -61,20 +64,20 @@ private:
     template <class Key>
     std::size_t slotOf(const Key& key) const
     {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = Hash()(key) & mask;
-        while (m_slots[i] != 0 && !Same()(KeyOf()(m_records[m_slots[i] - 1]), key)) i = (i + 1) & mask;
+        const std::size_t size = m_slots.size();
+        std::size_t i = slotHome(Hash()(key), size);
+        while (m_slots[i] != 0 && !Same()(KeyOf()(m_records[m_slots[i] - 1]), key)) i = nextSlot(i, size);
         return i;
     }
-    // Doubles the table (at least 64 slots) and places every record again;
-    // the table stays at most three quarters full.
+    // Grows the table by a quarter (at least 64 slots) and places every record
+    // again; the table stays at most three quarters full.
     void grow()
     {
-        std::vector<std::uint32_t> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);
-        const std::size_t mask = slots.size() - 1;
+        U_SlotPages<std::uint32_t> slots(grownSlots(m_slots.size(), 64));
+        const std::size_t size = slots.size();
         for (std::size_t n = 0; n < m_records.size(); ++n) {
-            std::size_t i = Hash()(KeyOf()(m_records[n])) & mask;
-            while (slots[i] != 0) i = (i + 1) & mask;
+            std::size_t i = slotHome(Hash()(KeyOf()(m_records[n])), size);
+            while (slots[i] != 0) i = nextSlot(i, size);
             slots[i] = static_cast<std::uint32_t>(n + 1);
         }
         m_slots.swap(slots);
@@ -82,5 +85,5 @@ private:
 
     std::deque<Record> m_records;
     // 0 for an empty slot, else a record's place in m_records plus one.
-    std::vector<std::uint32_t> m_slots;
+    U_SlotPages<std::uint32_t> m_slots;
 };

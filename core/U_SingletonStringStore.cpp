@@ -38,8 +38,8 @@ int compareFilenames(std::string_view a, std::string_view b)
 
 std::size_t FilenameStringHash::operator()(std::string_view text) const
 {
-    // FNV-1a over the folded bytes, then the bits mixed down, since the
-    // table takes the low bits.
+    // FNV-1a over the folded bytes, then the high bits mixed into the low
+    // ones, for a table that takes either.
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : text) {
         hash ^= lowerAscii(static_cast<unsigned char>(c));

@@ -3,6 +3,9 @@
 // Names that are equal but for the case of ASCII letters share one entry,
 // whose text is the one interned first.
 
+#include "core/U_SlotPages.h"
+#include "core/U_SlotRange.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,10 +71,10 @@ public:
     // std::length_error for a text of 4 GiB or more.
     const U_StoredString* intern(std::string_view text)
     {
-        if (4 * (m_size + 1) > 3 * m_slots.size())
+        if (slotsFull(m_size, m_slots.size()))
             grow();
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = Hash()(text) & mask;; i = (i + 1) & mask) {
+        const std::size_t size = m_slots.size();
+        for (std::size_t i = slotHome(Hash()(text), size);; i = nextSlot(i, size)) {
             std::uint32_t& slot = m_slots[i];
             if (slot == 0) {
                 const U_StoredString* stored = add(text);
@@ -136,17 +139,18 @@ private:
         return stored;
     }
 
-    // Doubles the table (at least 64 slots) and places every entry again;
-    // the table stays at most three quarters full.
+    // Grows the table by a quarter (at least 64 slots) and places every entry
+    // again; the table stays at most three quarters full.
     void grow()
     {
-        std::vector<std::uint32_t> slots(m_slots.empty() ? 64 : 2 * m_slots.size(), 0);
-        const std::size_t mask = slots.size() - 1;
-        for (const std::uint32_t slot : m_slots) {
+        U_SlotPages<std::uint32_t> slots(grownSlots(m_slots.size(), 64));
+        const std::size_t size = slots.size();
+        for (std::size_t n = 0; n < m_slots.size(); ++n) {
+            const std::uint32_t slot = m_slots[n];
             if (slot == 0)
                 continue;
-            std::size_t i = Hash()(entryAt(slot)->view()) & mask;
-            while (slots[i] != 0) i = (i + 1) & mask;
+            std::size_t i = slotHome(Hash()(entryAt(slot)->view()), size);
+            while (slots[i] != 0) i = nextSlot(i, size);
             slots[i] = slot;
         }
         m_slots.swap(slots);
@@ -157,7 +161,7 @@ private:
     std::size_t m_free = 0;
     std::size_t m_size = 0;
     std::uint32_t m_placeOfLast = 0;
-    std::vector<std::uint32_t> m_slots;
+    U_SlotPages<std::uint32_t> m_slots;
 };
 
 using U_FilenameStore = U_SingletonStringStore<FilenameStringCompare, FilenameStringHash>;

@@ -34,7 +34,7 @@ struct TextsHash {
         const std::size_t a = std::hash<const U_StoredString*>()(file.fullPathString().entry());
         std::uint64_t hash =
             a ^ (std::hash<const U_StoredString*>()(file.givenPathString().entry()) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
-        // Addresses share their low bits, which the table takes: mixed down.
+        // Addresses share their low bits: mixed with the high ones.
         hash *= 0x9e3779b97f4a7c15ull;
         hash ^= hash >> 29;
         return static_cast<std::size_t>(hash);
