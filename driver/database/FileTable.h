@@ -16,9 +16,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -81,16 +84,36 @@ struct FileRegEntry {
     // otherwise).
     QString metPath() const { return m_rare ? m_rare->metPath : QString(); }
     void setMetPath(const QString& path) { rare().metPath = path; }
-    // The rows a later meeting stored whole: a header reports the same rows
-    // in every source file that includes it, and rows stored in this run
-    // stay stored, so the same rows again need no statement. Null for a file
-    // met once.
-    const std::vector<FileRowKey>* storedRows() const { return m_rare ? m_rare->storedRows.get() : nullptr; }
-    // Keeps `rows` as the stored rows (none when null).
-    void setStoredRows(std::unique_ptr<std::vector<FileRowKey>> rows)
+    // Whether a later meeting stored the file's rows whole, and they are
+    // `rows`: a header reports the same rows in every source file that
+    // includes it, and rows stored in this run stay stored, so the same rows
+    // again need no statement. None are kept for a file met once.
+    bool storedRowsAre(const std::vector<FileRowKey>& rows) const
     {
-        if (m_rare || rows)
-            rare().storedRows = std::move(rows);
+        return m_rare && m_rare->hasRows && m_rare->rowCount == rows.size() &&
+               std::equal(rows.begin(), rows.end(), m_rare->rows());
+    }
+    // Keeps a copy of `rows` as the stored rows (none when null). Raises
+    // std::bad_alloc, and std::length_error for more rows than a record
+    // counts; the record is as it was then.
+    void setStoredRows(const std::vector<FileRowKey>* rows)
+    {
+        if (!m_rare && !rows)
+            return;
+        if (rows && rows->size() > 0xffffffffu)
+            throw std::length_error("too many rows for one file's record");
+        const std::size_t count = rows ? rows->size() : 0;
+        RarePtr next(Rare::make(count));
+        if (m_rare) {
+            next->current = std::move(m_rare->current);
+            next->metPath = std::move(m_rare->metPath);
+        }
+        if (rows) {
+            next->hasRows = true;
+            next->rowCount = static_cast<std::uint32_t>(count);
+            std::copy(rows->begin(), rows->end(), next->rows());
+        }
+        m_rare = std::move(next);
         dropRareIfNone();
     }
 
@@ -108,26 +131,47 @@ struct FileRegEntry {
 
 private:
     // What only some files have: most records (one per reported file) hold
-    // none of it, and hold one pointer in its place.
+    // none of it, and hold one pointer in its place. The stored rows follow
+    // it in the same allocation.
     struct Rare {
         QString current;
         QString metPath;
-        std::unique_ptr<std::vector<FileRowKey>> storedRows;
+        std::uint32_t rowCount = 0;
+        bool hasRows = false;
+
+        FileRowKey* rows() { return reinterpret_cast<FileRowKey*>(this + 1); }
+        const FileRowKey* rows() const { return reinterpret_cast<const FileRowKey*>(this + 1); }
+        // A Rare with room for `count` rows after it. Raises std::bad_alloc.
+        static Rare* make(std::size_t count)
+        {
+            void* block = ::operator new(sizeof(Rare) + count * sizeof(FileRowKey));
+            return ::new (block) Rare();
+        }
     };
+    static_assert(sizeof(Rare) % alignof(FileRowKey) == 0, "the rows follow a Rare aligned");
+    struct RareDelete {
+        void operator()(Rare* rare) const
+        {
+            rare->~Rare();
+            ::operator delete(rare);
+        }
+    };
+    using RarePtr = std::unique_ptr<Rare, RareDelete>;
+
     Rare& rare()
     {
         if (!m_rare)
-            m_rare.reset(new Rare);
+            m_rare.reset(Rare::make(0));
         return *m_rare;
     }
     // Lets go of the rare parts once none is held (a new file holds the
     // identifier worked out only until it is stored).
     void dropRareIfNone()
     {
-        if (m_rare && m_rare->current.isNull() && m_rare->metPath.isNull() && !m_rare->storedRows)
+        if (m_rare && m_rare->current.isNull() && m_rare->metPath.isNull() && !m_rare->hasRows)
             m_rare.reset();
     }
-    std::unique_ptr<Rare> m_rare;
+    RarePtr m_rare;
 };
 
 static_assert(sizeof(FileRegEntry) <= 40, "a file's record stays small: the run holds one per reported file");
@@ -143,7 +187,7 @@ public:
     // std::length_error past 4,294,967,294 files.
     std::pair<value_type*, bool> try_emplace(const StoredName& name)
     {
-        return m_records.findOrAdd(name, std::piecewise_construct, std::forward_as_tuple(name),
+        return m_records.findOrAdd(name, std::piecewise_construct, std::forward_as_tuple(name, m_names),
                                    std::forward_as_tuple());
     }
     // The entry of `name`, added empty when there was none. Raises as
@@ -161,5 +205,7 @@ private:
     struct NameOf {
         const StoredName& operator()(const value_type& record) const { return record.first; }
     };
+    // The bytes of the records' names; declared first, so it goes last.
+    StoredNameArena m_names;
     U_PlaceTable<value_type, NameOf, StoredNameHash, StoredNameSame> m_records;
 };

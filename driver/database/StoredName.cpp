@@ -21,7 +21,8 @@ const char rootVariable[] = "$ROOTPATH";
 const int rootVariableSize = int(sizeof rootVariable - 1);
 const std::uintptr_t latin1Bit = 1;
 const std::uintptr_t rootBit = 2;
-const std::uintptr_t bitsMask = latin1Bit | rootBit;
+const std::uintptr_t arenaBit = 4;
+const std::uintptr_t bitsMask = latin1Bit | rootBit | arenaBit;
 
 char16_t asciiLower(char16_t c)
 {
@@ -41,12 +42,15 @@ const unsigned char* blockBytes(std::uintptr_t bits)
     return reinterpret_cast<const unsigned char*>(bits & ~bitsMask) + sizeof(int);
 }
 
-std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits)
+std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits, StoredNameArena* arena = nullptr)
 {
     static_assert(alignof(std::max_align_t) > bitsMask, "a block's address leaves its low bits free");
-    char* block = static_cast<char*>(std::malloc(sizeof(int) + std::size_t(size)));
+    char* block = arena ? arena->allocate(sizeof(int) + std::size_t(size))
+                        : static_cast<char*>(std::malloc(sizeof(int) + std::size_t(size)));
     if (block == nullptr)
         throw std::bad_alloc();
+    if (arena)
+        bits |= arenaBit;
     std::memcpy(block, &size, sizeof size);
     if (size > 0)
         std::memcpy(block + sizeof size, bytes, std::size_t(size));
@@ -75,13 +79,25 @@ StoredName::StoredName(const StoredName& other) : m_bits(0)
     if (other.m_bits == 0)
         return;
     if (other.m_bits & latin1Bit)
-        m_bits = makeBlock(blockBytes(other.m_bits), blockSize(other.m_bits), other.m_bits & bitsMask);
+        m_bits = makeBlock(blockBytes(other.m_bits), blockSize(other.m_bits), other.m_bits & (latin1Bit | rootBit));
     else
         m_bits = reinterpret_cast<std::uintptr_t>(new QString(*reinterpret_cast<const QString*>(other.m_bits)));
 }
 
+StoredName::StoredName(const StoredName& other, StoredNameArena& arena) : m_bits(0)
+{
+    if (!(other.m_bits & latin1Bit)) {
+        StoredName copy(other);
+        std::swap(m_bits, copy.m_bits);
+        return;
+    }
+    m_bits = makeBlock(blockBytes(other.m_bits), blockSize(other.m_bits), other.m_bits & (latin1Bit | rootBit), &arena);
+}
+
 StoredName::~StoredName()
 {
+    if (m_bits & arenaBit)
+        return;
     if (m_bits & latin1Bit)
         std::free(reinterpret_cast<void*>(m_bits & ~bitsMask));
     else
@@ -114,6 +130,23 @@ StoredName::Units StoredName::units() const
     }
     const QString& text = *reinterpret_cast<const QString*>(m_bits);
     return Units{0, nullptr, text.constData(), text.size()};
+}
+
+char* StoredNameArena::allocate(std::size_t size)
+{
+    const std::size_t need = (size + 7) / 8 * 8;
+    if (m_blocks.empty() || m_free < need) {
+        // A name longer than a block gets a block of its own.
+        const std::size_t block = need > blockSize ? need : blockSize;
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_blocks.emplace_back(new char[block]);
+        m_next = m_blocks.back().get();
+        m_free = block;
+    }
+    char* room = m_next;
+    m_next += need;
+    m_free -= need;
+    return room;
 }
 
 char16_t StoredName::Units::operator[](int i) const
@@ -176,8 +209,8 @@ bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) c
 
 std::size_t StoredNameHash::operator()(const StoredName& name) const
 {
-    // FNV-1a over the folded code units, then the bits mixed down, since
-    // tables take the low bits.
+    // FNV-1a over the folded code units, then the high bits mixed into the
+    // low ones, for a table that takes either.
     const StoredName::Units units = name.units();
     std::uint64_t hash = 14695981039346656037ull;
     for (int i = 0; i < units.size; ++i) {

@@ -10,12 +10,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class StoredNameArena;
 
 class StoredName {
 public:
     // The name `text` (null, empty or any other). Raises std::bad_alloc.
     StoredName(const QString& text);
     StoredName(const StoredName& other);
+    // A copy of `other` whose bytes lie in `arena` (a Latin-1 name; any other
+    // is copied as by the copy constructor). The copy must not outlive the
+    // arena; a copy of it is a name of its own. Raises std::bad_alloc.
+    StoredName(const StoredName& other, StoredNameArena& arena);
     StoredName(StoredName&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
     StoredName& operator=(StoredName other) noexcept
     {
@@ -40,9 +48,33 @@ public:
 
 private:
     // 0 for the null name; a Latin-1 block ([int size][bytes]) with the
-    // lowest bit set, and the next one when "$ROOTPATH" goes before the
-    // bytes; else the address of a QString of its own.
+    // lowest bit set, the next one when "$ROOTPATH" goes before the bytes,
+    // and the third when the block lies in an arena (not freed with the
+    // name); else the address of a QString of its own.
     std::uintptr_t m_bits;
+};
+
+// Blocks that hold the bytes of many stored names back to back, for a
+// table that keeps one name per file for the whole run: no allocation and
+// no allocator overhead per name. Names are never freed one by one; the
+// blocks go with the arena.
+class StoredNameArena {
+public:
+    StoredNameArena() = default;
+    StoredNameArena(const StoredNameArena&) = delete;
+    StoredNameArena& operator=(const StoredNameArena&) = delete;
+    // Blocks keep their addresses when the arena moves.
+    StoredNameArena(StoredNameArena&&) = default;
+    StoredNameArena& operator=(StoredNameArena&&) = default;
+
+    // Room for `size` bytes, aligned to 8. Raises std::bad_alloc.
+    char* allocate(std::size_t size);
+
+private:
+    static constexpr std::size_t blockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    std::size_t m_free = 0;
 };
 
 // Orders stored names as every path of a run is compared (SourceTree.h,

@@ -182,7 +182,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
             m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
             entry.unidentifiedLogged = true;
         }
-        if (entry.storedRows() && *entry.storedRows() == rows)
+        if (entry.storedRowsAre(rows))
             return;
         // The rows stored already would be ignored by their inserts: a file
         // analysed again costs one read of its keys instead of a statement
@@ -196,9 +196,7 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
     }
     // Source files are met once; only files met again (headers) keep theirs.
     if (entry.meetings >= 2) {
-        entry.setStoredRows(nullptr);
-        if (stored)
-            entry.setStoredRows(std::unique_ptr<std::vector<FileRowKey>>(new std::vector<FileRowKey>(std::move(rows))));
+        entry.setStoredRows(stored ? &rows : nullptr);
     }
 }
 
@@ -206,7 +204,7 @@ std::vector<FileRowKey> BaselineImport::rowsOf(const SupHandler::MessageMap& mes
 {
     std::size_t count = 0;
     for (const auto& message : messages) count += message.second.size();
-    // Exactly as large as it needs to be: a header's rows are kept for the run.
+    // One allocation of the size needed.
     std::vector<FileRowKey> rows;
     rows.reserve(count);
     for (const auto& [id, locations] : messages) {

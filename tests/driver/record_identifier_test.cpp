@@ -106,14 +106,14 @@ TEST_F(RecordIdentifierTest, AnIdentifierWorkedOutApartIsGivenBackUntilItIsStore
     record.loaded = true;
     record.identifier = QStringLiteral("stored");
     const std::vector<FileRowKey> rows = {{1, 2, 3}};
-    record.setStoredRows(std::unique_ptr<std::vector<FileRowKey>>(new std::vector<FileRowKey>(rows)));
+    record.setStoredRows(&rows);
 
     EXPECT_EQ(identify(record, "$ROOTPATH/a.c", "/t/a.c"), "/t/a.c|");
     EXPECT_EQ(record.current(), QStringLiteral("/t/a.c|"));
     // Letting go of one rare part keeps the others.
     record.setMetPath(QStringLiteral("/T/a.c"));
     record.setStoredRows(nullptr);
-    EXPECT_EQ(record.storedRows(), nullptr);
+    EXPECT_FALSE(record.storedRowsAre(rows));
     EXPECT_EQ(identify(record, "$ROOTPATH/a.c", "/t/a.c"), "/t/a.c|");
 
     record.storeIdentifier(QStringLiteral("/t/a.c|"));
@@ -123,9 +123,8 @@ TEST_F(RecordIdentifierTest, AnIdentifierWorkedOutApartIsGivenBackUntilItIsStore
     EXPECT_EQ(record.identifier.text(), QStringLiteral("/t/a.c|"));
     EXPECT_EQ(runs(), 1);
 
-    record.setStoredRows(std::unique_ptr<std::vector<FileRowKey>>(new std::vector<FileRowKey>(rows)));
-    ASSERT_NE(record.storedRows(), nullptr);
-    EXPECT_EQ(*record.storedRows(), rows);
+    record.setStoredRows(&rows);
+    EXPECT_TRUE(record.storedRowsAre(rows));
 }
 
 } // namespace

@@ -126,6 +126,54 @@ TEST(StoredName, FileTableFindsEveryNameAgainWhereItWasAdded)
     EXPECT_EQ(table.size(), added.size() + 1);
 }
 
+// The table keeps its names' bytes in blocks of its own: names of every
+// kind, one longer than a block among them, give back their text there,
+// and copies taken out of the table keep it after the table is gone.
+TEST(StoredName, TableKeysAndTheirCopiesKeepTheirText)
+{
+    std::vector<QString> texts = names();
+    texts.push_back(QStringLiteral("$ROOTPATH/") + QString(70000, QLatin1Char('x')));
+    texts.push_back(QString(70001, QLatin1Char('y')));
+    for (int i = 0; i < 5000; ++i) texts.push_back(QStringLiteral("$ROOTPATH/src/n") + QString::number(i));
+    std::vector<StoredName> copies;
+    {
+        FileTable table;
+        for (const QString& text : texts) {
+            const auto [record, isNew] = table.try_emplace(text);
+            if (!isNew)
+                continue;  // one name with one before it
+            ASSERT_EQ(record->first.text(), text) << text.left(40).toStdString();
+            ASSERT_EQ(record->first.text().isNull(), text.isNull());
+            copies.push_back(record->first);
+        }
+        for (const auto& record : table) EXPECT_EQ(StoredName(record.first).text(), record.first.text());
+    }
+    std::size_t n = 0;
+    for (const QString& text : texts) {
+        if (n < copies.size() && copies[n].text() == text) ++n;
+    }
+    EXPECT_EQ(n, copies.size());
+}
+
+// A record's stored rows are those kept, row for row: no rows kept is not
+// an empty set of rows, and rows that differ in one value, or in number,
+// are other rows.
+TEST(StoredName, RecordTellsStoredRowsFromOthers)
+{
+    FileRegEntry entry;
+    const std::vector<FileRowKey> rows{{100, 3, 0}, {200, 4, 1}, {100, 9, 2}};
+    const std::vector<FileRowKey> none;
+    EXPECT_FALSE(entry.storedRowsAre(none));
+    entry.setStoredRows(&rows);
+    EXPECT_TRUE(entry.storedRowsAre(rows));
+    EXPECT_FALSE(entry.storedRowsAre(none));
+    EXPECT_FALSE(entry.storedRowsAre({{100, 3, 0}, {200, 4, 1}}));
+    EXPECT_FALSE(entry.storedRowsAre({{100, 3, 0}, {200, 4, 1}, {100, 9, 3}}));
+    entry.setStoredRows(&none);
+    EXPECT_TRUE(entry.storedRowsAre(none));
+    EXPECT_FALSE(entry.storedRowsAre(rows));
+}
+
 // Every ASCII letter in either case, in a name below the source path, in a
 // full path and in one held as UTF-16: one file table key, and one path to
 // every comparison of the run. '@' and '`', '[' and '{' lie just outside the
