@@ -42,6 +42,8 @@
 #        ONLY=merge4 bench/baseline_bench.sh [source files]: the merge of the
 #        4 partial .hoc files alone (one first baseline made for it), for
 #        instance at 50000 or 100000 sources.
+#        ONLY=edits bench/baseline_bench.sh [source files]: the runs after
+#        edits alone (from one first baseline).
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
 bench_build_targets sedimark baseline_tree_gen
@@ -427,6 +429,30 @@ edit_report() {
   }'
 }
 
+# edit_base <tree>: the baseline the runs after edits start from: the first
+# baseline with a quarter of its rows made active.
+edit_base() {
+  cp "$1/base.sup" "$1/edit-base.sup"
+  sqlite3 "$1/edit-base.sup" "UPDATE DT_Suppression SET SP_State = (SP_Line * 7 + SP_Message) % 4 = 0;"
+}
+
+if [ "${ONLY:-}" = edits ]; then
+  mkdir "$work/t$count"
+  echo "generating $count source files ..."
+  "$gen" "$work/t$count" "$count"
+  cp -a "$work/t$count/out" "$work/t$count/out.orig"
+  sedimark_run "$work/t$count" first >/dev/null
+  edit_base "$work/t$count"
+  measure_edits "$work/t$count" 10
+  edit10=("$edit_floor_ns" "$edit_ns" "$edit_log_ns")
+  measure_edits "$work/t$count" 1
+  echo "$count source files, the run after edits (medians of $rounds rounds):"
+  failed=0
+  edit_report 10 "${edit10[@]}" || failed=1
+  edit_report 1 "$edit_floor_ns" "$edit_ns" "$edit_log_ns" || failed=1
+  exit "$failed"
+fi
+
 # check <tree>: sedimark's baseline holds what the floor imported.
 check() {
   local tree="$1" ours theirs
@@ -456,8 +482,7 @@ measure "$work/t$count"
 check "$work/t$count"
 measure_merge "$work/t$count"
 measure_merge4 "$work/t$count"
-cp "$work/t$count/base.sup" "$work/t$count/edit-base.sup"
-sqlite3 "$work/t$count/edit-base.sup" "UPDATE DT_Suppression SET SP_State = (SP_Line * 7 + SP_Message) % 4 = 0;"
+edit_base "$work/t$count"
 reported_small=$(wc -l <"$work/t$small/reported.lst")
 reported_count=$(wc -l <"$work/t$count/reported.lst")
 measure_edits "$work/t$count" 10
