@@ -27,7 +27,8 @@
 #   memory per reported file    <= 300 bytes from the smaller tree to the
 #                                  larger (peak RSS difference / difference
 #                                  in reported files)
-# Each time is the median of ROUNDS rounds (default 5), page cache warm.
+# Each time is the median of ROUNDS rounds (default 5), page cache warm;
+# each timed step starts once what earlier steps wrote is on the disk.
 #
 # The run after edits: 10% (then 1%) of the sources of the larger tree are
 # edited (lines deleted, new lines with new findings inserted further down,
@@ -63,6 +64,11 @@ export KVCPPBIN="$work/kvcppbin"
 
 now() { date +%s%N; }
 
+# start: the moment a timed step starts, once the data earlier steps wrote
+# (databases copied for the next run among them) is on the disk, so that no
+# step pays for writing out another's.
+start() { sync; now; }
+
 # The baseline's schema, as sedimark creates it.
 cat >"$work/schema.sql" <<'EOF'
 CREATE TABLE RF_FileReg (FR_Primary INTEGER, FR_Name TEXT NULL, FR_Ident TEXT NULL, FR_CMAF BOOLEAN NULL, PRIMARY KEY(FR_Primary));
@@ -95,7 +101,7 @@ md5_files() {
 floor() {
   local tree="$1" t0 t1
   rm -f "$tree/floor.db"
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && md5_files && sqlite3 floor.db <"$work/import.sql")
   t1=$(now)
   echo $((t1 - t0))
@@ -109,7 +115,7 @@ sedimark_run() {
   local tree="$1" t0 t1 status=0 extra=()
   [ "$2" != again ] && rm -f "$tree/base.sup"
   [ "$2" = updateerr ] && extra=(-updateerr)
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && /usr/bin/time -v -o time.out "$sedimark" KVCPP -sop src -op out -sf base.sup "${extra[@]}" \
     -list files.lst >run.out 2>&1) || status=$?
   t1=$(now)
@@ -170,7 +176,7 @@ EOF
 merge_floor() {
   local tree="$1" t0 t1
   cp "$tree/base.sup" "$tree/floor-merged.db"
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && md5_files && sqlite3 floor-merged.db <"$work/merge.sql")
   t1=$(now)
   echo $((t1 - t0))
@@ -189,7 +195,7 @@ merge_run() {
 timed_sedimark() {
   local tree="$1" output="$2" what="$3" t0 t1 status=0
   shift 3
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && "$sedimark" KVCPP "$@" >"$output" 2>&1) || status=$?
   t1=$(now)
   if [ "$status" -ne 0 ]; then
@@ -268,7 +274,7 @@ make_partial_hocs() {
 merge4_floor() {
   local tree="$1" t0 t1
   cp "$tree/base.sup" "$tree/floor-merged4.db"
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && md5_files && sqlite3 floor-merged4.db <merge4.sql)
   t1=$(now)
   echo $((t1 - t0))
@@ -366,7 +372,7 @@ edit_tree() {
 edit_floor() {
   local tree="$1" t0 t1
   rm -f "$tree/edit-floor.db"
-  t0=$(now)
+  t0=$(start)
   (cd "$tree" && md5_files && sqlite3 edit-floor.db <"$work/import-edits.sql" &&
     { xargs -n 2 diff <pairs.lst >/dev/null || true; })
   t1=$(now)
