@@ -3,6 +3,7 @@
 // Names that are equal but for the case of ASCII letters share one entry,
 // whose text is the one interned first.
 
+#include "core/U_BlockArena.h"
 #include "core/U_SlotPages.h"
 #include "core/U_SlotRange.h"
 
@@ -92,7 +93,7 @@ public:
 
 private:
     // Most names fit many to a block; a longer one gets a block of its own.
-    static constexpr std::size_t blockSize = 64 * 1024;
+    static constexpr std::size_t blockSize = U_BlockArena::blockSize;
 
     U_SingletonStringStore() = default;
 
@@ -106,7 +107,7 @@ private:
     const U_StoredString* entryAt(std::uint32_t slot) const
     {
         const std::uint32_t place = slot - 1;
-        return reinterpret_cast<const U_StoredString*>(m_blocks[place >> offsetBits].get() +
+        return reinterpret_cast<const U_StoredString*>(m_blocks.block(place >> offsetBits) +
                                                        (place & ((1u << offsetBits) - 1)) * alignof(U_StoredString));
     }
 
@@ -118,24 +119,17 @@ private:
             throw std::length_error("file name too long for the file-name store");
         const std::size_t align = alignof(U_StoredString);
         const std::size_t need = (sizeof(U_StoredString) + text.size() + 1 + align - 1) / align * align;
-        if (m_blocks.empty() || m_free < need) {
-            if (m_blocks.size() + 1 >= maxBlocks)
-                throw std::length_error("too many file names for the file-name store");
-            const std::size_t size = need > blockSize ? need : blockSize;
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.emplace_back(new char[size]);
-            m_next = m_blocks.back().get();
-            m_free = size;
-        }
-        const std::size_t offset = static_cast<std::size_t>(m_next - m_blocks.back().get()) / align;
-        m_placeOfLast = static_cast<std::uint32_t>(((m_blocks.size() - 1) << offsetBits) + offset + 1);
-        U_StoredString* stored = ::new (static_cast<void*>(m_next)) U_StoredString(static_cast<std::uint32_t>(text.size()));
-        char* bytes = m_next + sizeof(U_StoredString);
+        if (!m_blocks.fits(need) && m_blocks.blockCount() + 1 >= maxBlocks)
+            throw std::length_error("too many file names for the file-name store");
+        char* const at = m_blocks.allocate(need);
+        const std::size_t last = m_blocks.blockCount() - 1;
+        const std::size_t offset = static_cast<std::size_t>(at - m_blocks.block(last)) / align;
+        m_placeOfLast = static_cast<std::uint32_t>((last << offsetBits) + offset + 1);
+        U_StoredString* stored = ::new (static_cast<void*>(at)) U_StoredString(static_cast<std::uint32_t>(text.size()));
+        char* bytes = at + sizeof(U_StoredString);
         if (!text.empty())
             std::memcpy(bytes, text.data(), text.size());
         bytes[text.size()] = '\0';
-        m_next += need;
-        m_free -= need;
         return stored;
     }
 
@@ -156,9 +150,7 @@ private:
         m_slots.swap(slots);
     }
 
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_next = nullptr;
-    std::size_t m_free = 0;
+    U_BlockArena m_blocks;
     std::size_t m_size = 0;
     std::uint32_t m_placeOfLast = 0;
     U_SlotPages<std::uint32_t> m_slots;

@@ -8,6 +8,7 @@
 // are met. It holds the one record of each file; the other tables of the run
 // that have an entry per file (the index of files met) point into it.
 
+#include "core/U_BlockArena.h"
 #include "core/U_PlaceTable.h"
 #include "driver/database/CompactIdentifier.h"
 #include "driver/database/StoredName.h"
@@ -98,8 +99,8 @@ struct FileRegEntry {
     // counts; the record is as it was then.
     void setStoredRows(const std::vector<FileRowKey>* rows)
     {
-        if (!m_rare && !rows)
-            return;
+        if (!rows && !(m_rare && m_rare->hasRows))
+            return;  // no rows kept, none to keep
         if (rows && rows->size() > 0xffffffffu)
             throw std::length_error("too many rows for one file's record");
         const std::size_t count = rows ? rows->size() : 0;
@@ -206,6 +207,6 @@ private:
         const StoredName& operator()(const value_type& record) const { return record.first; }
     };
     // The bytes of the records' names; declared first, so it goes last.
-    StoredNameArena m_names;
+    U_BlockArena m_names;
     U_PlaceTable<value_type, NameOf, StoredNameHash, StoredNameSame> m_records;
 };

@@ -1,5 +1,7 @@
 #include "driver/database/StoredName.h"
 
+#include "core/U_BlockArena.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +44,11 @@ const unsigned char* blockBytes(std::uintptr_t bits)
     return reinterpret_cast<const unsigned char*>(bits & ~bitsMask) + sizeof(int);
 }
 
-std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits, StoredNameArena* arena = nullptr)
+std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits, U_BlockArena* arena = nullptr)
 {
     static_assert(alignof(std::max_align_t) > bitsMask, "a block's address leaves its low bits free");
-    char* block = arena ? arena->allocate(sizeof(int) + std::size_t(size))
+    // Pieces of an arena are kept 8-byte aligned: the low three bits are flags.
+    char* block = arena ? arena->allocate((sizeof(int) + std::size_t(size) + 7) / 8 * 8)
                         : static_cast<char*>(std::malloc(sizeof(int) + std::size_t(size)));
     if (block == nullptr)
         throw std::bad_alloc();
@@ -84,7 +87,7 @@ StoredName::StoredName(const StoredName& other) : m_bits(0)
         m_bits = reinterpret_cast<std::uintptr_t>(new QString(*reinterpret_cast<const QString*>(other.m_bits)));
 }
 
-StoredName::StoredName(const StoredName& other, StoredNameArena& arena) : m_bits(0)
+StoredName::StoredName(const StoredName& other, U_BlockArena& arena) : m_bits(0)
 {
     if (!(other.m_bits & latin1Bit)) {
         StoredName copy(other);
@@ -130,23 +133,6 @@ StoredName::Units StoredName::units() const
     }
     const QString& text = *reinterpret_cast<const QString*>(m_bits);
     return Units{0, nullptr, text.constData(), text.size()};
-}
-
-char* StoredNameArena::allocate(std::size_t size)
-{
-    const std::size_t need = (size + 7) / 8 * 8;
-    if (m_blocks.empty() || m_free < need) {
-        // A name longer than a block gets a block of its own.
-        const std::size_t block = need > blockSize ? need : blockSize;
-        m_blocks.reserve(m_blocks.size() + 1);
-        m_blocks.emplace_back(new char[block]);
-        m_next = m_blocks.back().get();
-        m_free = block;
-    }
-    char* room = m_next;
-    m_next += need;
-    m_free -= need;
-    return room;
 }
 
 char16_t StoredName::Units::operator[](int i) const

@@ -10,10 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class StoredNameArena;
+class U_BlockArena;
 
 class StoredName {
 public:
@@ -23,7 +21,7 @@ public:
     // A copy of `other` whose bytes lie in `arena` (a Latin-1 name; any other
     // is copied as by the copy constructor). The copy must not outlive the
     // arena; a copy of it is a name of its own. Raises std::bad_alloc.
-    StoredName(const StoredName& other, StoredNameArena& arena);
+    StoredName(const StoredName& other, U_BlockArena& arena);
     StoredName(StoredName&& other) noexcept : m_bits(other.m_bits) { other.m_bits = 0; }
     StoredName& operator=(StoredName other) noexcept
     {
@@ -54,28 +52,6 @@ private:
     std::uintptr_t m_bits;
 };
 
-// Blocks that hold the bytes of many stored names back to back, for a
-// table that keeps one name per file for the whole run: no allocation and
-// no allocator overhead per name. Names are never freed one by one; the
-// blocks go with the arena.
-class StoredNameArena {
-public:
-    StoredNameArena() = default;
-    StoredNameArena(const StoredNameArena&) = delete;
-    StoredNameArena& operator=(const StoredNameArena&) = delete;
-    // Blocks keep their addresses when the arena moves.
-    StoredNameArena(StoredNameArena&&) = default;
-    StoredNameArena& operator=(StoredNameArena&&) = default;
-
-    // Room for `size` bytes, aligned to 8. Raises std::bad_alloc.
-    char* allocate(std::size_t size);
-
-private:
-    static constexpr std::size_t blockSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_next = nullptr;
-    std::size_t m_free = 0;
-};
 
 // Orders stored names as every path of a run is compared (SourceTree.h,
 // PathOrder): code unit by code unit with ASCII letters read in lower case,
