@@ -104,6 +104,13 @@ struct Finding {
     }
 };
 
+// One row of the floor's import, as CSV: file, state, line, column,
+// message, tag 1.
+void writeRow(std::ostream& out, std::uint64_t file, int state, const Finding& f)
+{
+    out << file << "," << state << "," << f.line << "," << f.column << "," << f.message << ",1\n";
+}
+
 std::string numbered(const char* prefix, int number, int width)
 {
     std::string digits = std::to_string(number);
@@ -158,10 +165,8 @@ public:
             headerFindings.emplace_back(findings.begin(), findings.end());
             reported << name << "\n";
             for (const Finding& f : findings) {
-                rows << h + 1 << ",0," << f.line << "," << f.column << "," << f.message << ",1\n";
-                for (std::ofstream* share : {&rows10, &rows1})
-                    *share << h + 1 << "," << activeByRule(f.line, f.message) << "," << f.line << "," << f.column
-                           << "," << f.message << ",1\n";
+                writeRow(rows, h + 1, 0, f);
+                for (std::ofstream* share : {&rows10, &rows1}) writeRow(*share, h + 1, activeByRule(f.line, f.message), f);
             }
         }
 
@@ -201,9 +206,8 @@ public:
             std::uint64_t fileNumber = static_cast<std::uint64_t>(m_headers) + s + 1;
             std::ostringstream unedited;
             for (const Finding& f : distinct) {
-                rows << fileNumber << ",0," << f.line << "," << f.column << "," << f.message << ",1\n";
-                unedited << fileNumber << "," << activeByRule(f.line, f.message) << "," << f.line << ","
-                         << f.column << "," << f.message << ",1\n";
+                writeRow(rows, fileNumber, 0, f);
+                writeRow(unedited, fileNumber, activeByRule(f.line, f.message), f);
             }
             rowCount += distinct.size();
             diagnostics += writeErrFile(name, "out", included, headerNames, headerFindings, own);
@@ -267,8 +271,7 @@ private:
         writeErrFile(name, "edits/out", included, headerNames, headerFindings, moved);
         std::ostringstream rows;
         for (const Finding& f : std::set<Finding>(moved.begin(), moved.end()))
-            rows << fileNumber << "," << (carried.count({f.line, f.message}) ? 1 : 0) << "," << f.line << ","
-                 << f.column << "," << f.message << ",1\n";
+            writeRow(rows, fileNumber, carried.count({f.line, f.message}) ? 1 : 0, f);
         return rows.str();
     }
 
