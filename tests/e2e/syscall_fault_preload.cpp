@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -84,6 +85,18 @@ bool startsWith(const char* word, std::size_t length, const char* key)
     return length >= keyLength && std::strncmp(word, key, keyLength) == 0;
 }
 
+// The position of `value` among `names`; `otherwise` when it is none.
+int indexOf(const char* value, std::initializer_list<const char*> names, int otherwise)
+{
+    int at = 0;
+    for (const char* name : names) {
+        if (!std::strcmp(value, name))
+            return at;
+        ++at;
+    }
+    return otherwise;
+}
+
 void parseRule(Rule& rule, const char* text)
 {
     while (*text) {
@@ -96,19 +109,11 @@ void parseRule(Rule& rule, const char* text)
         const char* value = std::strchr(word, '=');
         value = value ? value + 1 : word + std::strlen(word);
         if (startsWith(word, length, "call=")) {
-            rule.call = !std::strcmp(value, "open")        ? anyOpen
-                        : !std::strcmp(value, "read")      ? anyRead
-                        : !std::strcmp(value, "fdatasync") ? anySync
-                        : !std::strcmp(value, "rename")    ? anyPlace
-                                                           : noCall;
+            rule.call = Call(indexOf(value, {"open", "read", "fdatasync", "rename"}, noCall));
         } else if (startsWith(word, length, "name=")) {
             std::strncpy(rule.name, value, sizeof rule.name - 1);
         } else if (startsWith(word, length, "access=")) {
-            rule.access = !std::strcmp(value, "rdonly")   ? readOnly
-                          : !std::strcmp(value, "rdwr")   ? readWrite
-                          : !std::strcmp(value, "create") ? creating
-                          : !std::strcmp(value, "tmpfile") ? tmpFile
-                                                          : anyAccess;
+            rule.access = Access(indexOf(value, {"any", "rdonly", "rdwr", "create", "tmpfile"}, anyAccess));
         } else if (startsWith(word, length, "skip=")) {
             rule.skip = std::atoi(value);
         } else if (startsWith(word, length, "times=")) {
@@ -404,6 +409,19 @@ int placeWithRules(long result, int directory, const char* name)
     return int(result);
 }
 
+// Makes `call`, a read of `fd`, under the read rules.
+template <typename Read>
+ssize_t readUnderRules(int fd, Read call)
+{
+    Rule* acting[ruleCount];
+    int count = 0;
+    if (!readWithRules(fd, acting, count))
+        return -1;
+    const ssize_t got = call();
+    afterCall(acting, count);
+    return got;
+}
+
 mode_t modeOf(int flags, va_list arguments)
 {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
@@ -422,25 +440,7 @@ int open(const char* path, int flags, ...)
     return openWithRules(AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openWithRules(AT_FDCWD, path, flags, mode);
-}
-
 int openat(int directory, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openWithRules(directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...)
 {
     va_list arguments;
     va_start(arguments, flags);
@@ -451,40 +451,19 @@ int openat64(int directory, const char* path, int flags, ...)
 
 ssize_t read(int fd, void* buffer, size_t size)
 {
-    Rule* acting[ruleCount];
-    int count = 0;
-    if (!readWithRules(fd, acting, count))
-        return -1;
-    const ssize_t got = sys(SYS_read, fd, long(buffer), long(size));
-    afterCall(acting, count);
-    return got;
+    return readUnderRules(fd, [&] { return sys(SYS_read, fd, long(buffer), long(size)); });
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
 {
-    Rule* acting[ruleCount];
-    int count = 0;
-    if (!readWithRules(fd, acting, count))
-        return -1;
-    const ssize_t got = sys(SYS_pread64, fd, long(buffer), long(size), long(offset));
-    afterCall(acting, count);
-    return got;
-}
-
-ssize_t pread64(int fd, void* buffer, size_t size, off_t offset)
-{
-    return pread(fd, buffer, size, offset);
+    return readUnderRules(fd, [&] { return sys(SYS_pread64, fd, long(buffer), long(size), long(offset)); });
 }
 
 ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t size, unsigned flags)
 {
-    Rule* acting[ruleCount];
-    int count = 0;
-    if (!readWithRules(in, acting, count))
-        return -1;
-    const ssize_t copied =
-        sys(SYS_copy_file_range, in, long(inOffset), out, long(outOffset), long(size), long(flags));
-    afterCall(acting, count);
+    const ssize_t copied = readUnderRules(in, [&] {
+        return sys(SYS_copy_file_range, in, long(inOffset), out, long(outOffset), long(size), long(flags));
+    });
     if (copied > 0)
         traceWrite(out);
     return copied;
@@ -492,20 +471,10 @@ ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, si
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t size)
 {
-    Rule* acting[ruleCount];
-    int count = 0;
-    if (!readWithRules(in, acting, count))
-        return -1;
-    const ssize_t copied = sys(SYS_sendfile, out, in, long(offset), long(size));
-    afterCall(acting, count);
+    const ssize_t copied = readUnderRules(in, [&] { return sys(SYS_sendfile, out, in, long(offset), long(size)); });
     if (copied > 0)
         traceWrite(out);
     return copied;
-}
-
-ssize_t sendfile64(int out, int in, off_t* offset, size_t size)
-{
-    return sendfile(out, in, offset, size);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size)
@@ -524,10 +493,12 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset)
     return written;
 }
 
-ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset)
-{
-    return pwrite(fd, buffer, size, offset);
-}
+// The 64 forms are the same calls on this system.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int directory, const char* path, int flags, ...) __attribute__((alias("openat")));
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) __attribute__((alias("pread")));
+ssize_t sendfile64(int out, int in, off_t* offset, size_t size) __attribute__((alias("sendfile")));
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset) __attribute__((alias("pwrite")));
 
 int fdatasync(int fd)
 {
