@@ -11,15 +11,14 @@
 //   name=<entry>          the last component of the path (for a descriptor:
 //                         of what it is open on; for a rename: of the new
 //                         name) must be this
-//   access=rdonly|rdwr|create|tmpfile  an open's (or a read descriptor's)
-//                         access mode; create: O_CREAT or O_TMPFILE
-//   skip=<n>              lets the first n matching calls through
+//   access=rdonly|rdwr|tmpfile  an open's (or a read descriptor's) access
+//                         mode, or an open of a nameless file (O_TMPFILE)
 //   times=<n>             acts on n matching calls (default 1; 0: all)
 //   errno=<n>             fails the call with errno n, without making it
 //   kill                  ends the process with SIGKILL before the call
 //   before=<action>, after=<action>  does something around the real call:
 //                         unlink:<path>, rename:<from>:<to>,
-//                         append:<path>:<text>, create:<path> (empty)
+//                         append:<path>:<text>
 //   marker=<path>         created when the rule acts
 // With SEDIMARK_TRACE=<file>, one line per call is appended to the file:
 //   write <dev>:<ino>         data written to a regular file
@@ -49,7 +48,7 @@
 namespace {
 
 enum Call { anyOpen, anyRead, anySync, anyPlace, noCall };
-enum Access { anyAccess, readOnly, readWrite, creating, tmpFile };
+enum Access { anyAccess, readOnly, readWrite, tmpFile };
 
 constexpr int ruleCount = 4;
 constexpr int textSize = 4096;
@@ -58,7 +57,6 @@ struct Rule {
     Call call = noCall;
     char name[256] = "";
     Access access = anyAccess;
-    int skip = 0;
     int times = 1;
     int error = 0;
     bool kill = false;
@@ -113,9 +111,7 @@ void parseRule(Rule& rule, const char* text)
         } else if (startsWith(word, length, "name=")) {
             std::strncpy(rule.name, value, sizeof rule.name - 1);
         } else if (startsWith(word, length, "access=")) {
-            rule.access = Access(indexOf(value, {"any", "rdonly", "rdwr", "create", "tmpfile"}, anyAccess));
-        } else if (startsWith(word, length, "skip=")) {
-            rule.skip = std::atoi(value);
+            rule.access = Access(indexOf(value, {"any", "rdonly", "rdwr", "tmpfile"}, anyAccess));
         } else if (startsWith(word, length, "times=")) {
             rule.times = std::atoi(value);
         } else if (startsWith(word, length, "errno=")) {
@@ -206,8 +202,6 @@ bool accessMatches(Access wanted, int flags)
         return (flags & O_ACCMODE) == O_RDONLY && (flags & O_TMPFILE) != O_TMPFILE;
     case readWrite:
         return (flags & O_ACCMODE) == O_RDWR;
-    case creating:
-        return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
     case tmpFile:
         return (flags & O_TMPFILE) == O_TMPFILE;
     }
@@ -223,7 +217,7 @@ int matching(Call call, const char* name, int flags, Rule** acting)
             !accessMatches(rule.access, flags))
             continue;
         const int seen = rule.seen.fetch_add(1);
-        if (seen < rule.skip || (rule.times > 0 && seen >= rule.skip + rule.times))
+        if (rule.times > 0 && seen >= rule.times)
             continue;
         acting[count++] = &rule;
     }
@@ -252,8 +246,8 @@ void perform(const char* action)
         sys(SYS_unlinkat, AT_FDCWD, long(path), 0);
     } else if (!std::strcmp(kind, "rename")) {
         sys(SYS_renameat, AT_FDCWD, long(path), AT_FDCWD, long(rest));
-    } else if (!std::strcmp(kind, "append") || !std::strcmp(kind, "create")) {
-        const int fd = rawOpen(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    } else if (!std::strcmp(kind, "append")) {
+        const int fd = rawOpen(path, O_WRONLY | O_APPEND);
         if (fd >= 0) {
             rawWrite(fd, rest, std::strlen(rest));
             rawClose(fd);
