@@ -1,0 +1,144 @@
+// The write-back meets other processes at chosen moments, made certain by a
+// preloaded library instead of left to timing: a file appended to while it
+// is copied, created or deleted between its read and its write-back, and a
+// copy left by a killed run on a file system without nameless files. No
+// other process's bytes are lost, no file is recreated from nothing, and a
+// file is as it was or has one whole block.
+
+#include "e2e_writeback_probe.h"
+
+#include <cerrno>
+#include <csignal>
+
+namespace e2e {
+namespace {
+
+class WriteBackRaces : public WriteBackProbe {
+protected:
+    // The rule that does `action` (an action of the fault library) on the
+    // first open of the file `name` with `access`, `when` ("before" or
+    // "after") the open.
+    static std::string onOpen(const std::string& name, const char* access, const char* when,
+                              const std::string& action)
+    {
+        return "call=open name=" + name + " access=" + access + " " + when + "=" + action;
+    }
+};
+
+// Another program that does not lock appends to the file after the
+// write-back locked it and while it copies it: the copy would lose those
+// bytes, so the file is left with them and named.
+TEST_F(WriteBackRaces, AnAppendByAnotherProgramDuringTheCopyIsKept)
+{
+    const std::string source = sourceWithErr("x.c");
+    const std::string err = errOf(source), before = readFile(err);
+    const std::string appended = "appended-by-another-program";
+    const RunResult run = sedimarkVia(
+        withSyscallFaults({"call=read name=x.c.err access=rdwr before=append:" + err + ":" + appended}),
+        runArgs({source}, {"-updateerr"}));
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
+    EXPECT_EQ(readFile(err), before + appended);
+}
+
+// A file deleted by another process just before its write-back locks it:
+// left deleted and named, never recreated holding only the new block. It
+// may have been read whole, or have been missing at its read and created
+// by another run before its import ended (it then counts as read too).
+TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
+{
+    struct Case {
+        const char* name;
+        bool missingAtItsRead;
+    } cases[] = {{"read whole", false}, {"missing at its read, created before its import ended", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "d" + std::to_string(n++) + ".c";
+        const std::string source = sourceWithErr(base);
+        const std::string err = errOf(source), other = out + "/other-run.err";
+        std::vector<std::string> rules = {onOpen(base + ".err", "rdwr", "before", "unlink:" + err)};
+        if (c.missingAtItsRead) {
+            ASSERT_EQ(::rename(err.c_str(), other.c_str()), 0);
+            rules.push_back(onOpen(base + ".err", "rdonly", "after", "rename:" + other + ":" + err));
+        }
+        const RunResult run = sedimarkVia(withSyscallFaults(rules), runArgs({source}, {"-updateerr"}));
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
+        EXPECT_FALSE(exists(err));
+        EXPECT_FALSE(exists(other));
+    }
+}
+
+// A file missing at its read and created by another process afterwards
+// takes the block after what the other process put there: a header first
+// when that was nothing, so that the file reads.
+TEST_F(WriteBackRaces, AFileCreatedSinceItsReadTakesTheBlockAfterWhatItHolds)
+{
+    const std::string otherRun = root + "/other-run.err";
+    writeErr(otherRun, {{src + "/o.c", 1, 1, 7}, {src + "/o.c", 2, 1, 8}});
+    const std::string written = readFile(otherRun);
+    struct Case {
+        const char* name;
+        const char* access;  // of the open the file appears at
+        const char* when;
+        bool empty;          // created empty, or holding another run's file
+    } cases[] = {
+        {"by another run, before its import ended", "rdonly", "after", false},
+        {"by another run, before its write-back", "rdwr", "before", false},
+        {"empty, before its write-back", "rdwr", "before", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "c" + std::to_string(n++) + ".c";
+        const std::string source = src + "/" + base, err = errOf(source), staged = out + "/staged";
+        writeFile(source, lines(5));
+        writeFile(staged, c.empty ? std::string() : written);
+        const RunResult run =
+            sedimarkVia(withSyscallFaults({onOpen(base + ".err", c.access, c.when, "rename:" + staged + ":" + err)}),
+                        runArgs({source}, {"-updateerr", "-po", "baseline::log=-"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(logTextsStartingWith(run.out, "WARNING: Error file could not be read").size(), 0u) << run.out;
+        EXPECT_EQ(readFile(err), (c.empty ? newFileHeader : written) + emptyBlock);
+    }
+}
+
+// On a file system without nameless files the copy has a name from the
+// start. A run killed just before its rename leaves that copy; the next
+// write-back of the file makes its copy anew, so nothing of the leftover
+// (here made longer than the new copy) gets into the file.
+TEST_F(WriteBackRaces, ALeftoverCopyOnAFileSystemWithoutNamelessFilesNeverGetsIntoTheFile)
+{
+    const std::string source = sourceWithErr("k.c", 4);
+    const std::string err = errOf(source), before = readFile(err), baseline = readFile(database);
+    const QStringList entries = entriesOf(out);
+    const std::string noNamelessFiles = "call=open access=tmpfile times=0 errno=" + std::to_string(EOPNOTSUPP);
+
+    // What the write-back gives when nothing is in its way.
+    const std::vector<std::string> args = runArgs({source}, {"-updateerr"});
+    RunResult run = sedimarkVia(withSyscallFaults({noNamelessFiles}), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string expected = readFile(err);
+    ASSERT_EQ(comparedTo(expected, before), "before and a block of 4 records");
+    writeFile(err, before);
+    writeFile(database, baseline);
+
+    run = sedimarkVia(withSyscallFaults({noNamelessFiles, "call=rename name=k.c.err kill"}), args);
+    ASSERT_EQ(run.status, -1) << run.err;
+    ASSERT_EQ(readFile(err), before);
+    QStringList left = entriesOf(out);
+    for (const QString& entry : entries) left.removeOne(entry);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    const std::string leftover = out + "/" + left.front().toStdString();
+    writeFile(leftover, readFile(leftover) + std::string(4096, 'L'));
+
+    writeFile(database, baseline);
+    run = sedimarkVia(withSyscallFaults({noNamelessFiles}), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(err), expected);
+    EXPECT_EQ(entriesOf(out), entries);
+}
+
+}  // namespace
+}  // namespace e2e
