@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -511,8 +512,9 @@ TEST_F(WriteBackFaults, FromTenFileDescriptorsUpEveryFileTakesItsBlockOrNothingC
 TEST_F(WriteBackFaults, ACopyAKilledRunLeftIsRemovedByTheNextWriteBack)
 {
     makeAnalysis(2, 5);
-    const std::string base = errOf(sources[0]).substr(out.size() + 1);
-    const std::string left = out + "/" + copyNameFor(base);
+    struct stat file = {};
+    ASSERT_EQ(::stat(errOf(sources[0]).c_str(), &file), 0);
+    const std::string left = out + "/" + copyNameFor(file.st_dev, file.st_ino);
     writeFile(left, errBefore[sources[0]] + "half");
     const RunResult run = sedimark(runArgs(sources, {"-updateerr"}));
     ASSERT_EQ(run.status, 0) << run.err;

@@ -58,12 +58,14 @@ protected:
         EXPECT_TRUE(entry.assign(path, error)) << error;
         return entry;
     }
-    // A new copy of `target` holding `bytes`, ready to be put in place.
-    static FileCopy copyOf(const EntryName& target, const std::string& bytes, unsigned mode)
+    // A new copy of `target` holding `bytes`, ready to be put in place
+    // (under `copyName`, the locked target's, when it replaces it).
+    static FileCopy copyOf(const EntryName& target, const std::string& bytes, unsigned mode,
+                           const std::string& copyName = std::string())
     {
         FileCopy copy;
         int error = 0;
-        EXPECT_TRUE(copy.create(target, mode, error)) << error;
+        EXPECT_TRUE(copy.create(target, copyName, mode, error)) << error;
         EXPECT_TRUE(copy.write(bytes.data(), bytes.size(), error)) << error;
         return copy;
     }
@@ -131,7 +133,7 @@ TEST_F(Rewrite, AWaitingWriterLocksTheCopyPutInPlaceMeanwhile)
     // The waiter cannot get the lock while it is held.
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     const EntryName entry = entryOf(path);
-    FileCopy copy = copyOf(entry, "old+first block", 0640);
+    FileCopy copy = copyOf(entry, "old+first block", 0640, holder.copyName());
     ASSERT_TRUE(copy.replace(entry, error)) << error;
     holder.release();
     ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -144,10 +146,11 @@ TEST_F(Rewrite, ACopyReplacesTheFileWithItsModeAndLeavesNoOtherName)
 {
     const std::string path = root + "/a.err";
     put(path, "old");
-    const EntryName entry = entryOf(path);
-    FileCopy copy = copyOf(entry, "new bytes", 0604);
+    LockedFile lock;
     int error = 0;
-    ASSERT_TRUE(copy.replace(entry, error)) << error;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+    FileCopy copy = copyOf(lock.entry(), "new bytes", 0604, lock.copyName());
+    ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
     EXPECT_EQ(get(path), "new bytes");
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
