@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <chrono>
 #include <filesystem>
@@ -232,6 +233,47 @@ TEST_F(Rewrite, AnAppendInPlaceIsWholeOrNotAtAll)
     EXPECT_TRUE(lock.appendInPlace(from, {{0, 10}, {10, 40}}, error)) << error;
     ::close(from);
     EXPECT_EQ(get(path), std::string(100, 'o') + std::string(50, 'b'));
+}
+
+// A directory longer than one call takes is opened piece by piece; where
+// "//" falls on a piece's end the next piece must not start at the root.
+// The file there is locked, and a copy put in its place, through the
+// directory so opened.
+TEST_F(Rewrite, ALongPathWithTwoSlashesAtAPieceEndIsRewritten)
+{
+    // A directory path of PATH_MAX - 2 bytes, then "//sub/f.err": the first
+    // piece ends at the first of the two slashes.
+    std::string deep = root;
+    while (deep.size() < PATH_MAX - 2 - 1) {
+        const std::size_t room = PATH_MAX - 2 - 1 - deep.size();
+        deep += "/" + std::string(std::min<std::size_t>(200, room), 'd');
+    }
+    ASSERT_EQ(deep.size(), std::size_t(PATH_MAX - 2));
+    fs::create_directories(deep);
+    const int top = ::open(deep.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    ASSERT_EQ(::mkdirat(top, "sub", 0755), 0);
+    const int file = ::openat(top, "sub/f.err", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "old", 3), 3);
+    ::close(file);
+
+    const std::string path = deep + "//sub/f.err";
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked) << error;
+    EXPECT_EQ(lock.size(), 3u);
+    FileCopy copy = copyOf(lock.entry(), "old+block", 0644, lock.copyName());
+    ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
+    lock.release();
+
+    char bytes[16] = {};
+    const int now = ::openat(top, "sub/f.err", O_RDONLY);
+    ASSERT_GE(now, 0);
+    EXPECT_EQ(::read(now, bytes, sizeof bytes), 9);
+    ::close(now);
+    ::close(top);
+    EXPECT_EQ(std::string(bytes), "old+block");
 }
 
 }  // namespace
