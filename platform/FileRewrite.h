@@ -36,8 +36,9 @@ public:
     // Names `path`: opens its directory (O_PATH; a directory too long for
     // one call piece by piece). False with `error` when it cannot.
     bool assign(const std::string& path, int& error);
-    // Names what the symbolic link `link` (the entry of `from`) holds:
-    // `target`, relative to the directory of `from` unless it is absolute.
+    // Names the target of the symbolic link that `from` names: `target`
+    // (the link's text), relative to the directory of `from` unless it is
+    // absolute. False with `error` when its directory cannot be opened.
     bool assignLinkTarget(const EntryName& from, const std::string& target, int& error);
     void close();
 

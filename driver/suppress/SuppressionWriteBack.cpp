@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -39,7 +40,7 @@ constexpr std::uint64_t headerLength = 8;
 // disk side by side before the first is waited for. Bounded, as each holds
 // up to three descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
-constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, a long path's directory
+constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
 
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
@@ -391,7 +392,8 @@ private:
                 outcome(prepared.index) = {Outcome::notRegular, error};
                 return Step::skipped;
             }
-            return failed(prepared.index, error);
+            // Its directory, or the file a link named, gone since it was read.
+            return failed(prepared.index, error == ENOENT && staged.existed ? fileChangedError : error);
         case LockedFile::missing:
             // Gone since it was read: a new file would hold the block of
             // diagnostics that are no longer there.
