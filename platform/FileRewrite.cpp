@@ -1,11 +1,14 @@
 #include "platform/FileRewrite.h"
 
+#include "platform/FileAttributes.h"
+#include "platform/LockWait.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <random>
 #include <thread>
 #include <fcntl.h>
 #include <dirent.h>
@@ -16,10 +19,6 @@
 #include <utility>
 
 namespace {
-
-// Paths shorter than this are used whole; longer ones through their
-// directory (room for the copy's name beside the file's).
-constexpr std::size_t wholePathLimit = PATH_MAX - 64;
 
 // Symbolic links followed from one name, as the system does.
 constexpr int linkHops = 40;
@@ -52,12 +51,14 @@ std::string baseOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens the directory `path` of any length: pieces shorter than PATH_MAX,
-// each ending at a '/', opened one from the other with O_PATH. -1 with
-// `error` on failure.
-int openLongDirectory(const std::string& path, int& error)
+// Opens the directory `path` of any length, relative to `from` (a
+// directory or AT_FDCWD): pieces shorter than PATH_MAX, each ending at a
+// '/', opened one from the other with O_PATH (the slashes between two
+// pieces are left out: a piece that began with one would start from the
+// root). -1 with `error` on failure.
+int openLongDirectory(int from, const std::string& path, int& error)
 {
-    int base = AT_FDCWD;
+    int base = from;
     std::size_t at = 0;
     while (at < path.size()) {
         std::size_t end = path.size();
@@ -74,24 +75,41 @@ int openLongDirectory(const std::string& path, int& error)
         const int fd = ::openat(base, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             error = errno;
-        if (base >= 0)
+        if (base >= 0 && base != from)
             ::close(base);
         if (fd < 0)
             return -1;
         base = fd;
         at = end + 1;
+        while (at < path.size() && path[at] == '/') ++at;
+    }
+    // The empty path: the directory itself, as a descriptor of its own.
+    if (base == from) {
+        base = ::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (base < 0)
+            error = errno;
     }
     return base;
 }
 
-std::uint64_t fnv1a(const std::string& text)
+std::string hexadecimal(std::uint64_t value)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+// A name for the copy of a missing file that no other writer uses: the
+// process and 64 random bits.
+std::string ownCopyName()
+{
+    thread_local std::mt19937_64 random{std::random_device{}() ^
+                                        (static_cast<std::uint64_t>(::getpid()) << 32)};
+    return ".sm-" + hexadecimal(static_cast<std::uint64_t>(::getpid())) + "-" + hexadecimal(random());
 }
 
 bool writeAll(int descriptor, const char* bytes, std::size_t size, std::uint64_t* at, int& error)
@@ -162,14 +180,22 @@ EntryName& EntryName::operator=(EntryName&& other) noexcept
 
 bool EntryName::assign(const std::string& path, int& error)
 {
-    close();
     m_path = path;
-    if (path.size() < wholePathLimit) {
-        m_name = path;
-        return true;
-    }
-    m_directory = openLongDirectory(directoryOf(path), error);
+    return open(AT_FDCWD, path, error);
+}
+
+bool EntryName::assignLinkTarget(const EntryName& from, const std::string& target, int& error)
+{
+    const bool absolute = !target.empty() && target.front() == '/';
+    m_path = absolute ? target : from.directoryPath() + "/" + target;
+    return open(absolute ? AT_FDCWD : from.directory(), target, error);
+}
+
+bool EntryName::open(int base, const std::string& path, int& error)
+{
+    close();
     m_name = baseOf(path);
+    m_directory = openLongDirectory(base, directoryOf(path), error);
     return m_directory >= 0;
 }
 
@@ -180,32 +206,9 @@ void EntryName::close()
     m_directory = -1;
 }
 
-int EntryName::directory() const
-{
-    return m_directory >= 0 ? m_directory : AT_FDCWD;
-}
-
-std::string EntryName::sibling(const std::string& base) const
-{
-    if (m_directory >= 0)
-        return base;
-    const std::size_t slash = m_path.rfind('/');
-    return slash == std::string::npos ? base : m_path.substr(0, slash + 1) + base;
-}
-
-std::string EntryName::directoryName() const
-{
-    return m_directory >= 0 ? std::string(".") : directoryOf(m_path);
-}
-
 std::string EntryName::directoryPath() const
 {
     return directoryOf(m_path);
-}
-
-std::string EntryName::base() const
-{
-    return baseOf(m_path);
 }
 
 // ---- LockedFile
@@ -213,7 +216,7 @@ std::string EntryName::base() const
 LockedFile::LockedFile(LockedFile&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)), m_entry(std::move(other.m_entry)),
       m_size(other.m_size), m_mode(other.m_mode), m_owner(other.m_owner), m_group(other.m_group),
-      m_links(other.m_links)
+      m_links(other.m_links), m_device(other.m_device), m_inode(other.m_inode)
 {
 }
 
@@ -228,48 +231,73 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
         m_owner = other.m_owner;
         m_group = other.m_group;
         m_links = other.m_links;
+        m_device = other.m_device;
+        m_inode = other.m_inode;
     }
     return *this;
 }
 
 LockedFile::Outcome LockedFile::lock(const std::string& path, int waitMilliseconds, int& error)
 {
+    LockWait wait(waitMilliseconds, waitMilliseconds);
+    return lock(path, wait, error);
+}
+
+LockedFile::Outcome LockedFile::lock(const std::string& path, LockWait& wait, int& error)
+{
     release();
     error = 0;
-    std::string name = path;
+    if (!m_entry.assign(path, error))
+        return failed;
     int hops = 0;
-    for (int round = 0; round < renameRounds; ++round) {
-        if (!m_entry.assign(name, error))
+    for (int round = 0; round < renameRounds;) {
+        // Each attempt starts afresh: what an earlier one met (a link, a
+        // file replaced) says nothing about this one.
+        error = 0;
+        switch (lockOnce(wait, error)) {
+        case Attempt::locked:
+            observe("locked", m_entry.path());
+            return locked;
+        case Attempt::busy:
+            m_entry.close();
+            return busy;
+        case Attempt::failed:
+            m_entry.close();
             return failed;
-        bool again = false;
-        const Outcome outcome = lockOnce(waitMilliseconds, error, again);
-        if (outcome == failed && error == ELOOP) {
-            // The name is a symbolic link (O_NOFOLLOW): follow it to the
-            // file it names, which is rewritten where it lies.
-            std::vector<char> target(PATH_MAX + 1);
-            const ssize_t length =
-                ::readlinkat(m_entry.directory(), m_entry.name().c_str(), target.data(), target.size());
-            if (length < 0) {
-                if (errno == ENOENT)
-                    continue;  // no longer there: look again
-                error = errno == EINVAL ? ELOOP : errno;  // a loop among the directories
-                return failed;
-            }
-            if (++hops > linkHops) {
-                error = ELOOP;
-                return failed;
-            }
-            const std::string to(target.data(), static_cast<std::size_t>(length));
-            name = !to.empty() && to.front() == '/' ? to : m_entry.directoryPath() + "/" + to;
-            --round;  // following a link is no new round
-        } else if (outcome == missing && hops > 0) {
+        case Attempt::missing:
+            if (hops == 0)
+                return missing;
             // A link to nothing: creating the file it names would put a
             // file where the user never had one; the link is left as it is.
             m_entry.close();
             error = ENOENT;
             return failed;
-        } else if (!again) {
-            return outcome;
+        case Attempt::replaced:
+            ++round;  // another writer put a new file under the name: lock that
+            break;
+        case Attempt::link: {
+            // Followed to the file it names, which is rewritten where it lies.
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t length =
+                ::readlinkat(m_entry.directory(), m_entry.name().c_str(), target.data(), target.size());
+            if (length < 0 && (errno == ENOENT || errno == EINVAL)) {
+                ++round;  // gone, or no link any more, since the open: look again
+                break;
+            }
+            if (length < 0 || ++hops > linkHops) {
+                error = length < 0 ? errno : ELOOP;
+                m_entry.close();
+                return failed;
+            }
+            EntryName next;
+            if (!next.assignLinkTarget(m_entry, std::string(target.data(), static_cast<std::size_t>(length)),
+                                       error)) {
+                m_entry.close();
+                return failed;
+            }
+            m_entry = std::move(next);
+            break;
+        }
         }
     }
     m_entry.close();
@@ -277,9 +305,8 @@ LockedFile::Outcome LockedFile::lock(const std::string& path, int waitMillisecon
     return failed;
 }
 
-LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool& again)
+LockedFile::Attempt LockedFile::lockOnce(LockWait& wait, int& error)
 {
-    again = false;
     const int directory = m_entry.directory();
     const char* name = m_entry.name().c_str();
     int fd;
@@ -290,25 +317,27 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
     if (fd < 0) {
         error = errno;
         if (error == ENOENT)
-            return missing;
+            return Attempt::missing;
+        if (error == ELOOP)
+            return Attempt::link;  // the name is one component: a symbolic link
         // Say what is there when it is no regular file (a directory, a
         // socket), or when it cannot be written.
         struct stat named;
-        if (error != ELOOP && ::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode))
+        if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode) &&
+            !S_ISLNK(named.st_mode))
             error = notRegularFileError;
-        return failed;
+        return Attempt::failed;
     }
     if (!keepIfRegularFile(fd, held, error))
-        return failed;
+        return Attempt::failed;
     // A file whose mode lets nobody write it is read-only to its user's
     // mind, even to a user the system lets write anything.
     if ((held.st_mode & 0222) == 0) {
         ::close(fd);
         error = EACCES;
-        return failed;
+        return Attempt::failed;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const auto start = std::chrono::steady_clock::now();
     auto pause = std::chrono::milliseconds(1);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
@@ -316,12 +345,18 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
         if (errno != EWOULDBLOCK) {
             error = errno;
             ::close(fd);
-            return failed;
+            return Attempt::failed;
         }
-        if (waitMilliseconds <= 0 || std::chrono::steady_clock::now() >= deadline) {
+        if (!wait.waits()) {
             ::close(fd);
-            error = waitMilliseconds <= 0 ? EWOULDBLOCK : lockTimeoutError;
-            return waitMilliseconds <= 0 ? busy : failed;
+            error = EWOULDBLOCK;
+            return Attempt::busy;
+        }
+        if (wait.over(start)) {
+            ::close(fd);
+            wait.gaveUp();
+            error = lockTimeoutError;
+            return Attempt::failed;
         }
         // Polled: flock has no time limit of its own, and the termination
         // signals are held while it waits.
@@ -332,15 +367,14 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
     if (::fstat(fd, &held) != 0) {
         error = errno;
         ::close(fd);
-        return failed;
+        return Attempt::failed;
     }
     if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
         named.st_ino != held.st_ino) {
         // Another writer put a new copy in place while we waited: the
         // locked file is no longer the one the name gives.
         ::close(fd);
-        again = true;
-        return failed;
+        return Attempt::replaced;
     }
     m_descriptor = fd;
     m_size = static_cast<std::uint64_t>(held.st_size);
@@ -348,7 +382,14 @@ LockedFile::Outcome LockedFile::lockOnce(int waitMilliseconds, int& error, bool&
     m_owner = static_cast<unsigned>(held.st_uid);
     m_group = static_cast<unsigned>(held.st_gid);
     m_links = static_cast<std::uint64_t>(held.st_nlink);
-    return locked;
+    m_device = static_cast<std::uint64_t>(held.st_dev);
+    m_inode = static_cast<std::uint64_t>(held.st_ino);
+    return Attempt::locked;
+}
+
+std::string LockedFile::copyName() const
+{
+    return copyNameFor(m_device, m_inode);
 }
 
 void LockedFile::release()
@@ -386,7 +427,7 @@ bool LockedFile::appendInPlace(int from, const std::vector<std::pair<std::uint64
 
 FileCopy::FileCopy(FileCopy&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)), m_directory(other.m_directory),
-      m_name(std::move(other.m_name)), m_target(std::move(other.m_target))
+      m_name(std::move(other.m_name)), m_copyName(std::move(other.m_copyName)), m_target(std::move(other.m_target))
 {
     other.m_name.clear();
 }
@@ -398,28 +439,35 @@ FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_directory = other.m_directory;
         m_name = std::move(other.m_name);
+        m_copyName = std::move(other.m_copyName);
         m_target = std::move(other.m_target);
         other.m_name.clear();
     }
     return *this;
 }
 
-bool FileCopy::create(const EntryName& target, unsigned mode, int& error)
+bool FileCopy::create(const EntryName& target, const std::string& copyName, unsigned mode, int& error)
 {
     discard();
     m_directory = target.directory();
+    m_copyName = copyName;
     m_target = target.path();
     // A file without a name while it is written: a process killed meanwhile
     // leaves nothing behind.
-    int fd = ::openat(m_directory, target.directoryName().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // File systems without it: the copy has its name from the start. A
-        // copy of the same name is a killed writer's (the caller holds the
-        // target's lock): it goes.
-        const std::string name = target.sibling(copyNameFor(target.base()));
+        // copy under the locked file's copy name is a killed writer's (the
+        // caller holds that file's lock): it goes. A missing file's copy
+        // takes a name of this writer's own, and never removes another's.
+        std::string name = copyName.empty() ? ownCopyName() : copyName;
         for (int round = 0; fd < 0 && round < renameRounds; ++round) {
             fd = ::openat(m_directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd < 0 && (errno != EEXIST || ::unlinkat(m_directory, name.c_str(), 0) != 0))
+            if (fd >= 0 || errno != EEXIST)
+                break;
+            if (copyName.empty())
+                name = ownCopyName();
+            else if (::unlinkat(m_directory, name.c_str(), 0) != 0)
                 break;
         }
         if (fd >= 0)
@@ -449,6 +497,29 @@ bool FileCopy::keepOwner(unsigned owner, unsigned group, int& error)
         return true;
     if (::fchown(m_descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
         error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::carryOver(int from, unsigned mode, unsigned owner, unsigned group, int& error)
+{
+    if (!copyExtendedAttributes(from, m_descriptor, error))
+        return false;
+    // After the owner and the attributes: a change of owner clears the
+    // set-id bits, and an access list sets the permission bits (the
+    // group's are its mask, as `mode` has them).
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+        error = errno;
+        return false;
+    }
+    struct stat own;
+    if (::fstat(m_descriptor, &own) != 0) {
+        error = errno;
+        return false;
+    }
+    if ((own.st_mode & 07777) != mode || own.st_uid != owner || own.st_gid != group) {
+        error = EPERM;  // the system dropped a set-id bit: the file would lose it
         return false;
     }
     return true;
@@ -487,10 +558,14 @@ bool FileCopy::writeOut(int& error)
 
 bool FileCopy::replace(const EntryName& target, int& error)
 {
-    // The copy gets its name just before the rename. The name is the same
-    // for every writer of the file: one found there was left by a writer
-    // killed between the two calls, and goes.
-    const std::string name = target.sibling(copyNameFor(target.base()));
+    // The copy gets its name just before the rename. The name is the
+    // locked file's own, the same for every writer of it: one found there
+    // was left by a writer killed between the two calls, and goes.
+    const std::string& name = m_copyName;
+    if (m_name.empty() && name.empty()) {
+        error = EINVAL;  // a missing file's copy: createAt puts it in place
+        return false;
+    }
     for (int round = 0; m_name.empty(); ++round) {
         if (giveName(name, error))
             break;
@@ -535,20 +610,16 @@ bool FileCopy::createAt(const EntryName& target, bool& existed, int& error)
 void FileCopy::discard()
 {
     if (!m_name.empty())
-        ::unlinkat(m_directory < 0 ? AT_FDCWD : m_directory, m_name.c_str(), 0);
+        ::unlinkat(m_directory, m_name.c_str(), 0);
     m_name.clear();
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
 }
 
-std::string copyNameFor(const std::string& base)
+std::string copyNameFor(std::uint64_t device, std::uint64_t inode)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::uint64_t hash = fnv1a(base);
-    std::string name = ".sm-";
-    for (int shift = 60; shift >= 0; shift -= 4) name.push_back(digits[(hash >> shift) & 0xF]);
-    return name;
+    return ".sm-" + hexadecimal(device) + "-" + hexadecimal(inode);
 }
 
 void startWritingOut(int descriptor)
@@ -561,8 +632,7 @@ bool syncDirectoryOf(const std::string& path, int& error)
     EntryName entry;
     if (!entry.assign(path, error))
         return false;
-    const int fd =
-        ::openat(entry.directory(), entry.directoryName().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(entry.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return false;

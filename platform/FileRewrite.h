@@ -9,18 +9,21 @@
 //
 // The user's layout is kept: a symbolic link is followed to the file it
 // names, which is rewritten in its own directory; a file with several names
-// is appended to in place (a rename would split it). Paths of any length
-// work: a path too long for one system call is reached through its
-// directory, opened step by step.
+// is appended to in place (a rename would split it). Each file's directory
+// is held open from before the lock to the rename, and every step names the
+// file relative to it: a directory renamed meanwhile takes the file's new
+// copy with it, and no other file is touched. Paths of any length work: a
+// directory too long for one system call is opened step by step.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A directory entry named by a path of any length: the directory it lies in
-// (the working directory for a path short enough to be used whole, or an
-// open descriptor of the directory) and the entry's name relative to it.
+class LockWait;
+
+// A directory entry named by a path of any length: its directory, held
+// open, and the entry's name (one component) relative to it.
 class EntryName {
 public:
     EntryName() = default;
@@ -30,25 +33,27 @@ public:
     EntryName(EntryName&& other) noexcept;
     EntryName& operator=(EntryName&& other) noexcept;
 
-    // Names `path`. A path too long for one call has its directory opened
-    // (O_PATH), component by component; false with `error` when it cannot.
+    // Names `path`: opens its directory (O_PATH; a directory too long for
+    // one call piece by piece). False with `error` when it cannot.
     bool assign(const std::string& path, int& error);
+    // Names the target of the symbolic link that `from` names: `target`
+    // (the link's text), relative to the directory of `from` unless it is
+    // absolute. False with `error` when its directory cannot be opened.
+    bool assignLinkTarget(const EntryName& from, const std::string& target, int& error);
     void close();
 
     // The directory for the *at() calls, and the entry's name for them.
-    int directory() const;
+    int directory() const { return m_directory; }
     const std::string& name() const { return m_name; }
-    // The name, for the *at() calls, of the entry `base` in the same
-    // directory, and of the directory itself.
-    std::string sibling(const std::string& base) const;
-    std::string directoryName() const;
-    // The path as given, its directory part and its last component.
+    // The path as given (or the link's target joined to the link's
+    // directory), for messages; its directory part.
     const std::string& path() const { return m_path; }
     std::string directoryPath() const;
-    std::string base() const;
 
 private:
-    int m_directory = -1;  // -1: the working directory, with whole paths
+    bool open(int base, const std::string& path, int& error);
+
+    int m_directory = -1;
     std::string m_path;
     std::string m_name;
 };
@@ -68,8 +73,8 @@ public:
 
     // Follows `path` through symbolic links (at most 40) to the file it
     // names, opens that file for reading and writing without blocking and
-    // takes an exclusive lock on it, trying for up to `waitMilliseconds`
-    // (`busy` when it is still held after them and the wait was 0). Once
+    // takes an exclusive lock on it, trying as long as `wait` allows
+    // (`busy` when it is held and `wait` waits not at all). Once
     // locked, the name must still be that of the locked file: another
     // writer may have renamed a new copy over it meanwhile, and then the
     // file the name gives now is locked instead (a bounded number of times).
@@ -80,6 +85,8 @@ public:
     // anything but a regular file, lockTimeoutError when the lock was held
     // by another for the whole wait, fileChangedError when the name kept
     // changing, the call's errno otherwise.
+    Outcome lock(const std::string& path, LockWait& wait, int& error);
+    // As above, with a wait of its own of up to `waitMilliseconds`.
     Outcome lock(const std::string& path, int waitMilliseconds, int& error);
     // Unlocks and closes.
     void release();
@@ -94,6 +101,8 @@ public:
     unsigned owner() const { return m_owner; }
     unsigned group() const { return m_group; }
     std::uint64_t linkCount() const { return m_links; }
+    // The name its new copy has beside it (copyNameFor its device and inode).
+    std::string copyName() const;
 
     // Appends, in place, `length` bytes at `offset` of the file open on
     // `from` for each (offset, length) of `parts`, then waits until they
@@ -102,7 +111,8 @@ public:
     bool appendInPlace(int from, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& parts, int& error);
 
 private:
-    Outcome lockOnce(int waitMilliseconds, int& error, bool& again);
+    enum class Attempt { locked, missing, busy, failed, link, replaced };
+    Attempt lockOnce(LockWait& wait, int& error);
 
     int m_descriptor = -1;
     EntryName m_entry;
@@ -111,13 +121,16 @@ private:
     unsigned m_owner = 0;
     unsigned m_group = 0;
     std::uint64_t m_links = 0;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 };
 
 // A new copy of a file, written in the target's directory and then put in
 // the target's place at once. While it is written it has no name
-// (O_TMPFILE); just before the rename it is given the short name that
-// copyNameFor gives for the target, in the same directory. On file systems
-// without O_TMPFILE it has that name from the start.
+// (O_TMPFILE); just before the rename it is given the copy name of the
+// locked target (LockedFile::copyName), which no other file's copy can
+// have. On file systems without O_TMPFILE it has that name from the start;
+// a copy of a missing file then has a name of its writer's own.
 class FileCopy {
 public:
     FileCopy() = default;
@@ -129,13 +142,21 @@ public:
     FileCopy& operator=(FileCopy&& other) noexcept;
 
     // Creates the temporary file in the directory of `target` with the
-    // permission bits `mode`. False with `error` set when it cannot be
+    // permission bits `mode`; `copyName` is the locked target's copy name,
+    // empty for a missing target. False with `error` set when it cannot be
     // created. The target must stay open (its directory is used until the
     // copy is placed or discarded).
-    bool create(const EntryName& target, unsigned mode, int& error);
+    bool create(const EntryName& target, const std::string& copyName, unsigned mode, int& error);
     // Gives the copy the owner and group; false with `error` (EPERM) when
     // the system refuses. Nothing is changed when they are the copy's.
     bool keepOwner(unsigned owner, unsigned group, int& error);
+    // Once the bytes are written (a write drops set-id bits and file
+    // capabilities): gives the copy the extended attributes of the file
+    // open on `from` (its access list and security label among them) and
+    // the permission bits `mode`, set-id bits included, and checks that
+    // the copy now has `mode`, `owner` and `group`. False with `error`
+    // when any of it is refused (EPERM where the check fails).
+    bool carryOver(int from, unsigned mode, unsigned owner, unsigned group, int& error);
     // Appends bytes; false with `error` (ENOSPC, EFBIG...) when the file does
     // not take them all.
     bool write(const void* data, std::size_t size, int& error);
@@ -144,7 +165,8 @@ public:
     bool copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error);
     // Renames the copy over the target; false with `error` on failure. A
     // copy that a killed writer left under the copy's name is removed
-    // first (the caller holds the target's lock, so no live writer uses it).
+    // first (the name is the locked file's own, and the caller holds its
+    // lock, so no live writer uses it).
     bool replace(const EntryName& target, int& error);
     // Puts the copy at the target, which must not exist: false with
     // `existed` set when it does (the copy stays, to be discarded or
@@ -165,17 +187,20 @@ private:
     bool giveName(const std::string& name, int& error);
 
     int m_descriptor = -1;
-    int m_directory = -1;  // the target's directory (not owned); -1: whole paths
+    int m_directory = -1;  // the target's directory (not owned)
     std::string m_name;    // the copy's name; empty while it has none
+    std::string m_copyName;  // the name it takes before the rename
     std::string m_target;  // the target's path, for the observer
 };
 
-// The name of the copy of the file `base` while it is renamed into place:
-// ".sm-" and 16 hexadecimal digits of a hash of `base`; short, so that any
-// name the system accepts can be rewritten, and the same for each writer
+// The name of the copy of the file with `device` and `inode` while it is
+// renamed into place: ".sm-", the device and "-" and the inode in
+// hexadecimal. Short, so that any name the system accepts can be
+// rewritten; no two files that exist at one time share it (a copy lies in
+// its file's directory, on its file's device); and the same for each writer
 // of one file, so that one that holds the file's lock can remove a copy a
 // killed writer left.
-std::string copyNameFor(const std::string& base);
+std::string copyNameFor(std::uint64_t device, std::uint64_t inode);
 
 // Starts writing the data of the file open on `descriptor` to the disk,
 // without waiting (sync_file_range); nothing when the system cannot.
@@ -192,10 +217,11 @@ unsigned newFileMode();
 // those open); a large number when the limit cannot be read.
 std::size_t freeDescriptorCount();
 
-// For tests: `observer` is called with "data" once a copy's data is on the
-// disk, "rename" once a copy was renamed or linked into place, "append" once
-// an in-place append is on the disk and "directory" once a directory was
-// synced, each with the path of the file (of the directory) concerned.
+// For tests: `observer` is called with "locked" once a file is locked,
+// "data" once a copy's data is on the disk, "rename" once a copy was
+// renamed or linked into place, "append" once an in-place append is on the
+// disk and "directory" once a directory was synced, each with the path of
+// the file (of the directory) concerned.
 // Null: no observer. Set it before any thread rewrites.
 using RewriteObserver = void (*)(const char* step, const std::string& name);
 void setRewriteObserver(RewriteObserver observer);

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qtbase5-dev libqt5sql5-sqlite libsqlite3-dev libgtest-dev
-          sqlite3 diffutils git clang libclang-rt-14-dev)
+          sqlite3 diffutils git clang libclang-rt-14-dev acl attr)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,8 @@
 #include "diagnostics/R_Writer.h"
 #include "driver/log/DriverLog.h"
 #include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/LockWait.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceShortage.h"
 #include "platform/TempFile.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,7 +40,7 @@ constexpr std::uint64_t headerLength = 8;
 // disk side by side before the first is waited for. Bounded, as each holds
 // up to three descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
-constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, a long path's directory
+constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
 
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
@@ -47,6 +50,11 @@ constexpr std::size_t workerCount = 8;
 // Times one block is tried again after another writer created its missing
 // file at the same moment.
 constexpr int createRounds = 100;
+
+// Once one file has waited the whole wait for its lock in vain, the others
+// still locked wait this part of it: locks held for good then cost the run
+// about one wait in all, not one per file.
+constexpr int briefWaitDivisor = 100;
 
 }  // namespace
 
@@ -88,6 +96,7 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
     m_current = Staged();
     m_currentName = errFileName;
     m_current.path = toProductEncoding(errFileName);
+    m_missingAtBegin = !pathExists(m_current.path);
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
     m_writer->restartNumbering();
@@ -141,9 +150,11 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
         if (openRegularFile(m_current.path, descriptor, error)) {
             // Missing when read and created since by another run's
             // write-back: this run's block goes after that one. Anything
-            // else that does not read whole is left alone.
+            // else that does not read whole is left alone (and not read
+            // again: the reader has said what is wrong with it once).
             std::uint64_t size = 0;
-            const bool tagged = descriptorFileSize(descriptor, size) && size > 0 && acceptsBlock(descriptor, size);
+            const bool tagged = m_missingAtBegin && descriptorFileSize(descriptor, size) && size > 0 &&
+                                acceptsBlock(descriptor, size);
             closeDescriptor(descriptor);
             const U_RefPtr<M_InputTarn> now = tagged ? readErrorFilePath(m_currentName) : U_RefPtr<M_InputTarn>();
             keep = now && now->format() == errorFileFormatTagged;
@@ -230,7 +241,8 @@ void SuppressionWriteBack::fail(const std::string& path, int error)
 // file).
 struct SuppressionWriteBack::Applying {
     Applying(const std::vector<Staged>& blocks, int stagingFile, unsigned mode, int wait)
-        : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait), outcomes(blocks.size())
+        : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait, wait / briefWaitDivisor),
+          outcomes(blocks.size())
     {
         std::map<std::string, std::size_t> fileOf;
         for (std::size_t i = 0; i < staged.size(); ++i) {
@@ -244,7 +256,8 @@ struct SuppressionWriteBack::Applying {
     const std::vector<Staged>& staged;
     int staging;
     unsigned newMode;  // of a file the apply creates
-    int lockWait;      // milliseconds
+    LockWait lockWait;  // for the first lock of a group
+    LockWait noWait{0, 0};  // for the others
     std::size_t groupSize = 1;
     std::vector<std::vector<std::size_t>> files;
     std::vector<Outcome> outcomes;
@@ -279,7 +292,7 @@ public:
                 while (group.size() < m_applying.groupSize && (!m_pending.empty() || take(false))) {
                     Prepared prepared;
                     prepared.index = m_pending.front();
-                    const Step step = prepare(group.empty() ? m_applying.lockWait : 0, prepared);
+                    const Step step = prepare(group.empty() ? m_applying.lockWait : m_applying.noWait, prepared);
                     if (step == Step::busy)
                         break;  // the file starts the next group
                     if (step == Step::starved) {
@@ -361,10 +374,10 @@ private:
         return Step::failed;
     }
 
-    // Locks the file of the pending block (waiting up to `wait` ms) and
+    // Locks the file of the pending block (waiting as `wait` allows) and
     // writes its new copy, started on its way to the disk; or appends the
     // block in place when the copy could not replace the file whole.
-    Step prepare(int wait, Prepared& prepared)
+    Step prepare(LockWait& wait, Prepared& prepared)
     {
         const Staged& staged = m_applying.staged[prepared.index];
         int error = 0;
@@ -379,7 +392,8 @@ private:
                 outcome(prepared.index) = {Outcome::notRegular, error};
                 return Step::skipped;
             }
-            return failed(prepared.index, error);
+            // Its directory, or the file a link named, gone since it was read.
+            return failed(prepared.index, error == ENOENT && staged.existed ? fileChangedError : error);
         case LockedFile::missing:
             // Gone since it was read: a new file would hold the block of
             // diagnostics that are no longer there.
@@ -404,7 +418,11 @@ private:
             inPlace = prepared.lock.linkCount() > 1;
             break;
         }
-        if (!inPlace && !prepared.copy.create(prepared.lock.entry(), mode, error)) {
+        // The copy of an existing file is its user's alone until it has
+        // what the file carries (carryOver).
+        if (!inPlace && !prepared.copy.create(prepared.lock.entry(),
+                                              prepared.create ? std::string() : prepared.lock.copyName(),
+                                              prepared.create ? mode : 0600, error)) {
             // A directory that takes no new file: the block goes in place,
             // as an append would have put it.
             if (prepared.create || (error != EACCES && error != EPERM))
@@ -421,16 +439,8 @@ private:
             inPlace = true;
         }
         const int staging = m_applying.staging;
-        if (inPlace) {
-            std::vector<std::pair<std::uint64_t, std::uint64_t>> parts;
-            if (withHeader)
-                parts.emplace_back(headerOffset, headerLength);
-            parts.emplace_back(staged.offset, staged.length);
-            if (!prepared.lock.appendInPlace(staging, parts, error))
-                return failed(prepared.index, error);
-            outcome(prepared.index) = {Outcome::applied, 0};
-            return Step::done;
-        }
+        if (inPlace)
+            return appendInPlace(prepared, withHeader);
         std::uint64_t size = 0;
         const bool written =
             (!withHeader || prepared.copy.copyFrom(staging, headerOffset, headerLength, error)) &&
@@ -447,8 +457,32 @@ private:
             prepared.copy.discard();
             return failed(prepared.index, fileChangedError);
         }
+        // Extended attributes, access list, security label, set-id bits:
+        // a copy that cannot carry them all would drop some, or widen a
+        // permission; the block goes in place instead.
+        if (!prepared.create && !prepared.copy.carryOver(prepared.lock.descriptor(), prepared.lock.mode(),
+                                                         prepared.lock.owner(), prepared.lock.group(), error)) {
+            prepared.copy.discard();
+            return appendInPlace(prepared, withHeader);
+        }
         startWritingOut(prepared.copy.descriptor());
         return Step::ready;
+    }
+
+    // Appends the pending block (after the header when `withHeader`) to the
+    // locked file in place, whole or not at all.
+    Step appendInPlace(Prepared& prepared, bool withHeader)
+    {
+        const Staged& staged = m_applying.staged[prepared.index];
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> parts;
+        if (withHeader)
+            parts.emplace_back(headerOffset, headerLength);
+        parts.emplace_back(staged.offset, staged.length);
+        int error = 0;
+        if (!prepared.lock.appendInPlace(m_applying.staging, parts, error))
+            return failed(prepared.index, error);
+        outcome(prepared.index) = {Outcome::applied, 0};
+        return Step::done;
     }
 
     // Puts the group's copies in place once all their data is on the disk:

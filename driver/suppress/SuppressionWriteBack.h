@@ -12,14 +12,18 @@
 // renamed over it, so the file is at every moment either as it was or has
 // its one whole new block, and a concurrent writer's block is never lost.
 // A symbolic link stays a link (the file it names takes the block); a file
-// with several names, or whose owner the copy could not keep, or in a
-// directory that takes no new file, takes the block in place, under its
-// lock, whole or not at all.
+// with several names, or whose owner, mode or attributes a copy could not
+// keep, or in a directory that takes no new file, takes the block in place,
+// under its lock, whole or not at all.
 //
 // Only files read whole take a block; a missing file is created with its
 // header; a file that could not be read, or in the old format, is left
 // untouched (the log says why). Every wait is bounded: a file whose lock
-// another process keeps longer than the wait is left as it was and named.
+// another process keeps longer than the wait is left as it was and named,
+// and once one file has waited that long the others still locked wait only
+// briefly. A copy carries what the file carries besides its bytes (owner,
+// group, mode with its set-id bits, extended attributes with the access
+// list and security label); where it cannot, the block goes in place.
 
 #include "driver/suppress/RecordSink.h"
 
@@ -33,7 +37,8 @@ class R_Writer;
 
 class SuppressionWriteBack : public RecordSink {
 public:
-    // `lockWaitMilliseconds` bounds the wait for each file's lock.
+    // `lockWaitMilliseconds` bounds the wait for each file's lock (for all
+    // of them together, once one has waited it in vain).
     explicit SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds = 30000);
     ~SuppressionWriteBack() override;
     SuppressionWriteBack(const SuppressionWriteBack&) = delete;
@@ -54,9 +59,9 @@ public:
     // the reason, when the staging file does not take it.
     void add(const U_RefPtr<M_SuppressionRecord>& record) override;
     // Ends the current block: kept when the file was read whole in the
-    // tagged format or is missing (or was, and reads whole now: another run
-    // created it meanwhile), dropped (with a log line saying why)
-    // otherwise.
+    // tagged format or is missing (or was missing at begin, and reads whole
+    // now: another run created it meanwhile), dropped (with a log line
+    // saying why) otherwise.
     void end(std::optional<std::uint32_t> formatRead) override;
 
     // After the last file, before the commit: writes out what is still
@@ -121,5 +126,6 @@ private:
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
     std::string m_currentName;  // the current block's file, internal encoding
+    bool m_missingAtBegin = false;  // the current block's file was missing before its read
     std::vector<Staged> m_staged;
 };

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,24 +92,42 @@ protected:
     void expectNoCopiesLeft() { EXPECT_EQ(copiesLeft(), QStringList()); }
 
     // Two -updateerr runs, each with its own baseline, over `firstSources`
-    // and `secondSources`, started together; both must end with status 0. Their
-    // baselines are removed afterwards.
+    // and `secondSources`, started together (through `prefix`); both must end
+    // with status 0. Their baselines are removed afterwards.
     void writeBackTwiceAtOnce(const std::vector<std::string>& firstSources,
-                              const std::vector<std::string>& secondSources)
+                              const std::vector<std::string>& secondSources,
+                              const std::vector<std::string>& prefix = {})
     {
         QProcess first, second;
         for (QProcess* process : {&first, &second}) {
             process->setWorkingDirectory(QString::fromStdString(work));
             process->setStandardOutputFile(QProcess::nullDevice());
         }
-        first.start("/usr/bin/env", command(runArgs(firstSources, {"-updateerr", "-sf", root + "/one.sup"})));
-        second.start("/usr/bin/env", command(runArgs(secondSources, {"-updateerr", "-sf", root + "/two.sup"})));
+        first.start("/usr/bin/env", command(runArgs(firstSources, {"-updateerr", "-sf", root + "/one.sup"}), prefix));
+        second.start("/usr/bin/env", command(runArgs(secondSources, {"-updateerr", "-sf", root + "/two.sup"}), prefix));
         for (QProcess* process : {&first, &second}) {
             ASSERT_TRUE(process->waitForFinished(120000));
             EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
         }
         QFile::remove(QString::fromStdString(root + "/one.sup"));
         QFile::remove(QString::fromStdString(root + "/two.sup"));
+    }
+
+    // Every file of `sources` starts as before and has two blocks more (the
+    // two runs' own).
+    void expectBothBlocks()
+    {
+        for (const std::string& source : sources) {
+            const std::string bytes = readFile(errOf(source));
+            ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
+            EXPECT_EQ(scanErrFile(bytes).blocks, 3) << source;
+        }
+    }
+
+    // The environment words that make every open with O_TMPFILE fail.
+    static std::vector<std::string> withoutTmpfile()
+    {
+        return {std::string("LD_PRELOAD=") + SEDIMARK_NO_TMPFILE_SO, "ASAN_OPTIONS=verify_asan_link_order=0"};
     }
 
     std::vector<std::string> sources;
@@ -256,12 +275,96 @@ TEST_F(WriteBackFaults, TwoConcurrentWriteBacksOverManyFilesKeepEveryBlock)
         writeBackTwiceAtOnce(sources, reversed);
         if (HasFatalFailure())
             return;
-        for (const std::string& source : sources) {
-            const std::string bytes = readFile(errOf(source));
-            ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
-            EXPECT_EQ(scanErrFile(bytes).blocks, 3) << source;
+        expectBothBlocks();
+    }
+    expectNoCopiesLeft();
+}
+
+// The same through symbolic links (absolute, relative, a chain of two) to
+// files in other directories: a run that waited for a lock while the other
+// renamed a new copy over the file locks that copy, whatever the link, and
+// every file ends with both blocks.
+TEST_F(WriteBackFaults, TwoConcurrentWriteBacksThroughLinksKeepEveryBlock)
+{
+    makeAnalysis(50, 40);
+    const std::string real = root + "/real", hop = root + "/hop";
+    for (const std::string& directory : {real, hop}) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directory)));
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string err = errOf(sources[i]), base = err.substr(out.size() + 1);
+        ASSERT_EQ(::rename(err.c_str(), (real + "/" + base).c_str()), 0);
+        const std::string linkTo[] = {real + "/" + base, "../real/" + base, "../hop/" + base};
+        ASSERT_EQ(::symlink(linkTo[i % 3].c_str(), err.c_str()), 0);
+        if (i % 3 == 2) {
+            ASSERT_EQ(::symlink((real + "/" + base).c_str(), (hop + "/" + base).c_str()), 0);
         }
     }
+    std::vector<std::string> reversed(sources.rbegin(), sources.rend());
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        restore();
+        writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources);
+        if (HasFatalFailure())
+            return;
+        expectBothBlocks();
+        for (const std::string& source : sources)
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(errOf(source))).isSymLink()) << source;
+    }
+    expectNoCopiesLeft();
+}
+
+// Made so without a race: another writer holds the lock of the file a link
+// names while the run waits for it, renames a new copy (the file with a
+// block of its own) over it and unlocks. The run locks that copy and adds
+// its block after the other's.
+TEST_F(WriteBackFaults, ARunWaitingBehindALinkLocksTheCopyPutInPlaceMeanwhile)
+{
+    makeAnalysis(1, 10);
+    const std::string err = errOf(sources[0]), target = root + "/real.err", log = root + "/run.log";
+    ASSERT_EQ(::rename(err.c_str(), target.c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), err.c_str()), 0);
+    const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    struct stat held = {};
+    ASSERT_EQ(::fstat(holder, &held), 0);
+
+    // The moment: the run has the file open for writing (its lock's
+    // descriptor), so it is waiting for the lock.
+    const auto waitsForTheLock = [&held](pid_t pid) {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (const QString& fd : QDir(QString::fromStdString(fds)).entryList(QDir::Files | QDir::System)) {
+            struct stat open = {};
+            if (::stat((fds + "/" + fd.toStdString()).c_str(), &open) != 0 || open.st_ino != held.st_ino ||
+                open.st_dev != held.st_dev)
+                continue;
+            const std::string info = readFile("/proc/" + std::to_string(pid) + "/fdinfo/" + fd.toStdString());
+            const std::size_t flags = info.find("flags:");
+            if (flags != std::string::npos && (std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDWR)
+                return true;
+        }
+        return false;
+    };
+    QProcess run;
+    run.setWorkingDirectory(QString::fromStdString(work));
+    run.setStandardOutputFile(QProcess::nullDevice());
+    run.start("/usr/bin/env", command(runArgs(sources, {"-updateerr"})));
+    ASSERT_TRUE(run.waitForStarted());
+    QElapsedTimer bound;
+    bound.start();
+    while (!waitsForTheLock(pid_t(run.processId())) && run.state() == QProcess::Running && bound.elapsed() < 60000)
+        QThread::msleep(1);
+    ASSERT_EQ(run.state(), QProcess::Running) << run.readAllStandardError().toStdString();
+    const std::string emptyBlock("\x01\0\0\0\0", 5);
+    writeFile(root + "/new.err", errBefore[sources[0]] + emptyBlock);
+    ASSERT_EQ(::rename((root + "/new.err").c_str(), target.c_str()), 0);
+    ::close(holder);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    const std::string bytes = readFile(target);
+    EXPECT_EQ(bytes.substr(0, errBefore[sources[0]].size() + 5), errBefore[sources[0]] + emptyBlock);
+    EXPECT_EQ(scanErrFile(bytes).blocks, 3);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(err)).isSymLink());
     expectNoCopiesLeft();
 }
 
@@ -413,7 +516,8 @@ TEST_F(WriteBackFaults, FewFileDescriptorsStillLetEveryFileTakeItsBlock)
 
 // Two runs that create the same missing diagnostics files at once: each
 // file ends with its header and both blocks (empty: the files held no
-// diagnostics), whichever run came first.
+// diagnostics), whichever run came first; also where the copies have names
+// while they are written (no O_TMPFILE).
 TEST_F(WriteBackFaults, TwoRunsCreatingTheSameMissingFilesAtOnceKeepBothBlocks)
 {
     makeAnalysis(300, 1);
@@ -423,10 +527,12 @@ TEST_F(WriteBackFaults, TwoRunsCreatingTheSameMissingFilesAtOnceKeepBothBlocks)
     // A run that found a file missing at its read, and another that created
     // it before the first was done with that file, met at the end of one
     // run's imports and the start of the other's write-back.
-    for (int i = 0; i < 8; ++i) {
-        SCOPED_TRACE("round " + std::to_string(i));
+    for (int i = 0; i < 12; ++i) {
+        const bool named = i >= 8;
+        SCOPED_TRACE("round " + std::to_string(i) + (named ? " without O_TMPFILE" : ""));
         for (const std::string& source : sources) QFile::remove(QString::fromStdString(errOf(source)));
-        writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources);
+        writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources,
+                             named ? withoutTmpfile() : std::vector<std::string>());
         if (HasFatalFailure())
             return;
         int single = 0;
@@ -472,6 +578,92 @@ TEST_F(WriteBackFaults, ALockHeldLongerThanTheWaitLeavesTheFileNamed)
     expectNoCopiesLeft();
 }
 
+// 24 files whose locks another process holds for good, among others: the
+// run waits the whole wait once (2 s in this build), not once per file or
+// per few files; each of the 24 is left as it was and named, the others
+// take their blocks, status 18.
+TEST_F(WriteBackFaults, LocksHeldForGoodCostTheRunOneWait)
+{
+    makeAnalysis(30, 5);
+    program = SEDIMARK_QUICKWAIT_BIN;
+    const int wait = 2000;
+    std::vector<int> holders;
+    std::string named;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (i % 5 == 4)
+            continue;
+        const std::string err = errOf(sources[i]);
+        holders.push_back(::open(err.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(holders.back(), 0);
+        ASSERT_EQ(::flock(holders.back(), LOCK_EX), 0);
+        named += "Cannot write error file '" + err + "': still locked by another process - the file was left as it was.\n";
+    }
+    ASSERT_EQ(holders.size(), 24u);
+
+    // Timed from the commit on: the write-back alone.
+    const std::string log = root + "/run.log";
+    QElapsedTimer sinceCommit;
+    bool sent = false;
+    const RunResult run = signalAt(
+        command(runArgs(sources, {"-updateerr", "-po", "baseline::log=" + log})), work, log,
+        [&sinceCommit](const std::string& text) {
+            if (!sinceCommit.isValid() && text.find("Closing database") != std::string::npos)
+                sinceCommit.start();
+            return false;
+        },
+        0, sent);
+    const qint64 writeBack = sinceCommit.isValid() ? sinceCommit.elapsed() : -1;
+    for (const int holder : holders) ::close(holder);
+
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, named);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string bytes = readFile(errOf(sources[i]));
+        if (i % 5 == 4) {
+            EXPECT_EQ(scanErrFile(bytes).blocks, 2) << sources[i];
+        } else {
+            EXPECT_EQ(bytes, errBefore[sources[i]]) << sources[i];
+        }
+    }
+    // One wait, and a safety net well short of the three waits that 24
+    // files on 8 threads cost when each waited its own.
+    EXPECT_GE(writeBack, wait - 200);
+    EXPECT_LT(writeBack, 2 * wait + 500);
+    expectNoCopiesLeft();
+}
+
+// On a file system without O_TMPFILE every copy has a name while it is
+// written. Two files whose names once gave their copies the same name
+// (a hash of the name met) each keep their own bytes and take their own
+// block.
+TEST_F(WriteBackFaults, WithoutTmpfileEveryFileKeepsItsOwnBytesAndBlock)
+{
+    std::vector<std::string> args = {"-op", out, "-updateerr"};
+    std::map<std::string, int> diagnostics;
+    for (const std::string name : {"0bfb160da53d45b8.c", "44599455f2bc5c78.c"}) {
+        const std::string source = src + "/" + name;
+        writeFile(source, lines(10));
+        std::vector<Diag> diags;
+        for (int d = 0; d < int(diagnostics.size()) * 3 + 2; ++d) diags.push_back({source, std::uint32_t(1 + d), 1, 200 + d});
+        writeErr(errOf(source), diags);
+        errBefore[source] = readFile(errOf(source));
+        diagnostics[source] = int(diags.size());
+        args.push_back(source);
+    }
+    const RunResult run = sedimarkVia(withoutTmpfile(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& [source, count] : diagnostics) {
+        const std::string bytes = readFile(errOf(source));
+        ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
+        const ScannedFile scanned = scanErrFile(bytes);
+        EXPECT_EQ(scanned.blocks, 2) << source;
+        int records = 0;
+        for (const ScannedRecord& record : scanned.records) records += record.tag == 4;
+        EXPECT_EQ(records, count) << source;
+    }
+    expectNoCopiesLeft();
+}
+
 // A process allowed from 10 file descriptors up: every file takes its
 // block, or, when even the imports cannot run, the run fails and nothing is
 // stored and no file changed.
@@ -511,8 +703,9 @@ TEST_F(WriteBackFaults, FromTenFileDescriptorsUpEveryFileTakesItsBlockOrNothingC
 TEST_F(WriteBackFaults, ACopyAKilledRunLeftIsRemovedByTheNextWriteBack)
 {
     makeAnalysis(2, 5);
-    const std::string base = errOf(sources[0]).substr(out.size() + 1);
-    const std::string left = out + "/" + copyNameFor(base);
+    struct stat file = {};
+    ASSERT_EQ(::stat(errOf(sources[0]).c_str(), &file), 0);
+    const std::string left = out + "/" + copyNameFor(file.st_dev, file.st_ino);
     writeFile(left, errBefore[sources[0]] + "half");
     const RunResult run = sedimark(runArgs(sources, {"-updateerr"}));
     ASSERT_EQ(run.status, 0) << run.err;

@@ -1,7 +1,9 @@
 // The write-back keeps the user's layout of the diagnostics files: a
 // symbolic link stays a link and the file it names takes the block, a file
 // with two names keeps both, a read-only file and its owner are respected,
-// and names as long as the system allows are written back.
+// what a file carries besides its bytes stays with it, a directory renamed
+// under the write-back takes the file's block with it, and names as long as
+// the system allows are written back.
 
 #include "e2e_faults.h"
 #include "err_scan.h"
@@ -147,6 +149,69 @@ TEST_F(WriteBackLayout, AFileOfAnotherOwnerKeepsItsOwnerGroupAndMode)
     EXPECT_EQ(now.st_mode & 07777, 0646u);
     expectOneBlockMore(readFile(errOf(source)), before);
     expectNoCopiesIn(out);
+}
+
+// A file with a user.* attribute and an access list (a named user's entry,
+// and a mask wider than the group's own bits), and a file of another owner
+// with its set-user-id and set-group-id bits: after the write-back each
+// carries the same, as getfacl, getfattr and stat show it, and has its
+// block.
+TEST_F(WriteBackLayout, AFileKeepsItsAttributesAccessListOwnerAndSetIdBits)
+{
+    if (!QFileInfo::exists("/usr/bin/setfacl") || !QFileInfo::exists("/usr/bin/getfattr") || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root and the acl and attr tools";
+    const std::string listed = sourceWithErr("acl.c", errOf(src + "/acl.c"));
+    const std::string setId = sourceWithErr("setid.c", errOf(src + "/setid.c"));
+    int status = 0;
+    ASSERT_EQ(::chmod(errOf(listed).c_str(), 0640), 0);
+    capture("/usr/bin/setfattr", {"-n", "user.origin", "-v", "analyser", QString::fromStdString(errOf(listed))},
+            &status);
+    ASSERT_EQ(status, 0);
+    capture("/usr/bin/setfacl", {"-m", "u:nobody:r--,m::rw-", QString::fromStdString(errOf(listed))}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(::chown(errOf(setId).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(errOf(setId).c_str(), 06754), 0);
+
+    // What each file carries, as the system's own tools show it.
+    const auto carried = [](const std::string& path) {
+        const QString file = QString::fromStdString(path);
+        return capture("/usr/bin/getfacl", {"-n", "-p", file}) +
+               capture("/usr/bin/getfattr", {"--absolute-names", "-d", "-m", "-", file}) +
+               capture("/usr/bin/stat", {"-c", "%A %u %g", file});
+    };
+    const std::string listedBefore = carried(errOf(listed)), setIdBefore = carried(errOf(setId));
+    ASSERT_NE(listedBefore.find("user.origin"), std::string::npos) << listedBefore;
+    ASSERT_NE(listedBefore.find("user:65534:r--"), std::string::npos) << listedBefore;
+    ASSERT_NE(listedBefore.find("group::r--"), std::string::npos) << listedBefore;
+    const std::string before = readFile(errOf(listed));
+
+    const RunResult run = sedimark(runArgs({listed, setId}, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(carried(errOf(listed)), listedBefore);
+    EXPECT_EQ(carried(errOf(setId)), setIdBefore);
+    expectOneBlockMore(readFile(errOf(listed)), before);
+    expectNoCopiesIn(out);
+}
+
+// The directory of a file is renamed after the file was locked, and a new
+// directory of the old name, holding a file of the same name, put in its
+// place (by a hook of this build of the program): the locked file, now in
+// the renamed directory, takes the block, and the new file is not touched.
+TEST_F(WriteBackLayout, ADirectoryRenamedUnderTheWriteBackTakesTheBlockWithIt)
+{
+    const std::string swap = root + "/swap";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(swap)));
+    const std::string source = sourceWithErr("w.c", swap + "/w.c.err");
+    const std::string before = readFile(swap + "/w.c.err");
+    program = SEDIMARK_DIRSWAP_BIN;
+
+    const RunResult run = sedimark({"-op", swap, "-updateerr", source});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(swap + ".moved")));
+    EXPECT_EQ(readFile(swap + "/w.c.err"), "decoy");
+    expectOneBlockMore(readFile(swap + ".moved/w.c.err"), before);
+    expectNoCopiesIn(swap);
+    expectNoCopiesIn(swap + ".moved");
 }
 
 // A link to nothing: creating the file it names would put a file where the

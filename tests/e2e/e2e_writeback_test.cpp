@@ -139,6 +139,13 @@ TEST_F(WriteBack, AFileThatCouldNotBeReadIsLeftUntouched)
     EXPECT_EQ(countLogText(run.out, prefix + errOf(b) + ": not a readable diagnostics file"), 1);
     EXPECT_EQ(countLogText(run.out, prefix + errOf(c) + ": not a readable diagnostics file"), 1);
     EXPECT_EQ(sql("SELECT FR_Name FROM RF_FileReg;"), d + "\n");
+    // The reader says what is wrong with the truncated file once: it is
+    // not read again for the write-back.
+    std::size_t complaints = 0;
+    for (std::size_t at = run.err.find("caught a R_ReadingException"); at != std::string::npos;
+         at = run.err.find("caught a R_ReadingException", at + 1))
+        ++complaints;
+    EXPECT_EQ(complaints, 1u) << run.err;
 }
 
 // Why a file takes no block is logged where its write-back comes: after the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <chrono>
 #include <filesystem>
@@ -58,12 +59,14 @@ protected:
         EXPECT_TRUE(entry.assign(path, error)) << error;
         return entry;
     }
-    // A new copy of `target` holding `bytes`, ready to be put in place.
-    static FileCopy copyOf(const EntryName& target, const std::string& bytes, unsigned mode)
+    // A new copy of `target` holding `bytes`, ready to be put in place
+    // (under `copyName`, the locked target's, when it replaces it).
+    static FileCopy copyOf(const EntryName& target, const std::string& bytes, unsigned mode,
+                           const std::string& copyName = std::string())
     {
         FileCopy copy;
         int error = 0;
-        EXPECT_TRUE(copy.create(target, mode, error)) << error;
+        EXPECT_TRUE(copy.create(target, copyName, mode, error)) << error;
         EXPECT_TRUE(copy.write(bytes.data(), bytes.size(), error)) << error;
         return copy;
     }
@@ -131,7 +134,7 @@ TEST_F(Rewrite, AWaitingWriterLocksTheCopyPutInPlaceMeanwhile)
     // The waiter cannot get the lock while it is held.
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     const EntryName entry = entryOf(path);
-    FileCopy copy = copyOf(entry, "old+first block", 0640);
+    FileCopy copy = copyOf(entry, "old+first block", 0640, holder.copyName());
     ASSERT_TRUE(copy.replace(entry, error)) << error;
     holder.release();
     ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
@@ -144,10 +147,11 @@ TEST_F(Rewrite, ACopyReplacesTheFileWithItsModeAndLeavesNoOtherName)
 {
     const std::string path = root + "/a.err";
     put(path, "old");
-    const EntryName entry = entryOf(path);
-    FileCopy copy = copyOf(entry, "new bytes", 0604);
+    LockedFile lock;
     int error = 0;
-    ASSERT_TRUE(copy.replace(entry, error)) << error;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+    FileCopy copy = copyOf(lock.entry(), "new bytes", 0604, lock.copyName());
+    ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
     EXPECT_EQ(get(path), "new bytes");
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -229,6 +233,47 @@ TEST_F(Rewrite, AnAppendInPlaceIsWholeOrNotAtAll)
     EXPECT_TRUE(lock.appendInPlace(from, {{0, 10}, {10, 40}}, error)) << error;
     ::close(from);
     EXPECT_EQ(get(path), std::string(100, 'o') + std::string(50, 'b'));
+}
+
+// A directory longer than one call takes is opened piece by piece; where
+// "//" falls on a piece's end the next piece must not start at the root.
+// The file there is locked, and a copy put in its place, through the
+// directory so opened.
+TEST_F(Rewrite, ALongPathWithTwoSlashesAtAPieceEndIsRewritten)
+{
+    // A directory path of PATH_MAX - 2 bytes, then "//sub/f.err": the first
+    // piece ends at the first of the two slashes.
+    std::string deep = root;
+    while (deep.size() < PATH_MAX - 2 - 1) {
+        const std::size_t room = PATH_MAX - 2 - 1 - deep.size();
+        deep += "/" + std::string(std::min<std::size_t>(200, room), 'd');
+    }
+    ASSERT_EQ(deep.size(), std::size_t(PATH_MAX - 2));
+    fs::create_directories(deep);
+    const int top = ::open(deep.c_str(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    ASSERT_EQ(::mkdirat(top, "sub", 0755), 0);
+    const int file = ::openat(top, "sub/f.err", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "old", 3), 3);
+    ::close(file);
+
+    const std::string path = deep + "//sub/f.err";
+    LockedFile lock;
+    int error = 0;
+    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked) << error;
+    EXPECT_EQ(lock.size(), 3u);
+    FileCopy copy = copyOf(lock.entry(), "old+block", 0644, lock.copyName());
+    ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
+    lock.release();
+
+    char bytes[16] = {};
+    const int now = ::openat(top, "sub/f.err", O_RDONLY);
+    ASSERT_GE(now, 0);
+    EXPECT_EQ(::read(now, bytes, sizeof bytes), 9);
+    ::close(now);
+    ::close(top);
+    EXPECT_EQ(std::string(bytes), "old+block");
 }
 
 }  // namespace
