@@ -58,7 +58,10 @@ function(sedimark_tests folder)
     target_compile_definitions(${target} PRIVATE
       SEDIMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       SEDIMARK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    # CTest's names are GoogleTest's own: a value-parameterised case is named
+    # by its suite's name generator, never by its printed value (for a struct,
+    # raw bytes that change from run to run).
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endforeach()
   set(${folder}_test_targets ${targets} PARENT_SCOPE)

@@ -2,8 +2,9 @@
 # Builds sedimark twice (normal, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; the fuzz
 # targets run for a bounded time in between. Every phase runs; the output
-# ends with one summary of all phases (with CTest's own summary lines) and
-# the exit status is non-zero when any phase failed.
+# ends with one summary of all phases (with CTest's own summary lines and
+# the name of each test that failed) and the exit status is non-zero when
+# any phase failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -30,6 +31,19 @@ phase() {
   local line
   line=$(grep -E 'tests passed|tests failed out of' "$log" | tail -1)
   summary+=("$(printf '%-48s %-7s %4ss  %s' "$name" "$result" $((SECONDS - start)) "$line")")
+  # What failed, by name: CTest's list of failed tests, the build steps
+  # Ninja could not make, the fuzz targets that found something.
+  local what
+  while IFS= read -r what; do
+    summary+=("    $what")
+  done < <(failures_in "$log")
+}
+
+# failures_in <log>: one line per thing that failed in a phase's output.
+failures_in() {
+  sed -n -e '/^The following tests FAILED:/,/^Errors while running CTest/{s/^[[:space:]]\+\([0-9]\+ - .*\)/\1/p}' \
+    -e 's/^FAILED: /build step failed: /p' \
+    -e '/^[a-z_]*_fuzz failed; /p' "$1"
 }
 
 normal_tests() {

@@ -2,6 +2,7 @@
 // current copy and the accessors that read it, and the final check.
 
 #include "options_support.h"
+#include "tests/param_names.h"
 
 #include "config/errors/ConfigurationErrors.h"
 #include "config/sources/ArgumentSources.h"
@@ -223,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"abc", "abd", 3, -1}, CompareCase{"", "", 4, 0},
                       // Bytes of 0x80 and above are no letters and sort above ASCII.
                       CompareCase{"\xc4", "\xe4", 1, -1}, CompareCase{"\xe4", "a", 1, 1},
-                      CompareCase{"\xc4x", "\xc4X", 2, 0}));
+                      CompareCase{"\xc4x", "\xc4X", 2, 0}),
+    [](const ::testing::TestParamInfo<CompareCase>& info) {
+        const CompareCase& c = info.param;
+        return test_names::numbered(info.index, std::string(c.a) + " " + c.b + " " + std::to_string(c.n));
+    });
 
 TEST(AsciiToLower, FoldsOnlyAsciiCapitals)
 {

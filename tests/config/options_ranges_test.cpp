@@ -2,6 +2,7 @@
 // that are too large, and the text form of integer lists.
 
 #include "options_support.h"
+#include "tests/param_names.h"
 
 #include "config/options/NumberRanges.h"
 
@@ -72,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"2147483647-2147463647", run(2147463647, INT_MAX), ""},
                       RangeCase{"0-2147483647", run(0, 19999), tooLarge("0", "2147483647", "19999")},
                       // A number that does not fit reads as 0.
-                      RangeCase{"2147483648", {0}, ""}));
+                      RangeCase{"2147483648", {0}, ""}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) {
+        return test_names::numbered(info.index, info.param.text);
+    });
 
 TEST(RangeStreams, ReadNumberRangesTakesOneWord)
 {
@@ -118,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ListTextTest,
                                            TextCase{{-3, -2, -1}, "-3--1"},
                                            TextCase{{2147483646, INT_MAX}, "2147483646-2147483647"},
                                            // No wrap-around from the largest to the smallest value.
-                                           TextCase{{INT_MAX, INT_MIN}, "2147483647 -2147483648"}));
+                                           TextCase{{INT_MAX, INT_MIN}, "2147483647 -2147483648"}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                             return test_names::numbered(info.index, info.param.text);
+                         });
 
 } // namespace

@@ -3,6 +3,7 @@
 // texts of the errors that are reported and skipped.
 
 #include "options_support.h"
+#include "tests/param_names.h"
 
 #include "config/errors/ConfigurationErrors.h"
 
@@ -172,7 +173,18 @@ TEST_P(ReaderTest, ReadsWordsIntoOptions)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReaderTest, ::testing::ValuesIn(readerCases()));
+// The words of a case, one after the other, as the start of its test name.
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words) text += " " + word;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReaderTest, ::testing::ValuesIn(readerCases()),
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) {
+                             return test_names::numbered(info.index, info.param.product + joined(info.param.words));
+                         });
 
 // ---- errors that end the parse
 
@@ -222,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\nERROR: xyz is not a valid argument for option: forgetall\n\n", ""},
         // An unknown argument is not a bad value.
         FatalCase{{"-eicv", "-zz", "-eica", "-zz"}, "\nERROR: Unknown argument: -zz\n\n",
-                  "\nERROR: Unknown argument: -zz\n\n"}));
+                  "\nERROR: Unknown argument: -zz\n\n"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) {
+        return test_names::numbered(info.index, joined(info.param.words));
+    });
 
 TEST(ReaderErrors, ValuesAreKeptWhenTheSwitchesAreOff)
 {

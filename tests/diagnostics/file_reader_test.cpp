@@ -8,10 +8,12 @@
 #include "diagnostics/U_MacroHistory.h"
 #include "core/U_ResourceShortage.h"
 #include "file_fixtures.h"
+#include "tests/param_names.h"
 #include "../platform/descriptor_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -147,6 +149,14 @@ void expectTaggedRecords(const ReadResult& result)
 
 } // namespace
 
+// A format version's test name: its number in hex ("Version8100").
+std::string versionName(const testing::TestParamInfo<std::uint32_t>& info)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "Version%X", static_cast<unsigned>(info.param));
+    return name;
+}
+
 class TaggedVersionTest : public testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(TaggedVersionTest, ReadsEveryPartOfTheFormat)
@@ -159,7 +169,7 @@ TEST_P(TaggedVersionTest, ReadsEveryPartOfTheFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, TaggedVersionTest,
-                         testing::Values(0x8100u, 0x8200u, 0x9100u, 0x9200u, 0x9300u));
+                         testing::Values(0x8100u, 0x8200u, 0x9100u, 0x9200u, 0x9300u), versionName);
 
 class OldVersionTest : public testing::TestWithParam<std::uint32_t> {};
 
@@ -213,7 +223,7 @@ TEST_P(OldVersionTest, ReadsTheUntaggedRecords)
     EXPECT_EQ(third.hidden, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, OldVersionTest, testing::Values(0x7700u, 0x7800u, 0x7900u));
+INSTANTIATE_TEST_SUITE_P(Versions, OldVersionTest, testing::Values(0x7700u, 0x7800u, 0x7900u), versionName);
 
 TEST(FileReaderTest, AppendedBlockOfTheWorkedExample)
 {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ConversionHelpers.h"
+#include "tests/param_names.h"
 #include "encoding/JisArithmetic.h"
 #include "encoding/JisConverters.h"
 
@@ -34,6 +35,12 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.what;
 }
 
+// A case's test name: what it shows.
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return test_names::asName(info.param.what);
+}
+
 class ConversionTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConversionTable, GivesTheBytesOfTheRules)
@@ -52,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(SjisToEuc, ConversionTable, ::testing::Values(
     Case{"lead F0-FC becomes ?", eceSJIS, eceEUC, bytes({0xF0, 0x40, 0xFC, 0xFC}), "??"},
     Case{"? keeps a line end behind it", eceSJIS, eceEUC, bytes({0xF0, '\n'}), "?\n"},
     Case{"lead before no trail", eceSJIS, eceEUC, bytes({0x88, '\n', 0x88, 0x7F}), bytes({0x88, '\n', 0x88, 0x7F})},
-    Case{"lead at the end", eceSJIS, eceEUC, bytes({'a', 0x88}), bytes({'a', 0x88})}));
+    Case{"lead at the end", eceSJIS, eceEUC, bytes({'a', 0x88}), bytes({'a', 0x88})}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(EucToSjis, ConversionTable, ::testing::Values(
     Case{"kanji", eceEUC, eceSJIS, bytes({0xB0, 0xA1}), bytes({0x88, 0x9F})},
@@ -65,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(EucToSjis, ConversionTable, ::testing::Values(
     Case{"JIS X 0212 kanji has no form", eceEUC, eceSJIS, bytes({0x41, 0x8F, 0xC7, 0xA2, 0x62, 0x63}), "A?bc"},
     Case{"plane 2 rows 2, 33 and 94", eceEUC, eceSJIS,
          bytes({0x8F, 0xA2, 0xAF, 0x8F, 0xC1, 0xA1, 0x8F, 0xFE, 0xFE}), bytes({'?', '?', 0xFC, 0xFC})},
-    Case{"lead at the end", eceEUC, eceSJIS, bytes({0xB0}), bytes({0xB0})}));
+    Case{"lead at the end", eceEUC, eceSJIS, bytes({0xB0}), bytes({0xB0})}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(JisToEuc, ConversionTable, ::testing::Values(
     Case{"new JIS", eceNewJIS, eceEUC, "\x1b$B" + A + "\x1b(J", bytes({0xB0, 0xA1})},
@@ -82,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(JisToEuc, ConversionTable, ::testing::Values(
     Case{"cut character keeps the escape", eceNewJIS, eceEUC, "\x1b$B0\x1b(Jx", "0x"},
     Case{"escape before a line end", eceNewJIS, eceEUC, "a\x1b\nb", "a\nb"},
     Case{"cut designations keep their line ends", eceNewJIS, eceEUC, "\x1b$B" + A + "\x1b$\n" + A + "\x1b(\n",
-         bytes({0xB0, 0xA1, '\n', 0x30, 0x21, '\n'})}));
+         bytes({0xB0, 0xA1, '\n', 0x30, 0x21, '\n'})}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(JisToSjis, ConversionTable, ::testing::Values(
     Case{"new JIS", eceNewJIS, eceSJIS, "\x1b$B" + A + "\x1b(Ja", bytes({0x88, 0x9F, 'a'})},
@@ -91,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(JisToSjis, ConversionTable, ::testing::Values(
     Case{"plane 2 row without a form", eceNewJIS, eceSJIS, "\x1b$(PGO\x1b(BAB", "?AB"},
     Case{"shift bytes pass in one-byte mode", eceNewJIS, eceSJIS, "\x0e" "1\x0f" "1", bytes({0x0E, 0xB1, 0x0F, '1'})},
     Case{"katakana in two-byte mode", eceNewJIS, eceSJIS, "\x1b$B\x0e" "1\x0f" + A, bytes({0x0E, 0xB1, 0x0F, 0x88, 0x9F})},
-    Case{"line end returns to one-byte", eceNewJIS, eceSJIS, "\x1b$B" + A + "\r" + A, bytes({0x88, 0x9F, '\r', 0x30, 0x21})}));
+    Case{"line end returns to one-byte", eceNewJIS, eceSJIS, "\x1b$B" + A + "\r" + A, bytes({0x88, 0x9F, '\r', 0x30, 0x21})}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(EucToJis, ConversionTable, ::testing::Values(
     Case{"new JIS", eceEUC, eceNewJIS, bytes({0xB0, 0xA1, 'a'}), "\x1b$B" + A + "\x1b(Ja"},
@@ -103,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(EucToJis, ConversionTable, ::testing::Values(
          "\x1b$B" + A + "\x1b$(P!!\x1b$B" + A + "\x1b(J"},
     Case{"half-width katakana widened", eceEUC, eceNewJIS, bytes({0x8E, 0xB1}), "\x1b$B%\"\x1b(J"},
     Case{"voiced mark combines", eceEUC, eceNewJIS, bytes({0x8E, 0xB6, 0x8E, 0xDE}), "\x1b$B%,\x1b(J"},
-    Case{"katakana then kanji", eceEUC, eceNewJIS, bytes({0x8E, 0xB1, 0xB0, 0xA1}), "\x1b$B%\"" + A + "\x1b(J"}));
+    Case{"katakana then kanji", eceEUC, eceNewJIS, bytes({0x8E, 0xB1, 0xB0, 0xA1}), "\x1b$B%\"" + A + "\x1b(J"}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(SjisToJis, ConversionTable, ::testing::Values(
     Case{"new JIS", eceSJIS, eceNewJIS, bytes({0x88, 0x9F, 'a'}), "\x1b$B" + A + "\x1b(Ja"},
@@ -114,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(SjisToJis, ConversionTable, ::testing::Values(
     Case{"ends in katakana", eceSJIS, eceNewJIS, bytes({'x', 0xB1}), "x\x1b$B%\"\x1b(J"},
     Case{"? leaves two-byte mode", eceSJIS, eceNewJIS, bytes({0x88, 0x9F, 0xF0, 0x40, 'a'}), "\x1b$B" + A + "\x1b(J?a"},
     Case{"line end leaves two-byte mode", eceSJIS, eceNewJIS, bytes({0x88, 0x9F, '\r', '\n'}), "\x1b$B" + A + "\x1b(J\r\n"},
-    Case{"NEC JIS", eceSJIS, eceNECJIS, bytes({0x88, 0x9F}), "\x1bK" + A + "\x1bH"}));
+    Case{"NEC JIS", eceSJIS, eceNECJIS, bytes({0x88, 0x9F}), "\x1bK" + A + "\x1bH"}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(JisToJis, ConversionTable, ::testing::Values(
     Case{"old to new", eceOldJIS, eceNewJIS, "\x1b$@" + A + "\x1b(J", "\x1b$B" + A + "\x1b(J"},
@@ -123,13 +130,13 @@ INSTANTIATE_TEST_SUITE_P(JisToJis, ConversionTable, ::testing::Values(
     Case{"plane 2 kept", eceNewJIS, eceOldJIS, "\x1b$(P!!", "\x1b$(P!!\x1b(J"},
     Case{"repeated designation written once", eceNewJIS, eceNewJIS, "\x1b$B" + A + "\x1b$B" + A, "\x1b$B" + A + A + "\x1b(J"},
     Case{"line end leaves two-byte mode", eceNewJIS, eceNewJIS, "\x1b$B" + A + "\nx", "\x1b$B" + A + "\x1b(J\nx"},
-    Case{"cut character keeps the escape", eceNewJIS, eceNewJIS, "\x1b$B0\x1b(Jx", "\x1b$B0\x1b(Jx"}));
+    Case{"cut character keeps the escape", eceNewJIS, eceNewJIS, "\x1b$B0\x1b(Jx", "\x1b$B0\x1b(Jx"}), caseName);
 
 INSTANTIATE_TEST_SUITE_P(Copies, ConversionTable, ::testing::Values(
     Case{"Shift_JIS to none", eceSJIS, eceNone, bytes({0x88, 0x9F, 0xB1}), bytes({0x88, 0x9F, 0xB1})},
     Case{"none to JIS", eceNone, eceNewJIS, bytes({0xB0, 0xA1}), bytes({0xB0, 0xA1})},
     Case{"EUC to EUC", eceEUC, eceEUC, bytes({0x8E, 0xFF}), bytes({0x8E, 0xFF})},
-    Case{"Shift_JIS to Shift_JIS", eceSJIS, eceSJIS, bytes({0xF0, 0x40}), bytes({0xF0, 0x40})}));
+    Case{"Shift_JIS to Shift_JIS", eceSJIS, eceSJIS, bytes({0xF0, 0x40}), bytes({0xF0, 0x40})}), caseName);
 
 TEST(JisArithmetic, PlaneTwoToShiftJisStaysInByteRange)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/FileRewrite.h"
 #include "platform/RegularFile.h"
+#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Rewrite : public ::testing::Test {
+class Rewrite : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/sedimark-rewrite-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     static void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     static std::string get(const std::string& path)
     {
@@ -70,8 +63,6 @@ protected:
         EXPECT_TRUE(copy.write(bytes.data(), bytes.size(), error)) << error;
         return copy;
     }
-
-    std::string root;
 };
 
 TEST_F(Rewrite, OnlyARegularFileOpensAndNothingBlocks)

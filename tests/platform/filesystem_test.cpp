@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "temp_dir_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,24 +11,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir : public ::testing::Test {
+// Each test runs in its own directory, as its working directory.
+class TempDir : public TempDirTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/sedimark-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         saved = fs::current_path();
         fs::current_path(root);
     }
     void TearDown() override
     {
-        fs::current_path(saved);
-        fs::remove_all(root);
+        if (!saved.empty()) fs::current_path(saved);
+        TempDirTest::TearDown();
     }
     static void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
-    std::string root;
     fs::path saved;
 };
 

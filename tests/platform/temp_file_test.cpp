@@ -4,6 +4,7 @@
 
 #include "platform/TempFile.h"
 #include "platform/TextFile.h"
+#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFileTest : public ::testing::Test {
+class TempFileTest : public TempDirTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/sedimark-tempfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     bool empty() const { return fs::is_empty(root); }
     // Descriptors of this process open on a file of the directory.
     int openHere() const
@@ -40,8 +33,6 @@ protected:
         }
         return count;
     }
-
-    std::string root;
 };
 
 TEST_F(TempFileTest, ACopyIsWrittenAndReadBackWithoutEverHavingAName)
