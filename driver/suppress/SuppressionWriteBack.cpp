@@ -75,11 +75,15 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     int error = 0;
     if (!openAnonymousTempFile(directory, "odlwb", m_staging, error)) {
         failOnResourceShortage(error, "create a temporary file in", directory);
-        throw M_BadFileOpenException(directory);
+        stagingFailed(error);
     }
     m_writer.reset(new R_Writer(directory));
-    if (!m_writer->openForAppendTo(m_staging))
-        throw M_BadFileOpenException(directory);
+    // The writer's stream holds a descriptor of its own: a shortage here is
+    // one of making the staging file too.
+    if (!m_writer->openForAppendTo(m_staging)) {
+        failOnResourceShortage(m_writer->error(), "create a temporary file in", directory);
+        stagingFailed(m_writer->error());
+    }
     writeErrorFileHeader(*m_writer);
 }
 
@@ -117,7 +121,11 @@ void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
 
 void SuppressionWriteBack::stagingFailed() const
 {
-    const int error = m_writer ? m_writer->error() : 0;
+    stagingFailed(m_writer ? m_writer->error() : 0);
+}
+
+void SuppressionWriteBack::stagingFailed(int error) const
+{
     throw R_WritingException("Cannot write the staged suppressions in '" + m_stagingDirectory
                              + "': " + (error != 0 ? fileErrorText(error) : std::string("write failed"))
                              + " - nothing was stored and no error file was changed.");

@@ -40,9 +40,9 @@ public:
     SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
 
     // Creates the staging file in `temporaryDirectory`. Raises
-    // M_BadFileOpenException naming the directory when it cannot, or
-    // U_ResourceShortage when it cannot for a shortage of descriptors or
-    // memory.
+    // R_WritingException naming the directory and the reason when it
+    // cannot, or U_ResourceShortage when it cannot for a shortage of
+    // descriptors or memory.
     void open(const std::string& temporaryDirectory);
 
     // Starts the block of the diagnostics file `errFileName` (internal
@@ -110,6 +110,8 @@ private:
     // Raises R_WritingException naming the staging file's directory and why
     // the writer failed.
     [[noreturn]] void stagingFailed() const;
+    // The same with `error` (an errno value) as the reason.
+    [[noreturn]] void stagingFailed(int error) const;
 
     DriverLog& m_log;
     int m_lockWait;

@@ -106,6 +106,50 @@ protected:
         for (const auto& [source, expected] : bytes) EXPECT_EQ(readFile(errOf(source)), expected) << source;
     }
 
+    // A run with the write-back over the baseline `before`, whose complete
+    // run stores `completeDump` and gives the diagnostics files
+    // `errComplete`: it stored everything, or stopped (status 18, one line)
+    // storing nothing and changing no file, or only the write-back after the
+    // commit failed, naming each file it left as it was. True when it
+    // stopped before the commit.
+    bool expectAllOrNothing(const RunResult& run, const std::string& before, const std::string& completeDump,
+                            const std::map<std::string, std::string>& errComplete)
+    {
+        if (run.status == 0) {
+            EXPECT_EQ(dump(), completeDump);
+            expectErrFiles(errComplete);
+            return false;
+        }
+        if (readFile(database) == before) {
+            expectStopped(run);
+            expectErrFiles(errBefore);
+            return true;
+        }
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(dump(), completeDump);
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("Cannot write error file '", 0), 0u) << line;
+        for (const std::string& source : sources) {
+            const std::string now = readFile(errOf(source));
+            EXPECT_TRUE(now == errBefore.at(source) || now == errComplete.at(source)) << source;
+        }
+        return false;
+    }
+
+    // The wrapper words of a run whose descriptors run out at its `from`-th
+    // open (0: never), which writes the number of its opens to `count`.
+    std::vector<std::string> shortageFrom(long from, const std::string& count = std::string())
+    {
+        std::vector<std::string> words = wrapper();
+        words.insert(words.end(), {std::string("LD_PRELOAD=") + SEDIMARK_DESCRIPTOR_SHORTAGE_SO,
+                                   "ASAN_OPTIONS=verify_asan_link_order=0",
+                                   "SEDIMARK_TEST_DESCRIPTORS_FROM=" + std::to_string(from)});
+        if (!count.empty())
+            words.push_back("SEDIMARK_TEST_DESCRIPTORS_COUNT=" + count);
+        return words;
+    }
+
     void restoreErrFiles()
     {
         for (const auto& [source, bytes] : errBefore) writeFile(errOf(source), bytes);
@@ -168,32 +212,64 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
 
         // Over the baseline of the first run, writing back.
         writeFile(database, before);
-        const RunResult over = sedimarkVia(wrapper(descriptors), args);
-        if (over.status == 0) {
-            EXPECT_EQ(dump(), secondDump);
-            expectErrFiles(errComplete);
-        } else if (readFile(database) == before) {
-            expectStopped(over);
-            expectErrFiles(errBefore);
-        } else {
-            // Stored: only the write-back after the commit may have failed,
-            // naming each file it left as it was.
-            EXPECT_EQ(over.status, 18);
-            EXPECT_EQ(dump(), secondDump);
-            std::istringstream lines(over.err);
-            for (std::string line; std::getline(lines, line);)
-                EXPECT_EQ(line.rfind("Cannot write error file '", 0), 0u) << line;
-            for (const std::string& source : sources) {
-                const std::string now = readFile(errOf(source));
-                EXPECT_TRUE(now == errBefore[source] || now == errComplete[source]) << source;
-            }
-        }
+        expectAllOrNothing(sedimarkVia(wrapper(descriptors), args), before, secondDump, errComplete);
         restoreErrFiles();
         EXPECT_EQ(namesIn(temp), QStringList());
     }
     // The limits reach from runs that stop to runs that complete.
     EXPECT_GT(stopped, 0);
     EXPECT_GT(completed, 0);
+}
+
+// Descriptors that run out at any one of a run's opens, and stay out: the
+// same on every run, and every path a shortage of descriptors can take, the
+// reading of the diagnostics files and their write-back included. The
+// process keeps its real descriptors, so this runs under the sanitizers too
+// (whose runtime opens a pipe of its own to check an object).
+TEST_F(Resources, DescriptorsRunningOutAtAnyOpenEndTheRunOrLetItStoreEverything)
+{
+    const std::vector<std::string> args = viaRun(3, {"-updateerr"});
+    std::vector<std::string> plain(args.begin(), args.end());
+    plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+    // A first run's reference, then the baseline the runs start from.
+    ASSERT_EQ(sedimarkVia(wrapper(), plain).status, 0);
+    const std::string firstDump = dump();
+    QFile::remove(QString::fromStdString(database));
+    ASSERT_EQ(sedimarkVia(wrapper(), runArgs({sources[0]})).status, 0);
+    const std::string before = readFile(database);
+    const std::string count = root + "/opens";
+    const RunResult complete = sedimarkVia(shortageFrom(0, count), args);
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    const long opens = std::stol(readFile(count));
+    const std::string completeDump = dump();
+    std::map<std::string, std::string> errComplete;
+    for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+    restoreErrFiles();
+
+    int stopped = 0;
+    // The first descriptor is the wakeup of Qt's event loop, made before any
+    // code of the program runs; Qt ends a process that cannot make it.
+    for (long from = 2; from <= opens; ++from) {
+        SCOPED_TRACE("descriptors run out at open " + std::to_string(from) + " of " + std::to_string(opens));
+        // A first run: nothing left behind but a complete baseline.
+        QFile::remove(QString::fromStdString(database));
+        const RunResult fresh = sedimarkVia(shortageFrom(from), plain);
+        if (fresh.status == 0) {
+            EXPECT_EQ(dump(), firstDump);
+        } else {
+            expectStopped(fresh);
+            // At most the empty tables are left behind.
+            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+            EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
+            EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
+        }
+        // Over the baseline, writing back.
+        writeFile(database, before);
+        stopped += expectAllOrNothing(sedimarkVia(shortageFrom(from), args), before, completeDump, errComplete);
+        restoreErrFiles();
+        EXPECT_EQ(namesIn(temp), QStringList());
+    }
+    EXPECT_GT(stopped, 0);
 }
 
 // The merge mode under the same limits: the ".hoc" files, their directory
