@@ -15,6 +15,7 @@
 #include "core/PathUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -520,7 +522,7 @@ bool SuppressionWriteBack::apply()
                 ++applying.active;
             }
             threads.emplace_back([&applying] { Worker(applying).run(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {  // no thread, or no memory for one
             const std::lock_guard<std::mutex> hold(applying.mutex);
             --applying.active;
             break;  // fewer workers do the same work
@@ -528,6 +530,21 @@ bool SuppressionWriteBack::apply()
     }
     Worker(applying).run();
     for (std::thread& thread : threads) thread.join();
+
+    // Out of memory, the workers stopped: the baseline holds the run all
+    // the same, so each file not written back is named like any other that
+    // failed, with the system's reason.
+    if (applying.raised) {
+        try {
+            std::rethrow_exception(applying.raised);
+        } catch (const std::bad_alloc&) {
+            applying.raised = nullptr;
+            for (Outcome& outcome : applying.outcomes)
+                if (outcome.kind == Outcome::pending)
+                    outcome = {Outcome::failed, ENOMEM};
+        } catch (...) {
+        }
+    }
 
     bool allApplied = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {

@@ -69,8 +69,10 @@ public:
     // staged). A file whose block cannot be applied is left as it was,
     // named with the reason on one line of standard error (and in the log);
     // the others are applied all the same. The lines come in the order of
-    // the files, once every block is done. False when any failed; raises
-    // what a worker raised (out of memory) once all have stopped.
+    // the files, once every block is done. False when any failed. Memory
+    // that runs out stops the workers: each file not written back is then
+    // named with the system's reason. Raises anything else a worker raised,
+    // once all have stopped.
     bool apply();
 
     // The number of blocks kept for apply.

@@ -57,12 +57,18 @@ protected:
     // that allows `descriptors` open files (none: no limit).
     std::vector<std::string> wrapper(int descriptors = 0)
     {
+        return descriptors > 0 ? limitedBy("ulimit -n " + std::to_string(descriptors)) : limitedBy(std::string());
+    }
+
+    // The same with the shell's `limit` command (none when empty).
+    std::vector<std::string> limitedBy(const std::string& limit)
+    {
         std::vector<std::string> words = {"TMP=" + temp, "TMPDIR=" + temp};
-        if (descriptors > 0) {
-            const std::string script = root + "/descriptors.sh";
+        if (!limit.empty()) {
+            const std::string script = root + "/limited.sh";
             // Descriptors the test runner left open count for nothing.
-            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\nulimit -n " +
-                                  std::to_string(descriptors) + " || exit 99\nexec \"$@\"\n");
+            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\n" + limit +
+                                  " || exit 99\nexec \"$@\"\n");
             words.insert(words.end(), {"/bin/sh", script});
         }
         return words;
@@ -92,12 +98,17 @@ protected:
     }
 
     // A run that stopped: status 18 and one line on standard error, which
-    // says why.
+    // says why (the system's text for the shortage) and that nothing was
+    // stored.
     static void expectStopped(const RunResult& run)
     {
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+        const bool descriptors = run.err.find(": Too many open files") != std::string::npos;
+        const bool memory = run.err.find(": Cannot allocate memory") != std::string::npos ||
+                            run.err.find(": out of memory") != std::string::npos;
+        EXPECT_TRUE(descriptors || memory) << run.err;
+        EXPECT_NE(run.err.find("nothing was stored"), std::string::npos) << run.err;
     }
 
     // Every diagnostics file holds `bytes`' bytes for its source.
@@ -217,6 +228,64 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
         EXPECT_EQ(namesIn(temp), QStringList());
     }
     // The limits reach from runs that stop to runs that complete.
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(completed, 0);
+}
+
+// Under every limit of the address space, from one the program cannot
+// even start with up to one it completes under: as with descriptors, a run
+// stores every row or ends with status 18 and one line, storing nothing.
+TEST_F(Resources, LittleAddressSpaceEndsTheRunOrLetsItStoreEverything)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than the limits allow";
+    // The log tells a run that started from one the process could not even
+    // begin (its libraries and Qt's event loop need the memory first).
+    const std::string log = root + "/run.log";
+    const std::vector<std::string> args = viaRun(40, {"-updateerr", "-po", "baseline::log=" + log});
+    std::vector<std::string> plain(args.begin(), args.end());
+    plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+    const auto started = [&log] { return readFile(log).find("Initialising Log") != std::string::npos; };
+    ASSERT_EQ(sedimarkVia(wrapper(), plain).status, 0);
+    const std::string firstDump = dump();
+    QFile::remove(QString::fromStdString(database));
+    ASSERT_EQ(sedimarkVia(wrapper(), runArgs({sources[0], sources[1], sources[2]})).status, 0);
+    const std::string before = readFile(database);
+    ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+    const std::string completeDump = dump();
+    std::map<std::string, std::string> errComplete;
+    for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+    restoreErrFiles();
+
+    // From a limit too small to start the program, in small steps, up to
+    // 16 MiB beyond the first limit a run completes under (where the
+    // write-back's threads may still run short).
+    int stopped = 0, completed = 0;
+    int last = 4 << 20;
+    for (int kib = 32 * 1024; kib <= last; kib += 128) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+        const std::vector<std::string> limited = limitedBy("ulimit -v " + std::to_string(kib));
+        QFile::remove(QString::fromStdString(database));
+        QFile::remove(QString::fromStdString(log));
+        const RunResult fresh = sedimarkVia(limited, plain);
+        if (!started())
+            continue;
+        if (fresh.status == 0) {
+            EXPECT_EQ(dump(), firstDump);
+        } else {
+            expectStopped(fresh);
+            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+            EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
+            EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
+        }
+        writeFile(database, before);
+        const RunResult over = sedimarkVia(limited, args);
+        stopped += expectAllOrNothing(over, before, completeDump, errComplete);
+        if (over.status == 0 && completed++ == 0)
+            last = kib + 16 * 1024;
+        restoreErrFiles();
+        EXPECT_EQ(namesIn(temp), QStringList());
+    }
     EXPECT_GT(stopped, 0);
     EXPECT_GT(completed, 0);
 }
