@@ -95,7 +95,10 @@ public:
     // started (another process holds the file longer than the wait, a
     // read-only file) or the file is not a baseline (its tables lack our
     // columns): the connection is then closed, nothing was written, and
-    // `failure` is the line for standard error (empty on success).
+    // `failure` is the line for standard error (empty on success). When the
+    // driver cannot be loaded, or the schema cannot be made or the file
+    // opened for a shortage of descriptors or memory, the line is "Cannot
+    // <action> '<file>': <reason> - nothing was stored.".
     bool open(const QString& fileName, QString& failure);
     // Creates the schema in the file the connection names: the seven
     // statements, each logged, in one transaction; a failed one is logged and

@@ -148,6 +148,21 @@ protected:
         return false;
     }
 
+    // A first run (no baseline before it) whose complete run stores
+    // `firstDump`: it stored everything, or stopped (status 18, one line)
+    // leaving at most the empty tables behind.
+    void expectFirstRunAllOrNothing(const RunResult& run, const std::string& firstDump)
+    {
+        if (run.status == 0) {
+            EXPECT_EQ(dump(), firstDump);
+            return;
+        }
+        expectStopped(run);
+        const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+        EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
+        EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
+    }
+
     // The wrapper words of a run whose descriptors run out at its `from`-th
     // open (0: never), which writes the number of its opens to `count`.
     std::vector<std::string> shortageFrom(long from, const std::string& count = std::string())
@@ -270,14 +285,7 @@ TEST_F(Resources, LittleAddressSpaceEndsTheRunOrLetsItStoreEverything)
         const RunResult fresh = sedimarkVia(limited, plain);
         if (!started())
             continue;
-        if (fresh.status == 0) {
-            EXPECT_EQ(dump(), firstDump);
-        } else {
-            expectStopped(fresh);
-            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-            EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
-            EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
-        }
+        expectFirstRunAllOrNothing(fresh, firstDump);
         writeFile(database, before);
         const RunResult over = sedimarkVia(limited, args);
         stopped += expectAllOrNothing(over, before, completeDump, errComplete);
@@ -320,18 +328,9 @@ TEST_F(Resources, DescriptorsRunningOutAtAnyOpenEndTheRunOrLetItStoreEverything)
     // code of the program runs; Qt ends a process that cannot make it.
     for (long from = 2; from <= opens; ++from) {
         SCOPED_TRACE("descriptors run out at open " + std::to_string(from) + " of " + std::to_string(opens));
-        // A first run: nothing left behind but a complete baseline.
+        // A first run.
         QFile::remove(QString::fromStdString(database));
-        const RunResult fresh = sedimarkVia(shortageFrom(from), plain);
-        if (fresh.status == 0) {
-            EXPECT_EQ(dump(), firstDump);
-        } else {
-            expectStopped(fresh);
-            // At most the empty tables are left behind.
-            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-            EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
-            EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
-        }
+        expectFirstRunAllOrNothing(sedimarkVia(shortageFrom(from), plain), firstDump);
         // Over the baseline, writing back.
         writeFile(database, before);
         stopped += expectAllOrNothing(sedimarkVia(shortageFrom(from), args), before, completeDump, errComplete);
