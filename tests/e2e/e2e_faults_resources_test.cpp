@@ -308,6 +308,11 @@ TEST_F(Resources, DescriptorsRunningOutAtAnyOpenEndTheRunOrLetItStoreEverything)
     const std::vector<std::string> args = viaRun(3, {"-updateerr"});
     std::vector<std::string> plain(args.begin(), args.end());
     plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+    // Diagnostics files of two blocks, written back once already: each
+    // block start empties the reader's tables.
+    ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+    for (const std::string& source : sources) errBefore[source] = readFile(errOf(source));
+    QFile::remove(QString::fromStdString(database));
     // A first run's reference, then the baseline the runs start from.
     ASSERT_EQ(sedimarkVia(wrapper(), plain).status, 0);
     const std::string firstDump = dump();
