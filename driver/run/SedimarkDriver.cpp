@@ -143,16 +143,18 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     // applied only once the baseline holds the run.
     std::unique_ptr<SuppressionWriteBack> writeBack;
     try {
+        // The staging file first: a run that cannot make it leaves no new
+        // baseline behind.
+        if (!m_settings.hocMode && m_settings.updateErr) {
+            writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
+            writeBack->open(findTempDir());
+        }
         if (!database.open(m_settings.databaseFile, failure))
             return endWithError(failure);
         database.loadFileTable(fileTable);
         if (m_settings.hocMode) {
             mergeHocBaselines(database, fileTable, files);
         } else {
-            if (m_settings.updateErr) {
-                writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
-                writeBack->open(findTempDir());
-            }
             const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
             BaselineImport import(run, filenameReplacements);
             importFiles(import, database, files, writeBack.get());

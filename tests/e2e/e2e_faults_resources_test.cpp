@@ -221,20 +221,30 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
     int stopped = 0, completed = 0;
     for (int descriptors : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 32, 64}) {
         SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
-        // No baseline before the run.
-        QFile::remove(QString::fromStdString(database));
-        const RunResult fresh = sedimarkVia(wrapper(descriptors), plain);
-        if (!loaded(fresh))
-            continue;
-        if (fresh.status == 0) {
-            EXPECT_EQ(dump(), firstDump);
-        } else {
-            expectStopped(fresh);
-            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-            EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+        // No baseline before the run, once without and once with the
+        // write-back.
+        bool ran = false;
+        const std::vector<std::string>* const firstRuns[] = {&plain, &args};
+        for (const std::vector<std::string>* words : firstRuns) {
+            QFile::remove(QString::fromStdString(database));
+            const RunResult fresh = sedimarkVia(wrapper(descriptors), *words);
+            if (!loaded(fresh))
+                continue;
+            ran = true;
+            completed += fresh.status == 0;
+            stopped += fresh.status != 0;
+            expectFirstRunAllOrNothing(fresh, firstDump);
+            if (fresh.status != 0) {
+                expectErrFiles(errBefore);
+                // Without the write-back not even the tables are left.
+                const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+                if (words == &plain)
+                    EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+            }
+            restoreErrFiles();
         }
-        completed += fresh.status == 0;
-        stopped += fresh.status != 0;
+        if (!ran)
+            continue;
 
         // Over the baseline of the first run, writing back.
         writeFile(database, before);
