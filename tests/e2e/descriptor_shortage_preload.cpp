@@ -80,35 +80,24 @@ struct CountAtExit {
 
 }  // namespace
 
-#define SEDIMARK_OPEN_LIKE(name)                                                  \
-    extern "C" int name(const char* path, int flags, ...)                         \
-    {                                                                             \
-        va_list arguments;                                                        \
-        va_start(arguments, flags);                                               \
-        const mode_t mode = modeOf(flags, arguments);                             \
-        va_end(arguments);                                                        \
-        if (refused())                                                            \
-            return -1;                                                            \
-        return next<int (*)(const char*, int, ...)>(#name)(path, flags, mode);    \
+// An open with the mode argument of one that creates a file: `params` are
+// the parameters up to the flags, `call` the arguments handed on.
+#define SEDIMARK_OPEN_LIKE(name, params, call)        \
+    extern "C" int name params                        \
+    {                                                 \
+        va_list arguments;                            \
+        va_start(arguments, flags);                   \
+        const mode_t mode = modeOf(flags, arguments); \
+        va_end(arguments);                            \
+        if (refused())                                \
+            return -1;                                \
+        return next<decltype(&name)>(#name) call;     \
     }
-SEDIMARK_OPEN_LIKE(open)
-SEDIMARK_OPEN_LIKE(open64)
+SEDIMARK_OPEN_LIKE(open, (const char* path, int flags, ...), (path, flags, mode))
+SEDIMARK_OPEN_LIKE(open64, (const char* path, int flags, ...), (path, flags, mode))
+SEDIMARK_OPEN_LIKE(openat, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+SEDIMARK_OPEN_LIKE(openat64, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
 #undef SEDIMARK_OPEN_LIKE
-
-#define SEDIMARK_OPENAT_LIKE(name)                                                     \
-    extern "C" int name(int directory, const char* path, int flags, ...)               \
-    {                                                                                  \
-        va_list arguments;                                                             \
-        va_start(arguments, flags);                                                    \
-        const mode_t mode = modeOf(flags, arguments);                                  \
-        va_end(arguments);                                                             \
-        if (refused())                                                                 \
-            return -1;                                                                 \
-        return next<int (*)(int, const char*, int, ...)>(#name)(directory, path, flags, mode); \
-    }
-SEDIMARK_OPENAT_LIKE(openat)
-SEDIMARK_OPENAT_LIKE(openat64)
-#undef SEDIMARK_OPENAT_LIKE
 
 #define SEDIMARK_FCNTL_LIKE(name)                                                   \
     extern "C" int name(int fd, int command, ...)                                   \
