@@ -15,8 +15,8 @@
 #include "core/PathUtils.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
