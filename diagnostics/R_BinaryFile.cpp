@@ -3,6 +3,8 @@
 #include "platform/FileTruncate.h"
 #include "platform/RegularFile.h"
 
+#include <cerrno>
+
 R_BinaryFile::R_BinaryFile(const std::string& fileName) : m_fileName(fileName) {}
 
 R_BinaryFile::~R_BinaryFile()
@@ -22,6 +24,7 @@ bool R_BinaryFile::open(const char* mode)
         openRegularFileStream(m_fileName, m_stream, m_openError);
     } else {
         m_stream = std::fopen(m_fileName.c_str(), mode);
+        if (!m_stream) m_openError = errno;
     }
     return started();
 }
@@ -31,7 +34,8 @@ bool R_BinaryFile::openDuplicate(int descriptor, const char* mode)
     if (m_stream) close();
     m_sizeAtOpen = 0;
     m_sizeKnown = false;
-    duplicateStream(descriptor, mode, m_stream);
+    m_openError = 0;
+    duplicateStream(descriptor, mode, m_stream, m_openError);
     return started();
 }
 

@@ -22,8 +22,8 @@ public:
     // modes) only a regular file opens. False when it cannot be opened,
     // with openError() telling why.
     bool open(const char* mode);
-    // The error (an errno value) of the last open for reading that failed;
-    // 0 after one that succeeded.
+    // The error (an errno value) of the last open that failed; 0 after one
+    // that succeeded.
     int openError() const { return m_openError; }
     // As open, on a stream of its own over a duplicate of `descriptor` (an
     // open file that has no name to open it by); the size is the file's

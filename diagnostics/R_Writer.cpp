@@ -19,10 +19,14 @@ R_Writer::~R_Writer()
 bool R_Writer::openWith(const char* mode, int descriptor)
 {
     if (m_file.isOpen()) close();
-    if (!(descriptor >= 0 ? m_file.openDuplicate(descriptor, mode) : m_file.open(mode))) return false;
+    if (!(descriptor >= 0 ? m_file.openDuplicate(descriptor, mode) : m_file.open(mode))) {
+        m_error = m_file.openError();
+        return false;
+    }
     m_pending.clear();
     m_written = 0;
     m_failed = false;
+    m_error = 0;
     return true;
 }
 

@@ -104,8 +104,9 @@ public:
     // not be finished.
     void abandon();
     bool failed() const { return m_failed; }
-    // Why a write or the closing failed (an errno value; EFBIG under the
-    // test limit below); 0 while nothing failed or the C library gave none.
+    // Why the last open, a write or the closing failed (an errno value;
+    // EFBIG under the test limit below); 0 while nothing failed or the C
+    // library gave none.
     int error() const { return m_error; }
 
     // For tests: the C library is made to refuse writes once the file would

@@ -1,5 +1,6 @@
 #include "platform/FileTruncate.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,13 +26,17 @@ bool truncateStream(std::FILE* stream, std::uint64_t size)
     return ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream)
+bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream, int& error)
 {
     stream = nullptr;
     const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return false;
+    if (copy < 0) {
+        error = errno;
+        return false;
+    }
     stream = ::fdopen(copy, mode);
     if (stream == nullptr) {
+        error = errno;
         ::close(copy);
         return false;
     }

@@ -17,5 +17,5 @@ bool truncateStream(std::FILE* stream, std::uint64_t size);
 
 // A C stream of its own (`mode` as for fopen) on a duplicate of
 // `descriptor`: closing the stream leaves the descriptor open. False (and
-// `stream` null) on failure.
-bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream);
+// `stream` null, `error` the errno value) on failure.
+bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream, int& error);

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -186,23 +187,48 @@ void BaselineDatabase::noteFailure(const QSqlError& error)
         return;
     m_broken = true;
     m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
-    fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", error, m_failureText);
+    fail("write", "ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", error,
+         m_failureText);
 }
 
-void BaselineDatabase::fail(const char* format, const QSqlError& error, QString& line)
+QString BaselineDatabase::descriptorShortage() const
 {
-    QString reason = reasonOf(error);
+    int cause = 0;
+    if (!regularFileOpens(QFile::encodeName(m_fileName).toStdString(), cause) && isResourceShortage(cause))
+        return QString::fromLocal8Bit(fileErrorText(cause).c_str());
+    return QString();
+}
+
+QString BaselineDatabase::shortageIn(const QSqlError& error) const
+{
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
-    if (numeric && code == 14) {  // SQLITE_CANTOPEN
-        // SQLite does not say why it could not open the file (or its
-        // journal): an open of our own tells a shortage of descriptors or
-        // memory, made while SQLite still holds what it had open.
-        int cause = 0;
-        if (!regularFileOpens(QFile::encodeName(m_fileName).toStdString(), cause) && isResourceShortage(cause))
-            reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(fileErrorText(cause).c_str()));
-    }
-    line = QString::fromLatin1(format).arg(m_fileName, reason);
+    const int extended = error.nativeErrorCode().toInt(&numeric);
+    if (!numeric)
+        return QString();
+    if ((extended & 0xff) == 7)  // SQLITE_NOMEM
+        return reasonOf(error);
+    if (extended == (10 | (12 << 8)))  // SQLITE_IOERR_NOMEM
+        return QString::fromLocal8Bit(fileErrorText(ENOMEM).c_str());
+    // SQLite does not say why it could not open the file (or its journal):
+    // an open of our own tells a shortage of descriptors, made while SQLite
+    // still holds what it had open.
+    if ((extended & 0xff) == 14 || (extended & 0xff) == 10)  // SQLITE_CANTOPEN, SQLITE_IOERR
+        return descriptorShortage();
+    return QString();
+}
+
+void BaselineDatabase::fail(const char* action, const char* format, const QSqlError& error, QString& line)
+{
+    const QString shortage = shortageIn(error);
+    if (!shortage.isEmpty())
+        line = shortageLine(action, shortage);
+    else
+        line = QString::fromLatin1(format).arg(m_fileName, reasonOf(error));
+}
+
+QString BaselineDatabase::shortageLine(const char* action, const QString& reason) const
+{
+    return QStringLiteral("Cannot %1 '%2': %3 - nothing was stored.").arg(QLatin1String(action), m_fileName, reason);
 }
 
 bool BaselineDatabase::open(const QString& fileName, QString& failure)
@@ -214,8 +240,17 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
     m_log.log("Loading driver");
     m_database = QSqlDatabase::addDatabase(QString::fromLatin1(baselineDriverName()));
     m_added = true;
-    if (!m_database.isValid())
+    if (!m_database.isValid()) {
         m_log.log("ERROR : Unable to load driver");
+        // Nothing can be opened without it; the reason is the system's when
+        // the process is short of descriptors, else the loader's.
+        QString reason = descriptorShortage();
+        if (reason.isEmpty())
+            reason = sqliteDriverLoadError();
+        failure = QStringLiteral("Cannot load the database driver for '%1': %2 - nothing was stored.")
+                      .arg(fileName, reason);
+        return false;
+    }
 
     m_log.log("Checking for database existance");
     m_database.setDatabaseName(fileName);
@@ -241,18 +276,24 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
     }
     if (create)
         createDatabase();
+    if (!m_createShortage.isEmpty()) {
+        // The tables could not be made: the file would read as no baseline.
+        m_log.log("ERROR : Unable to open database");
+        failure = shortageLine("create", m_createShortage);
+        return false;
+    }
 
     m_log.logPairQString("Opening database : ", fileName);
     if (!m_database.open(QString(), QString::fromLatin1(password))) {
         m_log.log("ERROR : Unable to open database");
-        fail("ERROR: Unable to open database '%1': %2", m_database.lastError(), failure);
+        fail("open", "ERROR: Unable to open database '%1': %2", m_database.lastError(), failure);
         return false;
     }
 
     QSqlQuery start(m_database);
     if (!start.exec(QString::fromLatin1(transactionStart))) {
         m_log.log("WARNING : Unable to initialise a transaction");
-        fail("ERROR: Unable to start a transaction on database '%1': %2", start.lastError(), failure);
+        fail("open", "ERROR: Unable to start a transaction on database '%1': %2", start.lastError(), failure);
         start = QSqlQuery();
         m_database.close();
         return false;
@@ -262,7 +303,8 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
     for (const char* probe : schemaProbes) {
         if (!start.prepare(QString::fromLatin1(probe))) {
             m_log.log("ERROR : Unable to open database");
-            fail("ERROR: Database '%1' is not a baseline, it was left untouched: %2", start.lastError(), failure);
+            fail("open", "ERROR: Database '%1' is not a baseline, it was left untouched: %2", start.lastError(),
+                 failure);
             start = QSqlQuery();
             m_database.rollback();
             m_database.close();
@@ -280,8 +322,15 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
 void BaselineDatabase::createDatabase()
 {
     m_log.log("creating database");
+    m_createShortage.clear();
+    // The first shortage met, which open() then reports.
+    const auto noteShortage = [this](const QSqlError& error) {
+        if (m_createShortage.isEmpty())
+            m_createShortage = shortageIn(error);
+    };
     if (!m_database.open(QString(), QString::fromLatin1(password))) {
         m_log.log("Error: unable to open db");
+        noteShortage(m_database.lastError());
         return;
     }
     {
@@ -291,6 +340,7 @@ void BaselineDatabase::createDatabase()
         QSqlQuery query(m_database);
         if (!query.exec(QString::fromLatin1(transactionStart))) {
             logFailure("Error: unable to open db", query);
+            noteShortage(query.lastError());
         } else if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master;")) || !query.next() ||
                    query.value(0).toLongLong() != 0) {
             m_log.log("Error: the database is not empty, its schema is not created");
@@ -302,13 +352,16 @@ void BaselineDatabase::createDatabase()
             for (const SchemaStep& step : schemaSteps) {
                 if (step.before)
                     m_log.log(step.before);
-                if (!query.prepare(QString::fromLatin1(step.statement)) || !query.exec())
+                if (!query.prepare(QString::fromLatin1(step.statement)) || !query.exec()) {
                     logFailure(step.failure, query);
+                    noteShortage(query.lastError());
+                }
             }
             query.finish();
             if (!m_database.commit()) {
                 m_log.log("Error: unable to open db");
                 logErrorTexts(m_database.lastError());
+                noteShortage(m_database.lastError());
                 m_database.rollback();
             }
         }
@@ -384,7 +437,7 @@ bool BaselineDatabase::commitAndClose(QString& failure)
         m_guard.rollback(m_database);
     } else if (!committed) {
         m_log.log("WARNING : Unable to commit open transaction");
-        fail("ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
+        fail("commit to", "ERROR: Unable to commit to database '%1', the run's changes were rolled back: %2",
              m_database.lastError(), failure);
         m_guard.rollback(m_database);
     }
@@ -441,8 +494,8 @@ bool BaselineDatabase::endFileChange(bool keep)
     if (!m_broken) {
         m_broken = true;
         m_log.log("ERROR : the transaction is lost - nothing of this run will be stored");
-        fail("ERROR: Database '%1' failed during the run, nothing of the run was stored: %2", query.lastError(),
-             m_failureText);
+        fail("write", "ERROR: Database '%1' failed during the run, nothing of the run was stored: %2",
+             query.lastError(), m_failureText);
     }
     return false;
 }

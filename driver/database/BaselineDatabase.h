@@ -95,7 +95,10 @@ public:
     // started (another process holds the file longer than the wait, a
     // read-only file) or the file is not a baseline (its tables lack our
     // columns): the connection is then closed, nothing was written, and
-    // `failure` is the line for standard error (empty on success).
+    // `failure` is the line for standard error (empty on success). When the
+    // driver cannot be loaded, or the schema cannot be made or the file
+    // opened for a shortage of descriptors or memory, the line is "Cannot
+    // <action> '<file>': <reason> - nothing was stored.".
     bool open(const QString& fileName, QString& failure);
     // Creates the schema in the file the connection names: the seven
     // statements, each logged, in one transaction; a failed one is logged and
@@ -217,9 +220,19 @@ private:
     // makes the database broken (and logs it once).
     void noteFailure(const QSqlError& error);
     // Sets `line` to the line for standard error: `format` holds %1 for the
-    // file name and %2 for SQLite's reason; a file SQLite could not open for
-    // a shortage of descriptors or memory adds the system's reason.
-    void fail(const char* format, const QSqlError& error, QString& line);
+    // file name and %2 for SQLite's reason. A failure for a shortage of
+    // descriptors or memory reads as one instead: "Cannot <action>
+    // '<file>': <reason> - nothing was stored.", with the system's reason.
+    void fail(const char* action, const char* format, const QSqlError& error, QString& line);
+    // The shortage line for `action` on the file, for `reason`.
+    QString shortageLine(const char* action, const QString& reason) const;
+    // The reason of a shortage of descriptors or memory behind `error`
+    // (SQLite's own text for memory, the system's for descriptors); empty
+    // when it is none.
+    QString shortageIn(const QSqlError& error) const;
+    // The system's text when the process cannot open a descriptor for want
+    // of descriptors now (an open of the database file tells); else empty.
+    QString descriptorShortage() const;
     // Runs the group statement `kind` for rows from `rows` on. False,
     // not logged, when it fails (noted: it may have broken the database).
     bool mergeGroup(int kind, qint64 file, const HocRow* rows);
@@ -237,6 +250,8 @@ private:
     // The line for standard error once the transaction is lost, handed out
     // by commitAndClose.
     QString m_failureText;
+    // Why the schema could not be created, when that was a shortage.
+    QString m_createShortage;
     QSqlDatabase m_database;
     bool m_added = false;
     bool m_broken = false;

@@ -15,11 +15,19 @@
 
 namespace {
 
+// Why the look-up below found no plug-in.
+QString& loadError()
+{
+    static QString text;
+    return text;
+}
+
 // The plug-in instance offering "QSQLITE", looked up once; the loader stays
 // loaded for the rest of the process.
 QSqlDriverPlugin* sqlitePlugin()
 {
     static QSqlDriverPlugin* const plugin = []() -> QSqlDriverPlugin* {
+        loadError() = QStringLiteral("no plug-in offers QSQLITE");
         for (const QString& libraryPath : QCoreApplication::libraryPaths()) {
             const QDir directory(libraryPath + QStringLiteral("/sqldrivers"));
             for (const QString& entry : directory.entryList(QDir::Files)) {
@@ -28,8 +36,11 @@ QSqlDriverPlugin* sqlitePlugin()
                     loader.metaData().value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
                 if (!keys.contains(QStringLiteral("QSQLITE")))
                     continue;
-                if (auto* found = qobject_cast<QSqlDriverPlugin*>(loader.instance()))
+                if (auto* found = qobject_cast<QSqlDriverPlugin*>(loader.instance())) {
+                    loadError().clear();
                     return found;
+                }
+                loadError() = loader.errorString();
             }
         }
         return nullptr;
@@ -48,6 +59,12 @@ QSqlDriver* createPluginSqliteDriver()
 {
     QSqlDriverPlugin* plugin = sqlitePlugin();
     return plugin ? plugin->create(QStringLiteral("QSQLITE")) : nullptr;
+}
+
+QString sqliteDriverLoadError()
+{
+    sqlitePlugin();
+    return loadError();
 }
 
 void registerOdlSqliteDriver()

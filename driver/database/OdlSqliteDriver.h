@@ -22,3 +22,8 @@ void registerOdlSqliteDriver();
 // A new SQLite driver from the "QSQLITE" plug-in (the caller owns it), or
 // null when no plug-in directory of Qt holds one.
 QSqlDriver* createPluginSqliteDriver();
+
+// Why no driver came from the plug-in: the loader's text for the last
+// plug-in that would not load (with the system's reason), else that none
+// offers "QSQLITE". Empty while the plug-in was found.
+QString sqliteDriverLoadError();

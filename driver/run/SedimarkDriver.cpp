@@ -13,11 +13,14 @@
 #include "config/files/TempDirectory.h"
 #include "core/U_ResourceShortage.h"
 #include "platform/FatalSignals.h"
+#include "platform/RegularFile.h"
 #include "platform/ProcessLocale.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <iostream>
+#include <new>
 #include <memory>
 #include <set>
 
@@ -97,6 +100,12 @@ int SedimarkDriver::endWithError(const std::string& text)
     return 18;
 }
 
+int SedimarkDriver::endWithShortage(const U_ResourceShortage& shortage)
+{
+    m_log.log((std::string("ERROR : ") + shortage.what()).c_str());
+    return endWithError(std::string(shortage.what()));
+}
+
 int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
 {
     args->makeCurrent();
@@ -129,22 +138,23 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
 
     BaselineDatabase database(m_log);
     QString failure;
-    if (!database.open(m_settings.databaseFile, failure))
-        return endWithError(failure);
     FileTable fileTable;
-    database.loadFileTable(fileTable);
-
     // The blocks of the write-back are staged during the imports and
     // applied only once the baseline holds the run.
     std::unique_ptr<SuppressionWriteBack> writeBack;
     try {
+        // The staging file first: a run that cannot make it leaves no new
+        // baseline behind.
+        if (!m_settings.hocMode && m_settings.updateErr) {
+            writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
+            writeBack->open(findTempDir());
+        }
+        if (!database.open(m_settings.databaseFile, failure))
+            return endWithError(failure);
+        database.loadFileTable(fileTable);
         if (m_settings.hocMode) {
             mergeHocBaselines(database, fileTable, files);
         } else {
-            if (m_settings.updateErr) {
-                writeBack.reset(new SuppressionWriteBack(m_log, m_waitMilliseconds));
-                writeBack->open(findTempDir());
-            }
             const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
             BaselineImport import(run, filenameReplacements);
             importFiles(import, database, files, writeBack.get());
@@ -156,8 +166,11 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         // file from one it could not open: it ends like a lost transaction,
         // uncommitted (the database rolls back as it closes), with no
         // staged block applied.
-        m_log.log((std::string("ERROR : ") + shortage.what()).c_str());
-        return endWithError(std::string(shortage.what()));
+        return endWithShortage(shortage);
+    } catch (const std::bad_alloc&) {
+        // The same for memory that ran out anywhere before the commit.
+        return endWithShortage(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
+                                                  fileErrorText(ENOMEM)));
     }
 
     // A signal from here on would leave a committed baseline without its

@@ -26,6 +26,7 @@
 #include <string>
 
 class BaselineDatabase;
+class U_ResourceShortage;
 class SuppressionWriteBack;
 class C_CmdArgs;
 class QCoreApplication;
@@ -93,6 +94,8 @@ private:
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
     int endWithError(const std::string& text);
+    // Logs the shortage and ends as endWithError with its line.
+    int endWithShortage(const U_ResourceShortage& shortage);
 
     C_OrphanFileHandler orphanFiles;
     std::map<std::string, std::string> filenameReplacements;

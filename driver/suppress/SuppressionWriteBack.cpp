@@ -26,6 +26,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -83,11 +84,15 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     int error = 0;
     if (!openAnonymousTempFile(directory, "odlwb", m_staging, error)) {
         failOnResourceShortage(error, "create a temporary file in", directory);
-        throw M_BadFileOpenException(directory);
+        stagingFailed(error);
     }
     m_writer.reset(new R_Writer(directory));
-    if (!m_writer->openForAppendTo(m_staging))
-        throw M_BadFileOpenException(directory);
+    // The writer's stream holds a descriptor of its own: a shortage here is
+    // one of making the staging file too.
+    if (!m_writer->openForAppendTo(m_staging)) {
+        failOnResourceShortage(m_writer->error(), "create a temporary file in", directory);
+        stagingFailed(m_writer->error());
+    }
     writeErrorFileHeader(*m_writer);
 }
 
@@ -126,7 +131,11 @@ void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
 
 void SuppressionWriteBack::stagingFailed() const
 {
-    const int error = m_writer ? m_writer->error() : 0;
+    stagingFailed(m_writer ? m_writer->error() : 0);
+}
+
+void SuppressionWriteBack::stagingFailed(int error) const
+{
     throw R_WritingException("Cannot write the staged suppressions in '" + m_stagingDirectory
                              + "': " + (error != 0 ? fileErrorText(error) : std::string("write failed"))
                              + " - nothing was stored and no error file was changed.");
@@ -546,7 +555,7 @@ bool SuppressionWriteBack::apply()
                 ++applying.active;
             }
             threads.emplace_back([&applying] { Worker(applying).run(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {  // no thread, or no memory for one
             const std::lock_guard<std::mutex> hold(applying.mutex);
             --applying.active;
             break;  // fewer workers do the same work
@@ -554,6 +563,21 @@ bool SuppressionWriteBack::apply()
     }
     Worker(applying).run();
     for (std::thread& thread : threads) thread.join();
+
+    // Out of memory, the workers stopped: the baseline holds the run all
+    // the same, so each file not written back is named like any other that
+    // failed, with the system's reason.
+    if (applying.raised) {
+        try {
+            std::rethrow_exception(applying.raised);
+        } catch (const std::bad_alloc&) {
+            applying.raised = nullptr;
+            for (Outcome& outcome : applying.outcomes)
+                if (outcome.kind == Outcome::pending)
+                    outcome = {Outcome::failed, ENOMEM};
+        } catch (...) {
+        }
+    }
 
     bool allApplied = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {

@@ -45,9 +45,9 @@ public:
     SuppressionWriteBack& operator=(const SuppressionWriteBack&) = delete;
 
     // Creates the staging file in `temporaryDirectory`. Raises
-    // M_BadFileOpenException naming the directory when it cannot, or
-    // U_ResourceShortage when it cannot for a shortage of descriptors or
-    // memory.
+    // R_WritingException naming the directory and the reason when it
+    // cannot, or U_ResourceShortage when it cannot for a shortage of
+    // descriptors or memory.
     void open(const std::string& temporaryDirectory);
 
     // Starts the block of the diagnostics file `errFileName` (internal
@@ -74,8 +74,10 @@ public:
     // staged). A file whose block cannot be applied is left as it was,
     // named with the reason on one line of standard error (and in the log);
     // the others are applied all the same. The lines come in the order of
-    // the files, once every block is done. False when any failed; raises
-    // what a worker raised (out of memory) once all have stopped.
+    // the files, once every block is done. False when any failed. Memory
+    // that runs out stops the workers: each file not written back is then
+    // named with the system's reason. Raises anything else a worker raised,
+    // once all have stopped.
     bool apply();
 
     // The number of blocks kept for apply.
@@ -115,6 +117,8 @@ private:
     // Raises R_WritingException naming the staging file's directory and why
     // the writer failed.
     [[noreturn]] void stagingFailed() const;
+    // The same with `error` (an errno value) as the reason.
+    [[noreturn]] void stagingFailed(int error) const;
 
     DriverLog& m_log;
     int m_lockWait;

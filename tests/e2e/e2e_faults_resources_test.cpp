@@ -57,12 +57,18 @@ protected:
     // that allows `descriptors` open files (none: no limit).
     std::vector<std::string> wrapper(int descriptors = 0)
     {
+        return descriptors > 0 ? limitedBy("ulimit -n " + std::to_string(descriptors)) : limitedBy(std::string());
+    }
+
+    // The same with the shell's `limit` command (none when empty).
+    std::vector<std::string> limitedBy(const std::string& limit)
+    {
         std::vector<std::string> words = {"TMP=" + temp, "TMPDIR=" + temp};
-        if (descriptors > 0) {
-            const std::string script = root + "/descriptors.sh";
+        if (!limit.empty()) {
+            const std::string script = root + "/limited.sh";
             // Descriptors the test runner left open count for nothing.
-            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\nulimit -n " +
-                                  std::to_string(descriptors) + " || exit 99\nexec \"$@\"\n");
+            writeFile(script, "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done\n" + limit +
+                                  " || exit 99\nexec \"$@\"\n");
             words.insert(words.end(), {"/bin/sh", script});
         }
         return words;
@@ -92,18 +98,82 @@ protected:
     }
 
     // A run that stopped: status 18 and one line on standard error, which
-    // says why.
+    // says why (the system's text for the shortage) and that nothing was
+    // stored.
     static void expectStopped(const RunResult& run)
     {
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+        const bool descriptors = run.err.find(": Too many open files") != std::string::npos;
+        const bool memory = run.err.find(": Cannot allocate memory") != std::string::npos ||
+                            run.err.find(": out of memory") != std::string::npos;
+        EXPECT_TRUE(descriptors || memory) << run.err;
+        EXPECT_NE(run.err.find("nothing was stored"), std::string::npos) << run.err;
     }
 
     // Every diagnostics file holds `bytes`' bytes for its source.
     void expectErrFiles(const std::map<std::string, std::string>& bytes)
     {
         for (const auto& [source, expected] : bytes) EXPECT_EQ(readFile(errOf(source)), expected) << source;
+    }
+
+    // A run with the write-back over the baseline `before`, whose complete
+    // run stores `completeDump` and gives the diagnostics files
+    // `errComplete`: it stored everything, or stopped (status 18, one line)
+    // storing nothing and changing no file, or only the write-back after the
+    // commit failed, naming each file it left as it was. True when it
+    // stopped before the commit.
+    bool expectAllOrNothing(const RunResult& run, const std::string& before, const std::string& completeDump,
+                            const std::map<std::string, std::string>& errComplete)
+    {
+        if (run.status == 0) {
+            EXPECT_EQ(dump(), completeDump);
+            expectErrFiles(errComplete);
+            return false;
+        }
+        if (readFile(database) == before) {
+            expectStopped(run);
+            expectErrFiles(errBefore);
+            return true;
+        }
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(dump(), completeDump);
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("Cannot write error file '", 0), 0u) << line;
+        for (const std::string& source : sources) {
+            const std::string now = readFile(errOf(source));
+            EXPECT_TRUE(now == errBefore.at(source) || now == errComplete.at(source)) << source;
+        }
+        return false;
+    }
+
+    // A first run (no baseline before it) whose complete run stores
+    // `firstDump`: it stored everything, or stopped (status 18, one line)
+    // leaving at most the empty tables behind.
+    void expectFirstRunAllOrNothing(const RunResult& run, const std::string& firstDump)
+    {
+        if (run.status == 0) {
+            EXPECT_EQ(dump(), firstDump);
+            return;
+        }
+        expectStopped(run);
+        const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+        EXPECT_EQ(left.find("INSERT INTO RF_FileReg"), std::string::npos) << left;
+        EXPECT_EQ(left.find("INSERT INTO DT_Suppression"), std::string::npos) << left;
+    }
+
+    // The wrapper words of a run whose descriptors run out at its `from`-th
+    // open (0: never), which writes the number of its opens to `count`.
+    std::vector<std::string> shortageFrom(long from, const std::string& count = std::string())
+    {
+        std::vector<std::string> words = wrapper();
+        words.insert(words.end(), {std::string("LD_PRELOAD=") + SEDIMARK_DESCRIPTOR_SHORTAGE_SO,
+                                   "ASAN_OPTIONS=verify_asan_link_order=0",
+                                   "SEDIMARK_TEST_DESCRIPTORS_FROM=" + std::to_string(from)});
+        if (!count.empty())
+            words.push_back("SEDIMARK_TEST_DESCRIPTORS_COUNT=" + count);
+        return words;
     }
 
     void restoreErrFiles()
@@ -151,49 +221,138 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
     int stopped = 0, completed = 0;
     for (int descriptors : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 24, 32, 64}) {
         SCOPED_TRACE("ulimit -n " + std::to_string(descriptors));
-        // No baseline before the run.
-        QFile::remove(QString::fromStdString(database));
-        const RunResult fresh = sedimarkVia(wrapper(descriptors), plain);
-        if (!loaded(fresh))
-            continue;
-        if (fresh.status == 0) {
-            EXPECT_EQ(dump(), firstDump);
-        } else {
-            expectStopped(fresh);
-            const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-            EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+        // No baseline before the run, once without and once with the
+        // write-back.
+        bool ran = false;
+        const std::vector<std::string>* const firstRuns[] = {&plain, &args};
+        for (const std::vector<std::string>* words : firstRuns) {
+            QFile::remove(QString::fromStdString(database));
+            const RunResult fresh = sedimarkVia(wrapper(descriptors), *words);
+            if (!loaded(fresh))
+                continue;
+            ran = true;
+            completed += fresh.status == 0;
+            stopped += fresh.status != 0;
+            expectFirstRunAllOrNothing(fresh, firstDump);
+            if (fresh.status != 0) {
+                expectErrFiles(errBefore);
+                // Without the write-back not even the tables are left.
+                const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
+                if (words == &plain)
+                    EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+            }
+            restoreErrFiles();
         }
-        completed += fresh.status == 0;
-        stopped += fresh.status != 0;
+        if (!ran)
+            continue;
 
         // Over the baseline of the first run, writing back.
         writeFile(database, before);
-        const RunResult over = sedimarkVia(wrapper(descriptors), args);
-        if (over.status == 0) {
-            EXPECT_EQ(dump(), secondDump);
-            expectErrFiles(errComplete);
-        } else if (readFile(database) == before) {
-            expectStopped(over);
-            expectErrFiles(errBefore);
-        } else {
-            // Stored: only the write-back after the commit may have failed,
-            // naming each file it left as it was.
-            EXPECT_EQ(over.status, 18);
-            EXPECT_EQ(dump(), secondDump);
-            std::istringstream lines(over.err);
-            for (std::string line; std::getline(lines, line);)
-                EXPECT_EQ(line.rfind("Cannot write error file '", 0), 0u) << line;
-            for (const std::string& source : sources) {
-                const std::string now = readFile(errOf(source));
-                EXPECT_TRUE(now == errBefore[source] || now == errComplete[source]) << source;
-            }
-        }
+        expectAllOrNothing(sedimarkVia(wrapper(descriptors), args), before, secondDump, errComplete);
         restoreErrFiles();
         EXPECT_EQ(namesIn(temp), QStringList());
     }
     // The limits reach from runs that stop to runs that complete.
     EXPECT_GT(stopped, 0);
     EXPECT_GT(completed, 0);
+}
+
+// Under every limit of the address space, from one the program cannot
+// even start with up to one it completes under: as with descriptors, a run
+// stores every row or ends with status 18 and one line, storing nothing.
+TEST_F(Resources, LittleAddressSpaceEndsTheRunOrLetsItStoreEverything)
+{
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers reserve far more address space than the limits allow";
+    // The log tells a run that started from one the process could not even
+    // begin (its libraries and Qt's event loop need the memory first).
+    const std::string log = root + "/run.log";
+    const std::vector<std::string> args = viaRun(40, {"-updateerr", "-po", "baseline::log=" + log});
+    std::vector<std::string> plain(args.begin(), args.end());
+    plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+    const auto started = [&log] { return readFile(log).find("Initialising Log") != std::string::npos; };
+    ASSERT_EQ(sedimarkVia(wrapper(), plain).status, 0);
+    const std::string firstDump = dump();
+    QFile::remove(QString::fromStdString(database));
+    ASSERT_EQ(sedimarkVia(wrapper(), runArgs({sources[0], sources[1], sources[2]})).status, 0);
+    const std::string before = readFile(database);
+    ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+    const std::string completeDump = dump();
+    std::map<std::string, std::string> errComplete;
+    for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+    restoreErrFiles();
+
+    // From a limit too small to start the program, in small steps, up to
+    // 16 MiB beyond the first limit a run completes under (where the
+    // write-back's threads may still run short).
+    int stopped = 0, completed = 0;
+    int last = 4 << 20;
+    for (int kib = 32 * 1024; kib <= last; kib += 128) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+        const std::vector<std::string> limited = limitedBy("ulimit -v " + std::to_string(kib));
+        QFile::remove(QString::fromStdString(database));
+        QFile::remove(QString::fromStdString(log));
+        const RunResult fresh = sedimarkVia(limited, plain);
+        if (!started())
+            continue;
+        expectFirstRunAllOrNothing(fresh, firstDump);
+        writeFile(database, before);
+        const RunResult over = sedimarkVia(limited, args);
+        stopped += expectAllOrNothing(over, before, completeDump, errComplete);
+        if (over.status == 0 && completed++ == 0)
+            last = kib + 16 * 1024;
+        restoreErrFiles();
+        EXPECT_EQ(namesIn(temp), QStringList());
+    }
+    EXPECT_GT(stopped, 0);
+    EXPECT_GT(completed, 0);
+}
+
+// Descriptors that run out at any one of a run's opens, and stay out: the
+// same on every run, and every path a shortage of descriptors can take, the
+// reading of the diagnostics files and their write-back included. The
+// process keeps its real descriptors, so this runs under the sanitizers too
+// (whose runtime opens a pipe of its own to check an object).
+TEST_F(Resources, DescriptorsRunningOutAtAnyOpenEndTheRunOrLetItStoreEverything)
+{
+    const std::vector<std::string> args = viaRun(3, {"-updateerr"});
+    std::vector<std::string> plain(args.begin(), args.end());
+    plain.erase(std::find(plain.begin(), plain.end(), "-updateerr"));
+    // Diagnostics files of two blocks, written back once already: each
+    // block start empties the reader's tables.
+    ASSERT_EQ(sedimarkVia(wrapper(), args).status, 0);
+    for (const std::string& source : sources) errBefore[source] = readFile(errOf(source));
+    QFile::remove(QString::fromStdString(database));
+    // A first run's reference, then the baseline the runs start from.
+    ASSERT_EQ(sedimarkVia(wrapper(), plain).status, 0);
+    const std::string firstDump = dump();
+    QFile::remove(QString::fromStdString(database));
+    ASSERT_EQ(sedimarkVia(wrapper(), runArgs({sources[0]})).status, 0);
+    const std::string before = readFile(database);
+    const std::string count = root + "/opens";
+    const RunResult complete = sedimarkVia(shortageFrom(0, count), args);
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    const long opens = std::stol(readFile(count));
+    const std::string completeDump = dump();
+    std::map<std::string, std::string> errComplete;
+    for (const std::string& source : sources) errComplete[source] = readFile(errOf(source));
+    restoreErrFiles();
+
+    int stopped = 0;
+    // The first descriptor is the wakeup of Qt's event loop, made before any
+    // code of the program runs; Qt ends a process that cannot make it.
+    for (long from = 2; from <= opens; ++from) {
+        SCOPED_TRACE("descriptors run out at open " + std::to_string(from) + " of " + std::to_string(opens));
+        // A first run.
+        QFile::remove(QString::fromStdString(database));
+        expectFirstRunAllOrNothing(sedimarkVia(shortageFrom(from), plain), firstDump);
+        // Over the baseline, writing back.
+        writeFile(database, before);
+        stopped += expectAllOrNothing(sedimarkVia(shortageFrom(from), args), before, completeDump, errComplete);
+        restoreErrFiles();
+        EXPECT_EQ(namesIn(temp), QStringList());
+    }
+    EXPECT_GT(stopped, 0);
 }
 
 // The merge mode under the same limits: the ".hoc" files, their directory

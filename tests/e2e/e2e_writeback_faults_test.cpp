@@ -6,6 +6,7 @@
 #include "e2e_faults.h"
 #include "err_scan.h"
 #include "platform/FileRewrite.h"
+#include "../platform/descriptor_limit.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -669,16 +670,21 @@ TEST_F(WriteBackFaults, WithoutTmpfileEveryFileKeepsItsOwnBytesAndBlock)
 // stored and no file changed.
 TEST_F(WriteBackFaults, FromTenFileDescriptorsUpEveryFileTakesItsBlockOrNothingChanges)
 {
+    // Under a real limit the run uses every descriptor it may, and the
+    // sanitizers' runtime then cannot check an object: UndefinedBehavior-
+    // Sanitizer opens a pipe whenever a virtual call misses its small cache
+    // of checked types (which entries collide depends on where the program
+    // was loaded), and without one it reports the sound object as having an
+    // invalid vptr and ends the run. No number of spare descriptors at the
+    // start helps. The same paths are taken under the sanitizers by
+    // Resources.DescriptorsRunningOutAtAnyOpenEndTheRunOrLetItStoreEverything,
+    // which makes the opens fail without taking the descriptors.
+    if (testsupport::sanitizersNeedDescriptors)
+        GTEST_SKIP() << "the sanitizers need descriptors of their own";
     makeAnalysis(60, 5);
     completeRun();
     int applied = 0;
-    // The sanitizers' own runtime needs a few descriptors of its own.
-#if defined(__SANITIZE_ADDRESS__)
-    const int lowest = 12;
-#else
-    const int lowest = 10;
-#endif
-    for (int limit = lowest; limit <= 24; ++limit) {
+    for (int limit = 10; limit <= 24; ++limit) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         restore();
         const std::string script = root + "/fewfiles.sh";
