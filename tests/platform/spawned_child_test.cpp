@@ -248,6 +248,8 @@ TEST_F(SpawnedChildTest, TheChildNeverReadsThisProcesssInput)
     int typed[2];
     ASSERT_EQ(::pipe(typed), 0);
     ASSERT_EQ(::write(typed[1], "typed-by-user\n", 14), 14);
+    // Closed, so that a child that read it would end, and so would a read here.
+    ::close(typed[1]);
     const int savedInput = ::dup(0);
     ASSERT_GE(savedInput, 0);
     ASSERT_EQ(::dup2(typed[0], 0), 0);
@@ -273,7 +275,6 @@ TEST_F(SpawnedChildTest, TheChildNeverReadsThisProcesssInput)
     char piece[32] = {};
     EXPECT_EQ(::read(typed[0], piece, sizeof piece), 14);
     ::close(typed[0]);
-    ::close(typed[1]);
 }
 
 TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
