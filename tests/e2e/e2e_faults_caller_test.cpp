@@ -39,30 +39,6 @@ protected:
         return path;
     }
 
-    // Runs with `input` written to the program's standard input (a pipe,
-    // closed after it).
-    RunResult sedimarkWithInput(const std::vector<std::string>& args, const std::string& input)
-    {
-        QProcess process;
-        process.setWorkingDirectory(QString::fromStdString(work));
-        process.start("/usr/bin/env", command(args));
-        EXPECT_TRUE(process.waitForStarted());
-        process.write(input.data(), qint64(input.size()));
-        process.waitForBytesWritten(60000);
-        process.closeWriteChannel();
-        RunResult result;
-        if (!process.waitForFinished(120000)) {
-            ADD_FAILURE() << "sedimark did not finish";
-            process.kill();
-            process.waitForFinished(5000);
-            return result;
-        }
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return result;
-    }
-
     // A run that ended as a shortage: status 18, one line naming `reason`,
     // the database as it was (`before`), or none holding a row when there
     // was none ("<missing>").
@@ -76,10 +52,11 @@ protected:
 
     void expectNothingStored(const std::string& before)
     {
-        if (before != "<missing>")
+        if (before != "<missing>") {
             EXPECT_TRUE(bytesOf(database) == before) << "the database changed";
-        else if (bytesOf(database) != "<missing>")
+        } else if (bytesOf(database) != "<missing>") {
             EXPECT_EQ(sql("SELECT (SELECT count(*) FROM RF_FileReg) + (SELECT count(*) FROM DT_Suppression);"), "0\n");
+        }
     }
 };
 
@@ -193,7 +170,8 @@ TEST_F(Callers, AToolNeverReadsWhatTheUserPipedIn)
     writeFile(a, lines(5));
     writeErr(errOf(a), {{a, 1, 1, 100}});
     const std::string ident = tool("ident.sh", "read line; echo \"ident-$line\"\n");
-    const RunResult run = sedimarkWithInput({"-op", out, "-ident", "sh " + ident, a}, "typed-by-user\n");
+    const std::string typed = "typed-by-user\n";
+    const RunResult run = sedimarkWithInput({}, {"-op", out, "-ident", "sh " + ident, a}, &typed);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "ident-\n");
 }

@@ -31,42 +31,28 @@ mode_t modeOf(int flags, va_list arguments)
 
 } // namespace
 
-// Each C library entry that opens a file by name from outside the library.
-#define SEDIMARK_FAIL_OPEN(name)                                                          \
-    extern "C" int name(const char* path, int flags, ...)                                 \
+// Each C library entry that opens a file by name from outside the library:
+// `parameters` and the `arguments` that hand them on.
+#define SEDIMARK_FAIL_OPEN(name, parameters, arguments)                                  \
+    extern "C" int name parameters                                                         \
     {                                                                                      \
-        va_list arguments;                                                                 \
-        va_start(arguments, flags);                                                        \
-        const mode_t mode = modeOf(flags, arguments);                                      \
-        va_end(arguments);                                                                 \
+        va_list variable;                                                                  \
+        va_start(variable, flags);                                                         \
+        const mode_t mode = modeOf(flags, variable);                                       \
+        va_end(variable);                                                                  \
         if (const int error = failureFor(path)) {                                          \
             errno = error;                                                                 \
             return -1;                                                                     \
         }                                                                                  \
-        using Next = int (*)(const char*, int, ...);                                       \
+        using Next = int(*) parameters;                                                    \
         static const Next next = reinterpret_cast<Next>(::dlsym(RTLD_NEXT, #name));        \
-        return next(path, flags, mode);                                                    \
-    }
-#define SEDIMARK_FAIL_OPENAT(name)                                                        \
-    extern "C" int name(int directory, const char* path, int flags, ...)                  \
-    {                                                                                      \
-        va_list arguments;                                                                 \
-        va_start(arguments, flags);                                                        \
-        const mode_t mode = modeOf(flags, arguments);                                      \
-        va_end(arguments);                                                                 \
-        if (const int error = failureFor(path)) {                                          \
-            errno = error;                                                                 \
-            return -1;                                                                     \
-        }                                                                                  \
-        using Next = int (*)(int, const char*, int, ...);                                  \
-        static const Next next = reinterpret_cast<Next>(::dlsym(RTLD_NEXT, #name));        \
-        return next(directory, path, flags, mode);                                         \
+        return next arguments;                                                             \
     }
 
-SEDIMARK_FAIL_OPEN(open)
-SEDIMARK_FAIL_OPEN(open64)
-SEDIMARK_FAIL_OPENAT(openat)
-SEDIMARK_FAIL_OPENAT(openat64)
+SEDIMARK_FAIL_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
+SEDIMARK_FAIL_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
+SEDIMARK_FAIL_OPEN(openat, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+SEDIMARK_FAIL_OPEN(openat64, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
 
 // The checked forms that _FORTIFY_SOURCE calls (no mode).
 extern "C" int __open_2(const char* path, int flags)

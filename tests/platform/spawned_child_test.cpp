@@ -101,6 +101,16 @@ protected:
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
 
+    // Runs `body` as a script to its end (a start that fails fails the test).
+    Finished runScript(const std::string& body)
+    {
+        script(dir + "/tool", body);
+        SpawnedChild child;
+        int error = 0;
+        EXPECT_TRUE(child.start(dir + "/tool", {}, error)) << error;
+        return runToEnd(child);
+    }
+
     std::string dir, savedPath, savedCwd;
 };
 
@@ -297,11 +307,7 @@ TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        script(dir + "/tool", c.body);
-        SpawnedChild child;
-        int error = 0;
-        ASSERT_TRUE(child.start(dir + "/tool", {}, error)) << error;
-        const Finished end = runToEnd(child);
+        const Finished end = runScript(c.body);
         EXPECT_EQ(end.end.bySignal, c.bySignal);
         EXPECT_EQ(end.end.code, c.code);
         EXPECT_EQ(end.out, c.out);
@@ -360,11 +366,7 @@ TEST_F(SpawnedChildTest, WhatTheToolLeftRunningEndsWithIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        script(dir + "/tool", c.body);
-        SpawnedChild child;
-        int error = 0;
-        ASSERT_TRUE(child.start(dir + "/tool", {}, error)) << error;
-        const Finished end = runToEnd(child);
+        const Finished end = runScript(c.body);
         EXPECT_EQ(end.end.code, c.code);
         ASSERT_FALSE(end.out.empty());
         const std::string stat = "/proc/" + end.out.substr(0, end.out.size() - 1) + "/stat";
