@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -372,6 +373,36 @@ TEST_F(SpawnedChildTest, WhatTheToolLeftRunningEndsWithIt)
         const std::string stat = "/proc/" + end.out.substr(0, end.out.size() - 1) + "/stat";
         EXPECT_TRUE(gone(stat)) << stat;
     }
+}
+
+// Threads that each run their own children side by side: every child
+// gets its own arguments and pipes, and none is left.
+TEST_F(SpawnedChildTest, SeveralThreadsRunChildrenSideBySide)
+{
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::string> failures[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < kEach; ++i) {
+                SpawnedChild child;
+                int error = 0;
+                const std::string expected = std::to_string(t) + " " + std::to_string(i) + "\n";
+                if (!child.start("/bin/echo", {std::to_string(t), std::to_string(i)}, error)) {
+                    failures[t].push_back("start failed: " + std::to_string(error));
+                    continue;
+                }
+                const Finished end = runToEnd(child);
+                if (end.out != expected || end.end.code != 0 || end.end.bySignal)
+                    failures[t].push_back("got '" + end.out + "' for '" + expected + "'");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<std::string>& failed : failures)
+        EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_TRUE(noChildLeft());
 }
 
 TEST(ChildGroups, TheTableRemembersAndForgetsGroups)
