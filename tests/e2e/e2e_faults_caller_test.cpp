@@ -145,7 +145,8 @@ TEST_F(Callers, NoProcessForAToolEndsTheRunAsAShortage)
     if (nobody.empty())
         GTEST_SKIP() << "no way to run as an unprivileged user";
     std::vector<std::string> prefix = nobody;
-    prefix.insert(prefix.end(), {"/usr/bin/prlimit", "--nproc=1"});
+    // LeakSanitizer needs a process of its own at the exit: not here.
+    prefix.insert(prefix.end(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1"});
     const std::string a = src + "/a.c";
     writeFile(a, lines(5));
     writeErr(errOf(a), {{a, 1, 1, 100}, {a, 2, 1, 200}});
