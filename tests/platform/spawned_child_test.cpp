@@ -405,6 +405,24 @@ TEST_F(SpawnedChildTest, SeveralThreadsRunChildrenSideBySide)
     EXPECT_TRUE(noChildLeft());
 }
 
+// A child whose group no fatal signal would end never runs on: with the
+// table of groups full, the start fails as a shortage and leaves nothing.
+TEST_F(SpawnedChildTest, AFullTableOfGroupsRefusesTheStart)
+{
+    std::vector<int> taken;
+    for (int leader = 3000000; leader < 3100000 && rememberChildGroup(leader); ++leader)
+        taken.push_back(leader);
+    SpawnedChild child;
+    int error = 0;
+    EXPECT_FALSE(child.start("/bin/sh", {"-c", "exit 0"}, error));
+    EXPECT_EQ(error, EAGAIN);
+    EXPECT_FALSE(child.running());
+    EXPECT_TRUE(noChildLeft());
+    for (int leader : taken)
+        forgetChildGroup(leader);
+    EXPECT_TRUE(child.start("/bin/sh", {"-c", "exit 0"}, error)) << error;
+}
+
 TEST(ChildGroups, TheTableRemembersAndForgetsGroups)
 {
     EXPECT_FALSE(rememberChildGroup(0));
