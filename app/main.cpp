@@ -1,17 +1,8 @@
-// The sedimark program: one driver, run over the process arguments.
+// The sedimark program: one driver, run over the process arguments. The
+// fatal-signal handlers are in place before main (EarlySignalHandlers.cpp).
 
 #include "driver/run/SedimarkDriver.h"
-#include "platform/FatalSignals.h"
 #include "platform/HeapReuse.h"
-
-// The fatal-signal handlers go in before any of the program's own code
-// runs (static objects, the application object): a signal in the first
-// moments then ends the run as any other does, with its message and
-// status 19. The run frame installs the same handlers again later.
-__attribute__((constructor(101))) static void installFatalSignalHandlersFirst()
-{
-    installSignalHandlers(fatalSignalHandler);
-}
 
 int main(int argc, char** argv)
 {

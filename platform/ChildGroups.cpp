@@ -6,9 +6,10 @@
 
 namespace {
 
-// Zero is a free slot. A run waits for each child before it starts the
-// next, so a few slots are plenty.
-constexpr int kSlots = 32;
+// Zero is a free slot. Each thread of a run waits for its child before it
+// starts the next, so a slot per thread is plenty; a start that finds the
+// table full fails as a shortage (platform/SpawnedChild.h).
+constexpr int kSlots = 256;
 std::atomic<int> groups[kSlots];
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");

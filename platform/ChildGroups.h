@@ -2,11 +2,12 @@
 // The process groups of the child processes that are running now, kept so
 // that a fatal signal can end them before this process ends: a tool must
 // not outlive the run that started it. A fixed table of atomics, readable
-// from a signal handler.
+// from a signal handler; every operation may be called from several threads
+// at once.
 
 // Records the group `leader` leads. False when the table is full (the
-// group then is not ended by a fatal signal; a run has one child at a time)
-// or `leader` is not a process id.
+// group then would not be ended by a fatal signal) or `leader` is not a
+// process id.
 bool rememberChildGroup(int leader);
 
 // Forgets the group `leader` leads; nothing when it is not recorded.

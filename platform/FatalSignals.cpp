@@ -48,6 +48,16 @@ const CaughtSignal caughtSignals[] = {
 // Signals ignored so that the failing write reports the problem.
 const int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
+// Sets `signalNumber` to `handler` (SIG_IGN, SIG_DFL) whatever it was.
+bool forceAction(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(signalNumber, &action, nullptr) == 0;
+}
+
 // Writes the whole text to descriptor 2, retrying after short writes and
 // interruptions; gives up silently on any other failure.
 void writeToStandardError(const char* text)
@@ -97,13 +107,15 @@ void fillHeldSet(sigset_t& set)
     for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) sigaddset(&set, n);
 }
 
-bool setAction(int signalNumber, void (*handler)(int))
+// Catches `signalNumber` with `handler`, unless it is ignored: ignored by
+// whoever started this process (nohup, a background job of a shell), it
+// stays so, as the shells and the GNU conventions have it.
+bool catchUnlessIgnored(int signalNumber, void (*handler)(int))
 {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    return ::sigaction(signalNumber, &action, nullptr) == 0;
+    struct sigaction current;
+    if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return true;
+    return forceAction(signalNumber, handler);
 }
 
 } // namespace
@@ -111,9 +123,13 @@ bool setAction(int signalNumber, void (*handler)(int))
 bool installSignalHandlers(FatalSignalHandler handler)
 {
     bool all = true;
-    for (const CaughtSignal& caught : caughtSignals) all = setAction(caught.number, handler) && all;
-    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) all = setAction(n, handler) && all;
-    for (int ignored : ignoredSignals) all = setAction(ignored, SIG_IGN) && all;
+    for (const CaughtSignal& caught : caughtSignals) all = catchUnlessIgnored(caught.number, handler) && all;
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) all = catchUnlessIgnored(n, handler) && all;
+    for (int ignored : ignoredSignals) all = forceAction(ignored, SIG_IGN) && all;
+    // This process waits for its own children: an ignored SIGCHLD (or
+    // SA_NOCLDWAIT) inherited from the caller would have the system reap
+    // them unseen, and free their numbers while they are still signalled.
+    all = forceAction(SIGCHLD, SIG_DFL) && all;
     return all;
 }
 

@@ -12,9 +12,12 @@ using FatalSignalHandler = void (*)(int signalNumber);
 
 // Installs `handler` for SIGINT, SIGABRT, SIGILL, SIGFPE, SIGSEGV and SIGTERM,
 // in this order, then for every other signal that ends a process by default
-// (SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals...), and ignores
-// SIGPIPE and SIGXFSZ. A signal that cannot be given a handler keeps its old
-// one; false when any does.
+// (SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals...), ignores
+// SIGPIPE and SIGXFSZ, and sets SIGCHLD to its default action (so that the
+// children of this process are its own to wait for). A signal found ignored
+// (by whoever started this process: nohup, a background job) stays ignored.
+// A signal that cannot be given a handler keeps its old one; false when any
+// does.
 bool installSignalHandlers(FatalSignalHandler handler);
 
 // The run frame's handler: kills every running child's process group

@@ -20,15 +20,15 @@ std::string programToRun(const std::string& program)
         return program;
     const char* path = std::getenv("PATH");
     if (!path)
-        return program;
+        return std::string();
     const std::string directories(path);
     std::size_t begin = 0;
     while (begin <= directories.size()) {
         std::size_t end = directories.find(':', begin);
         if (end == std::string::npos)
             end = directories.size();
-        // An empty entry names no directory here: the name is tried as it
-        // is at the end anyway.
+        // An empty entry names no directory here (the shells' reading of
+        // it as the working directory would run whatever lies there).
         if (end > begin) {
             std::string candidate = directories.substr(begin, end - begin);
             if (candidate.back() != '/')
@@ -39,5 +39,5 @@ std::string programToRun(const std::string& program)
         }
         begin = end + 1;
     }
-    return program;
+    return std::string();
 }

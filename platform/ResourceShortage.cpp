@@ -10,8 +10,19 @@ bool isResourceShortage(int error)
     return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
+bool isProcessShortage(int error)
+{
+    return isResourceShortage(error) || error == EAGAIN;
+}
+
 void failOnResourceShortage(int error, const std::string& action, const std::string& path)
 {
     if (isResourceShortage(error))
+        throw U_ResourceShortage(action, path, std::strerror(error));
+}
+
+void failOnProcessShortage(int error, const std::string& action, const std::string& path)
+{
+    if (isProcessShortage(error))
         throw U_ResourceShortage(action, path, std::strerror(error));
 }

@@ -9,7 +9,17 @@
 // `error` (an errno value) is such a shortage.
 bool isResourceShortage(int error);
 
+// `error` (an errno value), met while starting a child process, is a
+// shortage of the system rather than a fault of the program started: the
+// shortages above, or no process to be had (EAGAIN: a process limit such as
+// RLIMIT_NPROC or a control group's pids.max).
+bool isProcessShortage(int error);
+
 // Raises U_ResourceShortage (core/U_ResourceShortage.h) for `action` on
 // `path` with the system's text for `error` when `error` is a shortage;
 // does nothing for any other error.
 void failOnResourceShortage(int error, const std::string& action, const std::string& path);
+
+// As failOnResourceShortage, for the start of a child process
+// (isProcessShortage).
+void failOnProcessShortage(int error, const std::string& action, const std::string& path);

@@ -2,9 +2,13 @@
 
 #include "platform/ChildGroups.h"
 #include "platform/ProgramLookup.h"
+#include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -17,6 +21,24 @@
 extern char** environ;
 
 namespace {
+
+// The kernel's signal set: _NSIG bits.
+constexpr long kKernelSigsetBytes = _NSIG / 8;
+
+// A kernel signal set with every bit set, the C library's own signals
+// included (sigfillset leaves those out): nothing of this process runs in
+// the child, which shares its memory until the exec.
+struct KernelSignalSet {
+    unsigned long words[(_NSIG + 8 * sizeof(unsigned long) - 1) / (8 * sizeof(unsigned long))];
+};
+
+// Sets the calling thread's mask to `set` with the raw system call (the
+// C library's wrappers keep their own signals open); `previous` gets the
+// old one.
+void setRawMask(const KernelSignalSet& set, KernelSignalSet* previous)
+{
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &set, previous, kKernelSigsetBytes);
+}
 
 // Everything the child needs, made ready by this process: between its start
 // and the exec the child shares this process's memory, so it may not
@@ -41,15 +63,16 @@ struct DefaultKernelAction {
     unsigned long words[8] = {};
 };
 
-// The kernel's signal set: _NSIG bits.
-constexpr long kKernelSigsetBytes = _NSIG / 8;
-
 constexpr std::size_t kChildStack = 64 * 1024;
+
+// Without a descriptor for a child's end, the end is looked for this often.
+constexpr int kEndLookMilliseconds = 10;
 
 // The child, on a stack of its own, until the exec. Only raw system calls
 // (no C library wrapper that a sanitizer intercepts, nothing that could run
-// a handler of this process, which stays held until the mask is emptied);
-// the sanitizers stay out of it because it runs beside the parent's frames.
+// a handler of this process: every signal stays held until the mask is
+// emptied right before the exec); the sanitizers stay out of it because it
+// runs beside the parent's frames.
 __attribute__((no_sanitize("address", "undefined"))) int runChild(void* argument)
 {
     ChildPlan* plan = static_cast<ChildPlan*>(argument);
@@ -68,12 +91,18 @@ __attribute__((no_sanitize("address", "undefined"))) int runChild(void* argument
         plan->failure = errno;
         ::syscall(SYS_exit, 127);
     }
-    const unsigned long noSignals[2] = {0, 0};
-    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, noSignals, nullptr, kKernelSigsetBytes);
+    const KernelSignalSet noSignals {};
+    ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &noSignals, nullptr, kKernelSigsetBytes);
     ::syscall(SYS_execve, plan->path, plan->argv, plan->envp);
     plan->failure = errno;
     ::syscall(SYS_exit, 127);
     return 127;
+}
+
+void closeAndForget(int& fd)
+{
+    closeDescriptor(fd);
+    fd = -1;
 }
 
 // `fd` moved above the standard descriptors (closed and -1 when that fails).
@@ -86,14 +115,9 @@ int aboveStandard(int fd)
     return moved;
 }
 
-void closeDescriptor(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-// The descriptors of one start; those not handed on are closed.
+// The descriptors of one start; those not handed on are closed. Each is
+// closed at every exec, so that a child another thread starts meanwhile
+// holds none of them.
 struct StartDescriptors {
     int input = -1;
     int output[2] = {-1, -1};
@@ -101,10 +125,10 @@ struct StartDescriptors {
 
     ~StartDescriptors()
     {
-        closeDescriptor(input);
+        closeAndForget(input);
         for (int* pipe : {output, error}) {
-            closeDescriptor(pipe[0]);
-            closeDescriptor(pipe[1]);
+            closeAndForget(pipe[0]);
+            closeAndForget(pipe[1]);
         }
     }
 
@@ -128,7 +152,8 @@ struct StartDescriptors {
 
 // The signals the child sets to their default action: those this process
 // catches (their handlers must never run in the child) and the two it
-// ignores for itself.
+// ignores for itself. Read while every signal is held, so that no handler
+// changes an action half way.
 void signalsToReset(ChildPlan& plan)
 {
     for (int n = 1; n < _NSIG; ++n) {
@@ -144,14 +169,25 @@ void signalsToReset(ChildPlan& plan)
     }
 }
 
-void reapBlocking(int pid, int& status)
+// Reaps `pid` if it has ended; true when it did (status set).
+bool reapIfEnded(int pid, int& status)
 {
     status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    int got = 0;
+    while ((got = ::waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
+    return got == pid;
+}
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
 } // namespace
+
+SpawnedChild::SpawnedChild(int killWaitMilliseconds) : m_killWait(killWaitMilliseconds) {}
 
 SpawnedChild::~SpawnedChild()
 {
@@ -192,7 +228,6 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     plan.output = descriptors.output[1];
     plan.error = descriptors.error[1];
     plan.parent = ::getpid();
-    signalsToReset(plan);
 
     void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) {
@@ -201,37 +236,39 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     }
     // Every signal waits until the child runs its program and its group is
     // remembered: a fatal handler then finds the group, and none runs half
-    // way through the start.
-    sigset_t all, previous;
-    sigfillset(&all);
-    ::sigprocmask(SIG_SETMASK, &all, &previous);
-    // The parent sleeps until the child has run its program or ended.
+    // way through the start, nor in the child.
+    KernelSignalSet all, previous;
+    std::memset(&all, 0xff, sizeof all);
+    setRawMask(all, &previous);
+    signalsToReset(plan);
+    // The calling thread sleeps until the child has run its program or
+    // ended; the exit signal SIGCHLD keeps the ended child a zombie (ours)
+    // until it is reaped.
     const int pid = ::clone(runChild, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     int failure = pid < 0 ? errno : plan.failure;
-    int pidfd = -1;
     if (pid > 0 && failure == 0) {
-        pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-        if (pidfd < 0) {
-            failure = errno;
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
+        m_pid = pid;
+        if (!rememberChildGroup(pid)) {
+            // A group no fatal signal would end must not run.
+            failure = EAGAIN;
+            killGroupAndReap();
+        }
+    } else if (pid > 0) {
+        // It ended before its program ran: reaped at once.
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    if (pid > 0 && failure != 0) {
-        int status = 0;
-        reapBlocking(pid, status);
-    }
-    if (failure == 0)
-        rememberChildGroup(pid);
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    setRawMask(previous, nullptr);
     ::munmap(stack, kChildStack);
     if (failure != 0) {
         error = failure;
         return false;
     }
 
-    m_pid = pid;
-    m_pidfd = pidfd;
+    // Without it (a kernel before 5.3, a filter that refuses it, no
+    // descriptor left) the end is looked for between short waits instead.
+    m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     for (Channel channel : {Output, Error}) {
         int (&pipe)[2] = channel == Output ? descriptors.output : descriptors.error;
         m_pipe[channel] = pipe[0];
@@ -241,7 +278,7 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     return true;
 }
 
-SpawnedChild::Events SpawnedChild::wait(int milliseconds)
+SpawnedChild::Events SpawnedChild::poll(int milliseconds) const
 {
     Events events;
     struct pollfd watched[3];
@@ -257,6 +294,11 @@ SpawnedChild::Events SpawnedChild::wait(int milliseconds)
         watched[count] = {m_pidfd, POLLIN, 0};
         what[count++] = -1;
     }
+    if (count == 0 && m_pidfd < 0 && m_pid > 0) {
+        // Nothing to watch but the end, which no descriptor shows.
+        ::poll(nullptr, 0, milliseconds);
+        return events;
+    }
     if (count == 0 || ::poll(watched, count, milliseconds) <= 0)
         return events;
     for (nfds_t i = 0; i < count; ++i) {
@@ -268,6 +310,20 @@ SpawnedChild::Events SpawnedChild::wait(int milliseconds)
             events.readable[what[i]] = true;
     }
     return events;
+}
+
+SpawnedChild::Events SpawnedChild::wait(int milliseconds)
+{
+    if (m_pidfd >= 0 || m_pid <= 0)
+        return poll(milliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+    for (;;) {
+        const int left = milliseconds < 0 ? kEndLookMilliseconds : millisecondsLeft(deadline);
+        Events events = poll(std::min(left, kEndLookMilliseconds));
+        events.ended = state() != State::Running;
+        if (events.ended || events.readable[Output] || events.readable[Error] || left == 0)
+            return events;
+    }
 }
 
 long SpawnedChild::read(Channel channel, char* buffer, unsigned long size)
@@ -283,26 +339,46 @@ long SpawnedChild::read(Channel channel, char* buffer, unsigned long size)
     return 0;
 }
 
-bool SpawnedChild::reap(End& end)
+SpawnedChild::State SpawnedChild::state() const
 {
     if (m_pid <= 0)
-        return false;
+        return State::Gone;
     siginfo_t info {};
-    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-        if (errno != ECHILD)
+    if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD ? State::Gone : State::Running;
+    return info.si_pid == 0 ? State::Running : State::Ended;
+}
+
+void SpawnedChild::killGroup() const
+{
+    ::kill(-m_pid, SIGKILL);
+    // Also when it could not lead a group of its own.
+    ::kill(m_pid, SIGKILL);
+}
+
+bool SpawnedChild::reap(End& end)
+{
+    const State now = state();
+    if (now == State::Running)
+        return false;
+    if (now == State::Gone) {
+        if (m_pid <= 0)
             return false;
-        // Reaped by someone else (SIGCHLD ignored by whoever started this
-        // process): ended, but how is unknown, so never a clean end.
+        // Reaped by someone else (SIGCHLD ignored after all): its number
+        // may name another process now, so nothing is sent to it. Ended,
+        // but how is unknown, so never a clean end.
         forgetChildGroup(m_pid);
         finishReap(-1, &end);
         return true;
     }
-    if (info.si_pid == 0)
-        return false;
-    // The ended leader keeps its group's number taken until it is reaped.
+    // The ended leader keeps its group's number reserved until it is
+    // reaped: what it left running there is ended now, while the number
+    // still names that group.
+    killGroup();
     forgetChildGroup(m_pid);
     int status = 0;
-    reapBlocking(m_pid, status);
+    if (!reapIfEnded(m_pid, status))
+        status = -1;
     finishReap(status, &end);
     return true;
 }
@@ -311,15 +387,44 @@ void SpawnedChild::killGroupAndReap()
 {
     if (m_pid <= 0)
         return;
-    ::kill(-m_pid, SIGKILL);
-    // Also when it could not lead a group of its own.
-    ::kill(m_pid, SIGKILL);
+    if (state() != State::Gone)
+        killGroup();
+    // Forgotten before it is reaped: a fatal signal never finds a number
+    // that may name another group.
     forgetChildGroup(m_pid);
     int status = 0;
-    reapBlocking(m_pid, status);
-    finishReap(status, nullptr);
+    if (!reapWithin(m_killWait, status)) {
+        // Stuck in the kernel: left unreaped, so its number stays taken
+        // and nothing else is ever sent to it; the run goes on without it.
+        m_pid = -1;
+        closeAndForget(m_pidfd);
+    } else {
+        finishReap(status, nullptr);
+    }
     closeChannel(Output);
     closeChannel(Error);
+}
+
+bool SpawnedChild::reapWithin(int milliseconds, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        const State now = state();
+        if (now == State::Gone) {
+            status = -1;
+            return true;
+        }
+        if (now == State::Ended)
+            return reapIfEnded(m_pid, status);
+        const int left = millisecondsLeft(deadline);
+        if (left == 0)
+            return false;
+        struct pollfd end = {m_pidfd, POLLIN, 0};
+        if (m_pidfd >= 0)
+            ::poll(&end, 1, left);
+        else
+            ::poll(nullptr, 0, std::min(left, kEndLookMilliseconds));
+    }
 }
 
 void SpawnedChild::finishReap(int status, End* end)
@@ -337,10 +442,10 @@ void SpawnedChild::finishReap(int status, End* end)
         }
     }
     m_pid = -1;
-    closeDescriptor(m_pidfd);
+    closeAndForget(m_pidfd);
 }
 
 void SpawnedChild::closeChannel(Channel channel)
 {
-    closeDescriptor(m_pipe[channel]);
+    closeAndForget(m_pipe[channel]);
 }

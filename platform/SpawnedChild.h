@@ -6,9 +6,19 @@
 // /dev/null, writes its standard output and standard error to pipes that
 // this process reads, starts with an empty signal mask and the default
 // action for every signal this process catches or ignores for itself
-// (SIGPIPE, SIGXFSZ), and is killed when this process dies. While it runs
-// its group is remembered (platform/ChildGroups.h) so that a fatal signal
-// ends it.
+// (SIGPIPE, SIGXFSZ) - a signal the caller of this process ignored stays
+// ignored - and is killed when this process dies. While it runs its group
+// is remembered (platform/ChildGroups.h) so that a fatal signal ends it;
+// when its leader ends, what is left of its group is killed before the
+// leader is reaped, so no process of it outlives its end.
+//
+// A signal is sent only to a child not reaped yet: its process id (and its
+// group's) cannot name another process then. This holds as long as SIGCHLD
+// is not ignored (installSignalHandlers sets it to its default); a child
+// reaped by someone else all the same is only forgotten.
+//
+// Threads: one object belongs to one thread at a time; different objects
+// may start, wait for and kill their children from several threads at once.
 
 #include <string>
 #include <vector>
@@ -29,23 +39,33 @@ public:
         int code = 0;
     };
 
-    SpawnedChild() = default;
+    static constexpr int defaultKillWaitMilliseconds = 30000;
+
+    // `killWaitMilliseconds` bounds the wait for a killed child's end (a
+    // process stuck in the kernel does not end at SIGKILL): one still there
+    // after it is left unreaped.
+    explicit SpawnedChild(int killWaitMilliseconds = defaultKillWaitMilliseconds);
     // A child that still runs is killed with its group and reaped.
     ~SpawnedChild();
     SpawnedChild(const SpawnedChild&) = delete;
     SpawnedChild& operator=(const SpawnedChild&) = delete;
 
     // Starts `program` (looked up as programToRun does) with `arguments`
-    // after it, in the environment of this process. Signals are held during
-    // the start, so that a fatal one is handled only once the child's group
-    // is remembered. False with `error` (an errno value) when it could not
-    // be started: no such program, not executable, empty name, no
-    // resources; nothing is left running then. Only once per object.
+    // after it, in the environment of this process. Every signal is held in
+    // the calling thread during the start, so that a fatal one is handled
+    // only once the child's group is remembered. False with `error` (an
+    // errno value) when it could not be started: no such program, not
+    // executable, empty name (ENOENT, EACCES...), or no process, descriptor
+    // or memory to be had (isProcessShortage in platform/ResourceShortage.h;
+    // EAGAIN also when the table of running groups is full); nothing is left
+    // running then. Only once per object.
     bool start(const std::string& program, const std::vector<std::string>& arguments, int& error);
 
-    // Waits at most `milliseconds` (0: only looks) for bytes or the end on
-    // an open channel, or for the child's end. Nothing set when the time
-    // ran out or the wait failed.
+    // Waits at most `milliseconds` (0: only looks; negative: no bound) for
+    // bytes or the end on an open channel, or for the child's end. Nothing
+    // set when the time ran out or the wait failed. Where the system gives
+    // no descriptor for a child's end (no pidfd_open), the end is looked
+    // for every few milliseconds instead.
     Events wait(int milliseconds);
 
     // Reads what `channel` holds now, at most `size` bytes. The count read;
@@ -59,18 +79,24 @@ public:
     // Started and not reaped yet.
     bool running() const { return m_pid > 0; }
 
-    // Reaps a child that has ended (wait() said so); false when it still
-    // runs or was never started.
+    // Reaps a child that has ended (wait() said so), after killing what is
+    // left of its group; false when it still runs or was never started.
     bool reap(End& end);
 
-    // Kills the child's whole group and reaps the child; nothing when it is
-    // not running.
+    // Kills the child's whole group and reaps the child (waiting at most the
+    // kill wait); nothing when it is not running.
     void killGroupAndReap();
 
 private:
+    enum class State { Running, Ended, Gone };
+    State state() const;
+    Events poll(int milliseconds) const;
+    void killGroup() const;
+    bool reapWithin(int milliseconds, int& status);
     void finishReap(int status, End* end);
     void closeChannel(Channel channel);
 
+    int m_killWait;
     int m_pid = -1;
     int m_pidfd = -1;
     int m_pipe[2] = {-1, -1};

@@ -21,7 +21,7 @@ std::string localName(const QString& text)
 } // namespace
 
 ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
-    : m_wait(waitMilliseconds), m_limit(outputLimit), m_process(new SpawnedChild)
+    : m_wait(waitMilliseconds), m_limit(outputLimit), m_process(new SpawnedChild(waitMilliseconds))
 {
 }
 
@@ -36,11 +36,11 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
         words.push_back(localName(argument));
     int error = 0;
     m_started = m_process->start(localName(program), words, error);
-    // No descriptor for the pipes, no memory for the child: the run, not
-    // the tool, is short, and a tool taken as failed would be a wrong
-    // answer (a file unidentified, rows not carried).
+    // No descriptor for the pipes, no memory or process for the child: the
+    // run, not the tool, is short, and a tool taken as failed would be a
+    // wrong answer (a file unidentified, rows not carried).
     if (!m_started)
-        failOnResourceShortage(error, "start", localName(program));
+        failOnProcessShortage(error, "start", localName(program));
 }
 
 bool ChildProcess::waitForStarted()

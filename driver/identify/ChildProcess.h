@@ -6,8 +6,12 @@
 // killed and reaped, counts as failed, and its output is dropped, so that a
 // partial output is never taken for a whole one. The kill reaches the
 // child's whole process group: a script's own children end with it. No
-// child outlives the run: a fatal signal ends its group, and the child
-// itself is killed when the run dies in any other way.
+// child outlives the run: what is left of its group when it ends is ended
+// then, a fatal signal ends its group, and the child itself is killed when
+// the run dies in any other way.
+//
+// Threads: one object belongs to one thread; objects of several threads
+// may run their children side by side.
 
 #include <QByteArray>
 #include <QString>
@@ -34,10 +38,11 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `program` with `arguments` (no shell, no splitting), standard
-    // input closed. A program name without '/' is looked for in PATH, and
-    // taken as it is when PATH does not hold it. Whether it started is known
-    // after waitForStarted(). Raises U_ResourceShortage when the process has
-    // no descriptor or memory left to start a child.
+    // input closed. A program name without '/' is looked for in PATH only
+    // (never in the working directory); one not found there does not start.
+    // Whether it started is known after waitForStarted(). Raises
+    // U_ResourceShortage when the process has no descriptor, memory or
+    // process left to start a child.
     void start(const QString& program, const QStringList& arguments);
     // Whether the child started (settled when start() returns); false when
     // it could not be started (no such program, not executable, empty

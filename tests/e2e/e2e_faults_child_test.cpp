@@ -135,6 +135,26 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
     EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "2\n");
 }
 
+// A tool that does its work but leaves a process running in the
+// background: the run ends well (status 0, the tool's answer taken), and
+// nothing of the tool is left running after it.
+TEST_F(MisbehavingTools, NoProcessOfAToolOutlivesARunThatEndsWell)
+{
+    const std::string leaves = "sleep 600 >/dev/null 2>&1 & echo $! > \"$GRANDCHILD\"\n";
+    ASSERT_EQ(sedimark({"-op", out, "-sop", src, a}).status, 0);
+    activate(3);
+    const std::string baseline = readFile(database);
+    writeFile(a, lines(9));
+    runWithin({"-op", out, "-sop", src, "-sdt", "sh " + tool("diff", leaves + "echo 10d9\n") + " %BF", a}, 60000);
+    EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "1\n");
+    EXPECT_NE(bytesOf(grandchild), "<missing>");
+
+    writeFile(database, baseline);
+    runWithin({"-op", out, "-sop", src, "-ident", "sh " + tool("ident", leaves + "echo v2\n"), a}, 60000);
+    EXPECT_NE(bytesOf(grandchild), "<missing>");
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "v2\n");
+}
+
 // Output beyond the cap ends the tool: the run's memory stays far below
 // what the tool writes.
 TEST_F(MisbehavingTools, AFloodingToolDoesNotFillTheMemory)

@@ -156,9 +156,22 @@ protected:
     RunResult sedimarkVia(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
                           int waitMilliseconds = 120000)
     {
+        return sedimarkWithInput(prefix, args, nullptr, waitMilliseconds);
+    }
+
+    // As sedimarkVia, with `input` (when given) written to the program's
+    // standard input, a pipe closed after it; otherwise that pipe stays
+    // open and empty.
+    RunResult sedimarkWithInput(const std::vector<std::string>& prefix, const std::vector<std::string>& args,
+                                const std::string* input, int waitMilliseconds = 120000)
+    {
         QProcess process;
         process.setWorkingDirectory(QString::fromStdString(work));
         process.start("/usr/bin/env", command(args, prefix));
+        if (input) {
+            process.write(input->data(), qint64(input->size()));
+            process.closeWriteChannel();
+        }
         RunResult result;
         if (!process.waitForFinished(waitMilliseconds)) {
             ADD_FAILURE() << "sedimark did not finish";

@@ -93,13 +93,15 @@ TEST_F(Status, ADatabaseThatCannotBeUsedEndsTheRunWithStatus18)
 
 // A commit that fails (another process keeps the baseline open for reading
 // past the wait for its lock) rolls the run back: the baseline is as before.
+// The identifier command starts that process in a session of its own: what
+// it leaves in its own group ends with it.
 TEST_F(Status, AFailedCommitLeavesTheBaselineAsItWas)
 {
     const std::string script = root + "/ident.sh";
     writeFile(script, "if [ ! -e '" + root + "/locked' ]; then\n"
                       "  touch '" + root + "/locked'\n"
-                      "  ( echo 'BEGIN;'; echo 'SELECT count(*) FROM RF_FileReg;'; sleep 8 ) | sqlite3 '" +
-                          database + "' >/dev/null 2>&1 &\n"
+                      "  setsid sh -c \"( echo 'BEGIN;'; echo 'SELECT count(*) FROM RF_FileReg;'; sleep 8 ) | sqlite3 '" +
+                          database + "'\" >/dev/null 2>&1 &\n"
                       "  sleep 1\n"
                       "fi\n"
                       "echo v2\n");

@@ -1,4 +1,5 @@
-// The fatal-signal message and the memory-limit arithmetic.
+// The fatal-signal handlers as the caller hands the signals over, the
+// message, and the memory-limit arithmetic.
 
 #include "platform/FatalSignals.h"
 #include "platform/MemoryLimit.h"
@@ -29,6 +30,54 @@ TEST(FramePlatform, FatalSignalMessageNamesTheSignal)
         reportFatalSignal(c.signalNumber);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
     }
+}
+
+void ignoreHandler(int) {}
+
+// What the caller left ignored stays ignored; every other signal that ends
+// a process is caught; SIGCHLD is the program's own whatever it was.
+TEST(FramePlatform, InstallingTheHandlersKeepsWhatTheCallerIgnored)
+{
+    const int watched[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGSEGV, SIGPIPE, SIGCHLD};
+    struct sigaction saved[sizeof watched / sizeof watched[0]];
+    for (std::size_t i = 0; i < sizeof watched / sizeof watched[0]; ++i)
+        ::sigaction(watched[i], nullptr, &saved[i]);
+    struct sigaction ignore {}, noChildWait {};
+    ignore.sa_handler = SIG_IGN;
+    noChildWait.sa_handler = SIG_DFL;
+    noChildWait.sa_flags = SA_NOCLDWAIT;
+    for (int ignored : {SIGHUP, SIGINT, SIGQUIT})
+        ::sigaction(ignored, &ignore, nullptr);
+    for (int caught : {SIGTERM, SIGUSR1, SIGSEGV})
+        std::signal(caught, SIG_DFL);
+
+    for (const struct sigaction& child : {ignore, noChildWait}) {
+        ::sigaction(SIGCHLD, &child, nullptr);
+        EXPECT_TRUE(installSignalHandlers(ignoreHandler));
+        struct Expected {
+            int signal;
+            void (*handler)(int);
+        };
+        const Expected expected[] = {{SIGHUP, SIG_IGN},         {SIGINT, SIG_IGN},         {SIGQUIT, SIG_IGN},
+                                     {SIGTERM, ignoreHandler},  {SIGUSR1, ignoreHandler},  {SIGSEGV, ignoreHandler},
+                                     {SIGPIPE, SIG_IGN},        {SIGCHLD, SIG_DFL}};
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.signal);
+            struct sigaction now {};
+            ::sigaction(e.signal, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, e.handler);
+            if (e.signal == SIGCHLD) {
+                EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, 0);
+            }
+        }
+        // Installed again (the run frame does), nothing changes.
+        EXPECT_TRUE(installSignalHandlers(ignoreHandler));
+        struct sigaction again {};
+        ::sigaction(SIGHUP, nullptr, &again);
+        EXPECT_EQ(again.sa_handler, SIG_IGN);
+    }
+    for (std::size_t i = 0; i < sizeof watched / sizeof watched[0]; ++i)
+        ::sigaction(watched[i], &saved[i], nullptr);
 }
 
 TEST(FramePlatform, MemoryLimitIsTheLargerOfShareAndFixedSize)

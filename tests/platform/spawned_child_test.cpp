@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +61,20 @@ bool noChildLeft()
     return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// The process whose /proc/<pid>/stat is `stat` is gone, or a zombie until
+// whoever adopted it reaps it, within ten seconds.
+bool gone(const std::string& stat)
+{
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(stat);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty() || text.substr(text.rfind(')') + 2, 1) == "Z")
+            return true;
+        ::usleep(20000);
+    }
+    return false;
+}
+
 class SpawnedChildTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,6 +100,16 @@ protected:
     {
         std::ofstream(path) << "#!/bin/sh\n" << body;
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+
+    // Runs `body` as a script to its end (a start that fails fails the test).
+    Finished runScript(const std::string& body)
+    {
+        script(dir + "/tool", body);
+        SpawnedChild child;
+        int error = 0;
+        EXPECT_TRUE(child.start(dir + "/tool", {}, error)) << error;
+        return runToEnd(child);
     }
 
     std::string dir, savedPath, savedCwd;
@@ -118,32 +143,54 @@ TEST_F(SpawnedChildTest, AProgramThatCannotBeStartedLeavesNothingBehind)
     }
 }
 
-TEST_F(SpawnedChildTest, ANameWithoutSlashIsLookedForInPathThenTakenAsItIs)
+TEST_F(SpawnedChildTest, ANameWithoutSlashIsLookedForInPathOnly)
 {
     for (const char* sub : {"/first", "/second", "/here"})
         ASSERT_EQ(::mkdir((dir + sub).c_str(), 0755), 0);
     // The first directory holds the name but not as a program: the second's is run.
     script(dir + "/first/tool", "echo first\n", 0644);
     script(dir + "/second/tool", "echo second \"$0\" \"$@\"\n");
-    // Only the working directory holds this one.
-    script(dir + "/here/local", "echo here\n");
-    ::setenv("PATH", (":" + dir + "/first:" + dir + "/second/:/usr/bin:/bin").c_str(), 1);
+    // Only the working directory holds this one; were it run, it would
+    // leave its mark.
+    const std::string mark = dir + "/ran";
+    script(dir + "/here/local", "echo here; touch '" + mark + "'\n");
     ASSERT_EQ(::chdir((dir + "/here").c_str()), 0);
+    const std::string path = dir + "/first:" + dir + "/second/:/usr/bin:/bin";
     struct Case {
+        std::string path;  // "-": PATH unset
         std::string program;
+        bool starts;
         std::string out;
     };
     // A script's $0 is the file the system ran.
     const Case cases[] = {
-        {"tool", "second " + dir + "/second/tool a b\n"},
-        {"local", "here\n"},
-        {"./local", "here\n"},
+        {path, "tool", true, "second " + dir + "/second/tool a b\n"},
+        {path, "./local", true, "here\n"},
+        {path, "local", false, ""},
+        // An empty entry, at either end or inside, names no directory.
+        {":" + path, "local", false, ""},
+        {path + ":", "local", false, ""},
+        {dir + "/first::/bin", "local", false, ""},
+        {"-", "local", false, ""},
+        {"-", "tool", false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
+        SCOPED_TRACE(c.program + " with PATH " + c.path);
+        if (c.path == "-")
+            ::unsetenv("PATH");
+        else
+            ::setenv("PATH", c.path.c_str(), 1);
+        ::unlink(mark.c_str());
         SpawnedChild child;
         int error = 0;
-        ASSERT_TRUE(child.start(c.program, {"a", "b"}, error)) << error;
+        ASSERT_EQ(child.start(c.program, {"a", "b"}, error), c.starts) << error;
+        if (!c.starts) {
+            EXPECT_EQ(error, ENOENT);
+            EXPECT_FALSE(child.running());
+            EXPECT_TRUE(noChildLeft());
+            EXPECT_NE(::access(mark.c_str(), F_OK), 0) << "the working directory's program ran";
+            continue;
+        }
         const Finished end = runToEnd(child);
         EXPECT_EQ(end.out, c.out);
         EXPECT_EQ(end.end.code, 0);
@@ -205,6 +252,42 @@ TEST_F(SpawnedChildTest, TheChildStartsWithDefaultSignalsNoMaskNullInputAndItsOw
     EXPECT_EQ(runToEnd(reader).out, "/dev/null\n");
 }
 
+// This process's own input is a pipe holding what a user typed (not the
+// /dev/null a test runner gives): the child never reads it.
+TEST_F(SpawnedChildTest, TheChildNeverReadsThisProcesssInput)
+{
+    int typed[2];
+    ASSERT_EQ(::pipe(typed), 0);
+    ASSERT_EQ(::write(typed[1], "typed-by-user\n", 14), 14);
+    // Closed, so that a child that read it would end, and so would a read here.
+    ::close(typed[1]);
+    const int savedInput = ::dup(0);
+    ASSERT_GE(savedInput, 0);
+    ASSERT_EQ(::dup2(typed[0], 0), 0);
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"cat", {}, ""},
+        {"readlink", {"/proc/self/fd/0"}, "/dev/null\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        SpawnedChild child;
+        int error = 0;
+        ASSERT_TRUE(child.start(c.program, c.arguments, error)) << error;
+        EXPECT_EQ(runToEnd(child).out, c.out);
+    }
+    ::dup2(savedInput, 0);
+    ::close(savedInput);
+    // What was typed is still there for this process.
+    char piece[32] = {};
+    EXPECT_EQ(::read(typed[0], piece, sizeof piece), 14);
+    ::close(typed[0]);
+}
+
 TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
 {
     struct Case {
@@ -225,11 +308,7 @@ TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        script(dir + "/tool", c.body);
-        SpawnedChild child;
-        int error = 0;
-        ASSERT_TRUE(child.start(dir + "/tool", {}, error)) << error;
-        const Finished end = runToEnd(child);
+        const Finished end = runScript(c.body);
         EXPECT_EQ(end.end.bySignal, c.bySignal);
         EXPECT_EQ(end.end.code, c.code);
         EXPECT_EQ(end.out, c.out);
@@ -269,16 +348,79 @@ TEST_F(SpawnedChildTest, KillingTheGroupEndsTheChildAndWhatItStarted)
         // The grandchild got SIGKILL with its group: gone, or a zombie until
         // whoever adopted it reaps it.
         const std::string stat = "/proc/" + grandchild.substr(0, grandchild.size() - 1) + "/stat";
-        bool alive = true;
-        for (int i = 0; i < 500 && alive; ++i) {
-            std::ifstream in(stat);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            alive = !text.empty() && text.substr(text.rfind(')') + 2, 1) != "Z";
-            if (alive)
-                ::usleep(20000);
-        }
-        EXPECT_FALSE(alive) << stat;
+        EXPECT_TRUE(gone(stat)) << stat;
     }
+}
+
+// A tool whose leader ends leaves nothing of its group running: what it
+// started in the background is killed before the leader is reaped.
+TEST_F(SpawnedChildTest, WhatTheToolLeftRunningEndsWithIt)
+{
+    struct Case {
+        const char* body;
+        int code;
+    };
+    const Case cases[] = {
+        {"sleep 300 & echo $!\n", 0},
+        {"sleep 300 & echo $!; exit 4\n", 4},
+        {"sleep 300 >/dev/null 2>&1 & echo $!\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Finished end = runScript(c.body);
+        EXPECT_EQ(end.end.code, c.code);
+        ASSERT_FALSE(end.out.empty());
+        const std::string stat = "/proc/" + end.out.substr(0, end.out.size() - 1) + "/stat";
+        EXPECT_TRUE(gone(stat)) << stat;
+    }
+}
+
+// Threads that each run their own children side by side: every child
+// gets its own arguments and pipes, and none is left.
+TEST_F(SpawnedChildTest, SeveralThreadsRunChildrenSideBySide)
+{
+    constexpr int kThreads = 4, kEach = 25;
+    std::vector<std::string> failures[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < kEach; ++i) {
+                SpawnedChild child;
+                int error = 0;
+                const std::string expected = std::to_string(t) + " " + std::to_string(i) + "\n";
+                if (!child.start("/bin/echo", {std::to_string(t), std::to_string(i)}, error)) {
+                    failures[t].push_back("start failed: " + std::to_string(error));
+                    continue;
+                }
+                const Finished end = runToEnd(child);
+                if (end.out != expected || end.end.code != 0 || end.end.bySignal)
+                    failures[t].push_back("got '" + end.out + "' for '" + expected + "'");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<std::string>& failed : failures)
+        EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_TRUE(noChildLeft());
+}
+
+// A child whose group no fatal signal would end never runs on: with the
+// table of groups full, the start fails as a shortage and leaves nothing.
+TEST_F(SpawnedChildTest, AFullTableOfGroupsRefusesTheStart)
+{
+    std::vector<int> taken;
+    for (int leader = 3000000; leader < 3100000 && rememberChildGroup(leader); ++leader)
+        taken.push_back(leader);
+    SpawnedChild child;
+    int error = 0;
+    EXPECT_FALSE(child.start("/bin/sh", {"-c", "exit 0"}, error));
+    EXPECT_EQ(error, EAGAIN);
+    EXPECT_FALSE(child.running());
+    EXPECT_TRUE(noChildLeft());
+    for (int leader : taken)
+        forgetChildGroup(leader);
+    EXPECT_TRUE(child.start("/bin/sh", {"-c", "exit 0"}, error)) << error;
 }
 
 TEST(ChildGroups, TheTableRemembersAndForgetsGroups)
