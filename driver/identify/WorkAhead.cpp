@@ -38,44 +38,62 @@ unsigned WorkAhead::threadsForCores()
         std::min<std::size_t>(byDescriptors, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
 }
 
-void WorkAhead::post(std::function<void()> task)
+std::shared_ptr<WorkAhead::Job> WorkAhead::post(std::function<void()> work)
 {
+    auto job = std::make_shared<Job>(std::move(work));
     if (m_threads.empty()) {
-        task();
-        return;
+        job->begin();
+        return job;
     }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(task));
+        m_queue.push_back(job);
     }
     m_wake.notify_one();
+    return job;
 }
 
 void WorkAhead::serve()
 {
     for (;;) {
-        std::function<void()> task;
+        std::shared_ptr<Job> job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping)
                 return;
-            task = std::move(m_queue.front());
+            job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        // A task hands its failures to whoever takes its result.
-        task();
+        // A job hands its failures to whoever takes its result.
+        job->begin();
     }
 }
 
-void WorkAhead::expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result)
+void WorkAhead::expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
+                                     std::shared_ptr<Job> job)
 {
-    m_identifications[path] = std::move(result);
+    m_identifications[path] = {std::move(result), std::move(job)};
 }
 
-void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result)
+void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_ptr<Job> job)
 {
-    m_toolRuns[name] = std::move(result);
+    m_toolRuns[name] = {std::move(result), std::move(job)};
+}
+
+template <class Result>
+Result WorkAhead::take(const Expected<Result>& expected)
+{
+    // On a busy machine the threads may not have come to it yet: the run
+    // does it rather than wait (a job already begun is waited for).
+    expected.job->begin();
+    {
+        // The jobs the run began itself leave the queue's front now, not
+        // when a thread comes to them.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_queue.empty() && m_queue.front()->begun()) m_queue.pop_front();
+    }
+    return expected.result.get();
 }
 
 std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
@@ -83,9 +101,9 @@ std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
     const auto found = m_identifications.find(path);
     if (found == m_identifications.end())
         return std::nullopt;
-    const std::shared_future<std::optional<Identification>> result = std::move(found->second);
+    const Expected<std::optional<Identification>> expected = std::move(found->second);
     m_identifications.erase(found);
-    return result.get();
+    return take(expected);
 }
 
 std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name)
@@ -93,7 +111,7 @@ std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name
     const auto found = m_toolRuns.find(name);
     if (found == m_toolRuns.end())
         return std::nullopt;
-    const std::shared_future<ToolRun> result = std::move(found->second);
+    const Expected<ToolRun> expected = std::move(found->second);
     m_toolRuns.erase(found);
-    return result.get();
+    return take(expected);
 }

@@ -19,10 +19,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,15 +57,37 @@ public:
     static unsigned threadsForCores();
     unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
 
-    // Queues `task` behind the work queued before it (first in, first
-    // begun); without a thread, does it now.
-    void post(std::function<void()> task);
+    // A piece of work, begun once: by a thread, or by the run's own thread
+    // when it needs the result before a thread has begun it.
+    class Job {
+    public:
+        explicit Job(std::function<void()> work) : m_work(std::move(work)) {}
+        // Does the work unless it was begun already, and lets go of it.
+        void begin()
+        {
+            if (m_begun.exchange(true))
+                return;
+            m_work();
+            m_work = nullptr;
+        }
+        bool begun() const { return m_begun.load(); }
 
-    // The identification of `path` will be taken from `result` (none: the
-    // work was given up, and the run does it itself).
-    void expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result);
-    // The diff tool's run for the file `name` will be taken from `result`.
-    void expectToolRun(const std::string& name, std::shared_future<ToolRun> result);
+    private:
+        std::atomic<bool> m_begun{false};
+        std::function<void()> m_work;
+    };
+
+    // Queues `work` behind the work queued before it (first in, first
+    // begun); without a thread, does it now.
+    std::shared_ptr<Job> post(std::function<void()> work);
+
+    // The identification of `path` will be taken from `result`, which `job`
+    // gives (none: the work was given up, and the run does it itself).
+    void expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
+                              std::shared_ptr<Job> job);
+    // The diff tool's run for the file `name` will be taken from `result`,
+    // which `job` gives.
+    void expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_ptr<Job> job);
 
     // The identification expected for `path`, waited for and forgotten;
     // none when none was expected or the work was given up.
@@ -73,14 +97,22 @@ public:
     std::optional<ToolRun> takeToolRun(const std::string& name);
 
 private:
+    template <class Result>
+    struct Expected {
+        std::shared_future<Result> result;
+        std::shared_ptr<Job> job;
+    };
+    // The result `expected` gives, begun here when no thread has begun it.
+    template <class Result>
+    Result take(const Expected<Result>& expected);
     void serve();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_queue;
+    std::deque<std::shared_ptr<Job>> m_queue;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
     // Touched by the run's own thread only.
-    std::unordered_map<QString, std::shared_future<std::optional<Identification>>> m_identifications;
-    std::unordered_map<std::string, std::shared_future<ToolRun>> m_toolRuns;
+    std::unordered_map<QString, Expected<std::optional<Identification>>> m_identifications;
+    std::unordered_map<std::string, Expected<ToolRun>> m_toolRuns;
 };

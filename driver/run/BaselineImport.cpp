@@ -141,12 +141,9 @@ void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
 void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossModule)
 {
     m_run.log.log("populating db");
-    const SupHandler& collector = reading.collector;
-    // The collector's names by the full path they were made from: each file
-    // is looked up by its name once in the run.
-    std::unordered_map<std::string, const U_StoredString*> fullPaths;
-    for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
-    for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
+    indexNames(reading);
+    for (const auto& [name, messages] : reading.collector.files())
+        updateFile(meet(reading.fullPaths.at(name), name), messages, crossModule);
     // The write-back of the file follows its import (what it logs comes
     // after the file's rows).
     if (records)
@@ -155,18 +152,16 @@ void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossM
 
 void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
 {
-    const SupHandler& collector = reading.collector;
-    std::unordered_map<std::string, const U_StoredString*> fullPaths;
-    for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
-    for (const auto& file : collector.files()) {
+    indexNames(reading);
+    for (const auto& file : reading.collector.files()) {
         // The record and path updateFile will identify the file by, as
         // meet will find them.
         const std::string& name = file.first;
-        const MetFileIndex::Met met = m_met.find(fullPaths.at(name));
+        const MetFileIndex::Met met = m_met.find(reading.fullPaths.at(name));
         FileTable::value_type* record = met.record;
         QString path;
         if (record) {
-            if (met.undecodable)
+            if (met.undecodable || !identifiedByImport(record->second))
                 continue;
             path = pathOf(*record);
         } else {
@@ -182,6 +177,8 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
                 if (!m_newFilesAhead.insert(StoredName(stored)).second)
                     continue;
                 reading.newFiles.emplace_back(stored);
+            } else if (!identifiedByImport(record->second)) {
+                continue;
             } else if (!record->second.metPath().isNull()) {
                 path = record->second.metPath();
             }
@@ -192,8 +189,8 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
         QString storedIdentifier;
         if (record) {
             FileRegEntry& entry = record->second;
-            if (entry.identifiedAhead || entry.identified != FileRegEntry::Identified::notYet ||
-                entry.changeRefused || (entry.loaded && pathsEqualIgnoringAsciiCase(path, record->first.text())))
+            // Kept as stored without being identified.
+            if (entry.loaded && pathsEqualIgnoringAsciiCase(path, record->first.text()))
                 continue;
             entry.identifiedAhead = true;
             if (entry.registered && m_run.diffTool.hasCommand()) {
@@ -203,14 +200,12 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
                 local.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 storedAs = record->first.text();
                 storedIdentifier = entry.identifier.text();
-                ahead.expectToolRun(local, toolRun->get_future().share());
             }
         }
         const auto identification = std::make_shared<std::promise<std::optional<Identification>>>();
-        ahead.expectIdentification(path, identification->get_future().share());
         FileIdentifiers* const identifiers = &m_run.identifiers;
         const DiffTool* const diffTool = &m_run.diffTool;
-        ahead.post([=] {
+        const std::shared_ptr<WorkAhead::Job> job = ahead.post([=] {
             // Work short of descriptors or memory here is given up: the
             // import does it in its turn, as it would alone.
             std::optional<Identification> work;
@@ -240,7 +235,22 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
             }
             toolRun->set_value(std::move(run));
         });
+        ahead.expectIdentification(path, identification->get_future().share(), job);
+        if (toolRun)
+            ahead.expectToolRun(local, toolRun->get_future().share(), job);
     }
+}
+
+bool BaselineImport::identifiedByImport(const FileRegEntry& entry)
+{
+    return !entry.identifiedAhead && entry.identified == FileRegEntry::Identified::notYet && !entry.changeRefused;
+}
+
+void BaselineImport::indexNames(Reading& reading)
+{
+    if (!reading.fullPaths.empty())
+        return;
+    for (const auto& [fullPath, name] : reading.collector.namesByFullPath()) reading.fullPaths.emplace(name, fullPath);
 }
 
 BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)

@@ -65,6 +65,9 @@ public:
         bool failed = false;
         // The new files whose identification was handed to `ahead`.
         std::vector<StoredName> newFiles;
+        // The collector's names by the full path they were made from: each
+        // file is looked up by its name once in the run.
+        std::unordered_map<std::string, const U_StoredString*> fullPaths;
     };
     // Reads the diagnostics file of `file` without logging anything (when
     // that fails, importRead reads it again), and hands `ahead` the work the
@@ -109,6 +112,11 @@ private:
     void populate(Reading& reading, RecordSink* records, bool crossModule);
     // Hands `ahead` the work of readAhead for `reading`.
     void expectWork(Reading& reading, WorkAhead& ahead);
+    // The file of `entry` is still to be identified by an import (not yet,
+    // nor handed ahead, nor refused its change).
+    static bool identifiedByImport(const FileRegEntry& entry);
+    // Fills `reading.fullPaths` (once).
+    static void indexNames(Reading& reading);
     // The path the import met the record's file by ('/' separators).
     QString pathOf(const FileTable::value_type& record) const;
     void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
