@@ -38,19 +38,70 @@ unsigned WorkAhead::threadsForCores()
         std::min<std::size_t>(byDescriptors, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
 }
 
-std::shared_ptr<WorkAhead::Job> WorkAhead::post(std::function<void()> work)
+namespace {
+
+// Pieces per batch: a digest is a few tens of microseconds, about what
+// waking a thread costs.
+constexpr std::size_t kBatch = 16;
+
+} // namespace
+
+std::shared_ptr<WorkAhead::Job> WorkAhead::add(std::function<void()> piece)
 {
-    auto job = std::make_shared<Job>(std::move(work));
+    if (!m_gathering)
+        m_gathering = std::make_shared<Job>();
+    std::shared_ptr<Job> job = m_gathering;
+    job->m_pieces.push_back(std::move(piece));
+    if (job->m_pieces.size() >= kBatch)
+        flush();
+    return job;
+}
+
+void WorkAhead::flush()
+{
+    if (m_gathering)
+        queue(std::move(m_gathering), false);
+    m_gathering.reset();
+}
+
+void WorkAhead::postFirst(std::function<void()> piece, Later& later)
+{
+    auto job = std::make_shared<Job>();
+    job->m_pieces.push_back(std::move(piece));
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        later.job = job;
+    }
+    queue(std::move(job), true);
+}
+
+void WorkAhead::queue(std::shared_ptr<Job> job, bool first)
+{
     if (m_threads.empty()) {
         job->begin();
-        return job;
+        return;
     }
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(job);
+        if (first)
+            m_queue.push_front(std::move(job));
+        else
+            m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
-    return job;
+}
+
+void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
+{
+    // On a busy machine the threads may not have come to it yet: the run
+    // does it rather than wait (a job already begun is waited for).
+    if (job == m_gathering)
+        m_gathering.reset();
+    job->begin();
+    // The jobs the run began itself leave the queue's front now, not when a
+    // thread comes to them.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    while (!m_queue.empty() && m_queue.front()->begun()) m_queue.pop_front();
 }
 
 void WorkAhead::serve()
@@ -73,27 +124,13 @@ void WorkAhead::serve()
 void WorkAhead::expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
                                      std::shared_ptr<Job> job)
 {
-    m_identifications[path] = {std::move(result), std::move(job)};
+    m_identifications[path] = {std::move(result), std::move(job), {}, {}};
 }
 
-void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_ptr<Job> job)
+void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result,
+                              std::shared_future<void> decided, std::shared_ptr<Later> later, std::shared_ptr<Job> job)
 {
-    m_toolRuns[name] = {std::move(result), std::move(job)};
-}
-
-template <class Result>
-Result WorkAhead::take(const Expected<Result>& expected)
-{
-    // On a busy machine the threads may not have come to it yet: the run
-    // does it rather than wait (a job already begun is waited for).
-    expected.job->begin();
-    {
-        // The jobs the run began itself leave the queue's front now, not
-        // when a thread comes to them.
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        while (!m_queue.empty() && m_queue.front()->begun()) m_queue.pop_front();
-    }
-    return expected.result.get();
+    m_toolRuns[name] = {std::move(result), std::move(job), std::move(decided), std::move(later)};
 }
 
 std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
@@ -103,7 +140,8 @@ std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
         return std::nullopt;
     const Expected<std::optional<Identification>> expected = std::move(found->second);
     m_identifications.erase(found);
-    return take(expected);
+    beginHere(expected.job);
+    return expected.result.get();
 }
 
 std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name)
@@ -113,5 +151,14 @@ std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name
         return std::nullopt;
     const Expected<ToolRun> expected = std::move(found->second);
     m_toolRuns.erase(found);
-    return take(expected);
+    beginHere(expected.job);
+    expected.decided.wait();
+    std::shared_ptr<Job> run;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        run = expected.later->job;
+    }
+    if (run)
+        beginHere(run);
+    return expected.result.get();
 }

@@ -57,37 +57,52 @@ public:
     static unsigned threadsForCores();
     unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
 
-    // A piece of work, begun once: by a thread, or by the run's own thread
-    // when it needs the result before a thread has begun it.
+    // Work begun once, by a thread, or by the run's own thread when it
+    // needs the result before a thread has begun it: a batch of pieces done
+    // in the order they were added, or one piece alone.
     class Job {
     public:
-        explicit Job(std::function<void()> work) : m_work(std::move(work)) {}
-        // Does the work unless it was begun already, and lets go of it.
+        // Does the pieces unless they were begun already, and lets go of them.
         void begin()
         {
             if (m_begun.exchange(true))
                 return;
-            m_work();
-            m_work = nullptr;
+            for (std::function<void()>& piece : m_pieces) piece();
+            m_pieces.clear();
         }
         bool begun() const { return m_begun.load(); }
 
     private:
+        friend class WorkAhead;
         std::atomic<bool> m_begun{false};
-        std::function<void()> m_work;
+        std::vector<std::function<void()>> m_pieces;
     };
 
-    // Queues `work` behind the work queued before it (first in, first
-    // begun); without a thread, does it now.
-    std::shared_ptr<Job> post(std::function<void()> work);
+    // Where a piece that decides to start a child puts the job that runs it.
+    struct Later {
+        std::shared_ptr<Job> job;
+    };
+
+    // Adds `piece` to the batch being gathered, which is queued once it holds
+    // a few pieces (one wake of a thread per batch, not per piece) or at
+    // flush(); gives the batch. The run's own thread only.
+    std::shared_ptr<Job> add(std::function<void()> piece);
+    // Queues the batch being gathered.
+    void flush();
+    // Queues `piece` alone, before the batches (a child decided on by a
+    // piece of a batch, which the run will soon wait for), and notes it in
+    // `later`; without a thread, does it now. Safe from any thread.
+    void postFirst(std::function<void()> piece, Later& later);
 
     // The identification of `path` will be taken from `result`, which `job`
     // gives (none: the work was given up, and the run does it itself).
     void expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
                               std::shared_ptr<Job> job);
-    // The diff tool's run for the file `name` will be taken from `result`,
-    // which `job` gives.
-    void expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_ptr<Job> job);
+    // The diff tool's run for the file `name` will be taken from `result`:
+    // `job` decides on it (`decided` is set then), noting in `later` the
+    // job that runs the tool.
+    void expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_future<void> decided,
+                       std::shared_ptr<Later> later, std::shared_ptr<Job> job);
 
     // The identification expected for `path`, waited for and forgotten;
     // none when none was expected or the work was given up.
@@ -101,10 +116,12 @@ private:
     struct Expected {
         std::shared_future<Result> result;
         std::shared_ptr<Job> job;
+        std::shared_future<void> decided;
+        std::shared_ptr<Later> later;
     };
-    // The result `expected` gives, begun here when no thread has begun it.
-    template <class Result>
-    Result take(const Expected<Result>& expected);
+    // Begins `job` here when no thread has begun it.
+    void beginHere(const std::shared_ptr<Job>& job);
+    void queue(std::shared_ptr<Job> job, bool first);
     void serve();
 
     std::mutex m_mutex;
@@ -112,7 +129,9 @@ private:
     std::deque<std::shared_ptr<Job>> m_queue;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
-    // Touched by the run's own thread only.
+    // The batch being gathered. Touched by the run's own thread only, as
+    // are the expectations.
+    std::shared_ptr<Job> m_gathering;
     std::unordered_map<QString, Expected<std::optional<Identification>>> m_identifications;
     std::unordered_map<std::string, Expected<ToolRun>> m_toolRuns;
 };

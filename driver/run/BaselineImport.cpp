@@ -203,9 +203,12 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
             }
         }
         const auto identification = std::make_shared<std::promise<std::optional<Identification>>>();
+        const auto decided = toolRun ? std::make_shared<std::promise<void>>() : nullptr;
+        const auto later = toolRun ? std::make_shared<WorkAhead::Later>() : nullptr;
         FileIdentifiers* const identifiers = &m_run.identifiers;
         const DiffTool* const diffTool = &m_run.diffTool;
-        const std::shared_ptr<WorkAhead::Job> job = ahead.post([=] {
+        WorkAhead* const workAhead = &ahead;
+        const std::shared_ptr<WorkAhead::Job> job = ahead.add([=] {
             // Work short of descriptors or memory here is given up: the
             // import does it in its turn, as it would alone.
             std::optional<Identification> work;
@@ -215,29 +218,37 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
                     work.reset();
             } catch (...) {
             }
-            const bool changed = work && work->identified && work->identifier != storedIdentifier;
-            const QString current = work ? work->identifier : QString();
-            identification->set_value(std::move(work));
-            if (!toolRun)
-                return;
-            WorkAhead::ToolRun run;
-            if (changed) {
-                try {
-                    const DiffTool::StoredFile stored{storedAs, storedIdentifier, current};
-                    const DiffTool::Command command = diffTool->commandFor(local, &stored);
-                    run.program = command.program;
-                    run.arguments = command.arguments;
-                    run.run = runChild(command.program, command.arguments, diffTool->waitMilliseconds());
-                    run.ran = true;
-                } catch (...) {
-                    run.ran = false;
+            if (toolRun) {
+                // The tool runs as a job of its own, so that the batch goes
+                // on and several tools run side by side.
+                if (work && work->identified && work->identifier != storedIdentifier) {
+                    const QString current = work->identifier;
+                    workAhead->postFirst(
+                        [=] {
+                            WorkAhead::ToolRun run;
+                            try {
+                                const DiffTool::StoredFile stored{storedAs, storedIdentifier, current};
+                                const DiffTool::Command command = diffTool->commandFor(local, &stored);
+                                run.program = command.program;
+                                run.arguments = command.arguments;
+                                run.run = runChild(command.program, command.arguments, diffTool->waitMilliseconds());
+                                run.ran = true;
+                            } catch (...) {
+                                run.ran = false;
+                            }
+                            toolRun->set_value(std::move(run));
+                        },
+                        *later);
+                } else {
+                    toolRun->set_value(WorkAhead::ToolRun());
                 }
+                decided->set_value();
             }
-            toolRun->set_value(std::move(run));
+            identification->set_value(std::move(work));
         });
         ahead.expectIdentification(path, identification->get_future().share(), job);
         if (toolRun)
-            ahead.expectToolRun(local, toolRun->get_future().share(), job);
+            ahead.expectToolRun(local, toolRun->get_future().share(), decided->get_future().share(), later, job);
     }
 }
 

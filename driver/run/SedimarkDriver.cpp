@@ -215,8 +215,16 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
     const auto isCrossModule = [&](const U_Filename& file) {
         return crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
     };
-    // Work ahead needs threads, and descriptors to spare for them.
-    WorkAhead ahead(writeBack ? 0 : WorkAhead::threadsForCores());
+    // Work ahead pays where the run starts children: the identifier command
+    // for every file, or the diff tool for stored files whose identifier
+    // changed. Digests alone gain less than threads cost (a process with
+    // threads pays for every allocation), so a first baseline or a run
+    // without a diff tool stays on one thread. It needs descriptors to
+    // spare, and no write-back (whose blocks are staged in file order as
+    // each file is read).
+    const bool startsChildren =
+        m_identifiers.runsCommand() || (m_diffTool.hasCommand() && import.hasStoredFiles());
+    WorkAhead ahead(writeBack || !startsChildren ? 0 : WorkAhead::threadsForCores());
     if (ahead.threads() == 0) {
         for (const C_OrphanFileHandler::Entry& entry : files) {
             importErrFile(import, entry.first, entry.second, writeBack, isCrossModule(entry.first));
@@ -239,11 +247,16 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
         for (const C_OrphanFileHandler::Entry& entry : files) {
             // A few files ahead, and only small ones: the readings held
             // cost memory (a file of millions of diagnostics is read alone).
-            while (next != files.end() &&
-                   (window.empty() || (window.size() < kFilesAhead && held < kDiagnosticsAhead))) {
-                window.push_back(import.readAhead((*next).first, (*next).second, ahead));
-                held += window.back()->diagnostics;
-                ++next;
+            // Topped up once half gone, so that the work it hands ahead
+            // goes in batches.
+            if (window.size() <= kFilesAhead / 2 && held <= kDiagnosticsAhead / 2) {
+                while (next != files.end() &&
+                       (window.empty() || (window.size() < kFilesAhead && held < kDiagnosticsAhead))) {
+                    window.push_back(import.readAhead((*next).first, (*next).second, ahead));
+                    held += window.back()->diagnostics;
+                    ++next;
+                }
+                ahead.flush();
             }
             const std::unique_ptr<BaselineImport::Reading> reading = std::move(window.front());
             window.pop_front();
