@@ -1,6 +1,7 @@
 #include "driver/identify/WorkAhead.h"
 
 #include "platform/FileRewrite.h"
+#include "platform/MemoryLimit.h"
 
 #include <algorithm>
 #include <system_error>
@@ -34,8 +35,13 @@ unsigned WorkAhead::threadsForCores()
     // file).
     const std::size_t free = freeDescriptorCount();
     const std::size_t byDescriptors = free > 32 ? (free - 32) / 8 : 0;
+    // A thread's stack (8 MiB) counts against the process's limit on its
+    // data: under a small limit (the debug limit of 96 MiB) the stacks
+    // would take what the run needs.
+    const std::uint64_t byMemory = processMemoryLimit() / (std::uint64_t(64) << 20);
+    const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     return static_cast<unsigned>(
-        std::min<std::size_t>(byDescriptors, std::clamp(std::thread::hardware_concurrency(), 1u, 16u)));
+        std::min<std::uint64_t>({byDescriptors, byMemory, static_cast<std::uint64_t>(cores)}));
 }
 
 namespace {

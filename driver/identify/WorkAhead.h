@@ -6,8 +6,8 @@
 // need be) and logs and applies it as if the work were done just then, so
 // that what the run stores and logs keeps the order of its files.
 //
-// The threads are bounded by the cores and by the descriptors the process
-// has free. Work that meets a shortage of descriptors or memory is given up
+// The threads are bounded by the cores, by the descriptors the process has
+// free and by its limit on its data. Work that meets a shortage of descriptors or memory is given up
 // and left to the run's own thread, which then needs no more of them than
 // it did alone. Work still queued when the object goes is dropped; work
 // begun is waited for.
@@ -53,7 +53,8 @@ public:
     WorkAhead& operator=(const WorkAhead&) = delete;
 
     // As many threads as the machine has cores, at most 16, and fewer
-    // when few descriptors are free (none below about 40).
+    // when few descriptors are free (none below about 40) or the limit on
+    // the process's data is small (one per 64 MiB of it).
     static unsigned threadsForCores();
     unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
 

@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,9 +79,6 @@ public:
     // The import of `reading`, logged as importErrFile logs it; raises as
     // importErrFile.
     void importRead(Reading& reading, bool crossModule);
-
-    // The baseline held files before the run.
-    bool hasStoredFiles() const { return !m_run.fileTable.empty(); }
 
     // The stored name of a path: "$ROOTPATH" in place of the source path
     // when the path lies below it (SourceTree.h), else the path.
