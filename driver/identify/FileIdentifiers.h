@@ -49,6 +49,8 @@ public:
     Identification workOutQuietly(const QString& path) const;
     // Logs `work` as workOut does and sets `identifier`; fails as workOut.
     bool report(const Identification& work, QString& identifier);
+    // Files are identified by the identifier command (a child each).
+    bool runsCommand() const { return m_identTag.isEmpty() && !m_identCommand.isEmpty(); }
     // Where workOut looks first (none: nowhere); `ahead` must outlive its use.
     void setWorkAhead(WorkAhead* ahead) { m_ahead = ahead; }
 

@@ -80,6 +80,9 @@ public:
     // importErrFile.
     void importRead(Reading& reading, bool crossModule);
 
+    // The baseline held files before the run.
+    bool hasStoredFiles() const { return !m_run.fileTable.empty(); }
+
     // The stored name of a path: "$ROOTPATH" in place of the source path
     // when the path lies below it (SourceTree.h), else the path.
     static QString storedName(const QString& path, const QString& rootPath);

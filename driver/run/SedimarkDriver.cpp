@@ -215,10 +215,17 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
     const auto isCrossModule = [&](const U_Filename& file) {
         return crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
     };
-    // The write-back stages its blocks in file order as each diagnostics
-    // file is read: with it, the files are read and imported one after
-    // another, as they are when no thread or descriptor can be spared.
-    WorkAhead ahead(writeBack ? 0 : WorkAhead::threadsForCores());
+    // Work ahead pays where the run starts children: the identifier command
+    // for every file, or the diff tool for stored files whose identifier
+    // changed. Digests alone gain less than threads cost (a process with
+    // threads pays for every allocation), so a first baseline, or a run
+    // without a diff tool, reads and imports the files one after another,
+    // as does a run with no thread or descriptor to spare, and a run with
+    // the write-back (which stages its blocks in file order as each
+    // diagnostics file is read).
+    const bool startsChildren =
+        m_identifiers.runsCommand() || (m_diffTool.hasCommand() && import.hasStoredFiles());
+    WorkAhead ahead(writeBack || !startsChildren ? 0 : WorkAhead::threadsForCores());
     if (ahead.threads() == 0) {
         for (const C_OrphanFileHandler::Entry& entry : files) {
             importErrFile(import, entry.first, entry.second, writeBack, isCrossModule(entry.first));
