@@ -10,7 +10,7 @@
 # its rows over.
 #
 # Targets (the script fails above any of them):
-#   first baseline              <= 1.2 x the floor
+#   first baseline              <= 1.0 x the floor
 #   second run, unchanged tree  <= 1.0 x the floor (-sop: every file is
 #                                  identified again)
 #   merge of the .hoc           <= 1.3 x its floor
@@ -21,7 +21,7 @@
 #   first baseline with the     <= 1.35 x the first baseline without it, peak
 #   write-back (-updateerr)        memory at most +50% (the diagnostics files
 #                                  are put back after each such run)
-#   run after edits (below)     <= 1.2 x its floor, with 10% and with 1% of
+#   run after edits (below)     <= 1.0 x its floor, with 10% and with 1% of
 #                                  the sources edited; with the log
 #                                  (-po baseline::log=) at most +10%
 #   memory per reported file    <= 300 bytes from the smaller tree to the
@@ -426,10 +426,10 @@ edit_report() {
   awk -v share="$1" -v floor="$2" -v run="$3" -v logged="$4" 'BEGIN {
     r = run / floor; l = logged / run
     printf "  edits floor, %2d%% edited           %7.2f s\n", share, floor / 1e9
-    printf "  sedimark after edits, %2d%%         %7.2f s   %.2f x floor (target 1.20)\n", share, run / 1e9, r
+    printf "  sedimark after edits, %2d%%         %7.2f s   %.2f x floor (target 1.00)\n", share, run / 1e9, r
     printf "  the same with the log            %7.2f s   %+.0f%% (target +10%%)\n", logged / 1e9, (l - 1) * 100
     failed = 0
-    if (r > 1.2) { printf "FAIL: run after edits (%d%%) above 1.2 x its floor\n", share; failed = 1 }
+    if (r > 1.0) { printf "FAIL: run after edits (%d%%) above its floor\n", share; failed = 1 }
     if (l > 1.1) { printf "FAIL: the log adds more than 10%% to the run after edits (%d%%)\n", share; failed = 1 }
     exit failed
   }'
@@ -505,7 +505,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   r1 = first / floor; r2 = again / floor; r3 = merge / mfloor; growth = peak / small_kb
   printf "%d source files (medians of %d rounds):\n", n, rounds
   printf "  floor (md5sum + sqlite3 import)  %7.2f s\n", floor / 1e9
-  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.20)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
+  printf "  sedimark, first baseline         %7.2f s   %.2f x floor (target 1.00)   peak %.1f MiB\n", first / 1e9, r1, first_kb / 1024
   printf "  sedimark, unchanged tree again   %7.2f s   %.2f x floor (target 1.00)   peak %.1f MiB\n", again / 1e9, r2, again_kb / 1024
   printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", mfloor / 1e9
   printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
@@ -516,7 +516,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   per_file = (peak - small_kb) * 1024 / (files - files_small)
   printf "  memory per reported file from %d to %d reported files: %.0f bytes (target 300)\n", files_small, files, per_file
   failed = 0
-  if (r1 > 1.2) { print "FAIL: first baseline above 1.2 x floor"; failed = 1 }
+  if (r1 > 1.0) { print "FAIL: first baseline above the floor"; failed = 1 }
   if (r2 > 1.0) { print "FAIL: second run above the floor"; failed = 1 }
   if (r3 > 1.3) { print "FAIL: merge above 1.3 x its floor"; failed = 1 }
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }

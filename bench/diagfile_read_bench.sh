@@ -3,9 +3,9 @@
 # (a million diagnostics), then reads it with the system's reader and with
 # md5sum side by side, several rounds, and compares the best times.
 # Targets (the script fails above any of them):
-#   reading (the objects left to the end of the process)   <= 1.3 x md5sum
+#   reading (the objects left to the end of the process)   <= 1.0 x md5sum
 #   reading and then letting go of what was read (as a
-#   driver does with every file)                           <= 1.8 x md5sum
+#   driver does with every file)                           <= 1.3 x md5sum
 #   the reader's peak memory                               <= 1.5 x the file
 # Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
 set -euo pipefail
@@ -53,12 +53,12 @@ awk -v md5="$best_md5" -v reader="$best_reader" -v read_only="$best_read_only" -
     released = reader / md5
     memory = peak * 1024 / bytes
     printf "file: %.1f MiB\n", bytes / 1048576
-    printf "md5sum: %.3f s   reading: %.3f s   ratio: %.2f (target 1.30)\n", md5 / 1e9, read_only / 1e9, ratio
-    printf "reading and releasing: %.3f s   ratio: %.2f (target 1.80)\n", reader / 1e9, released
+    printf "md5sum: %.3f s   reading: %.3f s   ratio: %.2f (target 1.00)\n", md5 / 1e9, read_only / 1e9, ratio
+    printf "reading and releasing: %.3f s   ratio: %.2f (target 1.30)\n", reader / 1e9, released
     printf "reader peak memory: %.1f MiB (%.2f times the file, target 1.50)\n", peak / 1024, memory
     failed = 0
-    if (ratio > 1.3) { print "FAIL: reading above 1.3 x md5sum"; failed = 1 }
-    if (released > 1.8) { print "FAIL: reading and releasing above 1.8 x md5sum"; failed = 1 }
+    if (ratio > 1.0) { print "FAIL: reading above md5sum"; failed = 1 }
+    if (released > 1.3) { print "FAIL: reading and releasing above 1.3 x md5sum"; failed = 1 }
     if (memory > 1.5) { print "FAIL: peak memory above 1.5 x the file"; failed = 1 }
     exit failed
 }'

@@ -6,8 +6,8 @@
 # and its wall time, for the plain run and for a run with -updateerr (which
 # appends a suppression record per diagnostic to the file).
 #
-# Targets (the script fails above them): the plain run's peak at most
-# 250 MiB, the -updateerr run's at most 300 MiB.
+# Targets (the script fails above them): the peak at most 224 MiB, with and
+# without -updateerr.
 # Usage: bench/large_diagfile_run_bench.sh [diagnostics, default 2000000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
@@ -59,10 +59,10 @@ read -r update_kb update_s <<<"$update"
 awk -v count="$count" -v bytes="$bytes" -v rows="$rows" -v plain="$plain_kb" -v update="$update_kb" \
     -v plain_s="$plain_s" -v update_s="$update_s" 'BEGIN {
   printf "one diagnostics file: %d diagnostics, %.1f MiB (%d rows stored)\n", count, bytes / 1048576, rows
-  printf "  sedimark peak memory              %7.1f MiB (%.2f x the file, target 250 MiB), %.2f s\n", plain / 1024, plain * 1024 / bytes, plain_s
-  printf "  sedimark -updateerr peak memory   %7.1f MiB (%.2f x the file, target 300 MiB), %.2f s\n", update / 1024, update * 1024 / bytes, update_s
+  printf "  sedimark peak memory              %7.1f MiB (%.2f x the file, target 224 MiB), %.2f s\n", plain / 1024, plain * 1024 / bytes, plain_s
+  printf "  sedimark -updateerr peak memory   %7.1f MiB (%.2f x the file, target 224 MiB), %.2f s\n", update / 1024, update * 1024 / bytes, update_s
   failed = 0
-  if (plain > 250 * 1024) { print "FAIL: peak memory above 250 MiB"; failed = 1 }
-  if (update > 300 * 1024) { print "FAIL: -updateerr peak memory above 300 MiB"; failed = 1 }
+  if (plain > 224 * 1024) { print "FAIL: peak memory above 224 MiB"; failed = 1 }
+  if (update > 224 * 1024) { print "FAIL: -updateerr peak memory above 224 MiB"; failed = 1 }
   exit failed
 }'

@@ -41,3 +41,10 @@ bool setProcessMemoryLimit(unsigned percent, unsigned sizeKB)
     current.rlim_cur = wanted;
     return ::setrlimit(RLIMIT_DATA, &current) == 0;
 }
+
+std::uint64_t processMemoryLimit()
+{
+    struct rlimit current;
+    if (::getrlimit(RLIMIT_DATA, &current) != 0 || current.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return static_cast<std::uint64_t>(current.rlim_cur);
+}

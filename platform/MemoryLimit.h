@@ -18,3 +18,8 @@ std::uint64_t processMemoryLimitFor(unsigned percent, unsigned sizeKB, std::uint
 // the limit again. False when the limit could not be set (the process then
 // runs without it).
 bool setProcessMemoryLimit(unsigned percent, unsigned sizeKB);
+
+// The process's own limit on its data (RLIMIT_DATA, as setProcessMemoryLimit
+// sets it) in bytes; the largest value when there is none or it cannot be
+// read.
+std::uint64_t processMemoryLimit();

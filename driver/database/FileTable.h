@@ -46,7 +46,7 @@ struct FileRegEntry {
     // The flags are bits of one byte: a record is 40 bytes.
     FileRegEntry()
         : registered(false), loaded(false), belowRoot(false), registeredHere(false), changeRefused(false),
-          unidentifiedLogged(false)
+          unidentifiedLogged(false), identifiedAhead(false)
     {
     }
 
@@ -67,6 +67,9 @@ struct FileRegEntry {
     bool changeRefused : 1;
     // The warning that it cannot be identified was logged.
     bool unidentifiedLogged : 1;
+    // Its identification was handed to work ahead of the import that will
+    // identify it (only once per run).
+    bool identifiedAhead : 1;
     Identified identified = Identified::notYet;
     // How often the import met the file, counted up to 2.
     std::uint8_t meetings = 0;
@@ -194,6 +197,11 @@ public:
     // The entry of `name`, added empty when there was none. Raises as
     // try_emplace.
     FileRegEntry& operator[](const StoredName& name) { return try_emplace(name).first->second; }
+    // The record of `name`; null when there is none.
+    value_type* find(const StoredName& name)
+    {
+        return const_cast<value_type*>(static_cast<const decltype(m_records)&>(m_records).find(name));
+    }
 
     std::size_t size() const { return m_records.size(); }
     bool empty() const { return m_records.empty(); }

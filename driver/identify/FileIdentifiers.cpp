@@ -1,6 +1,7 @@
 #include "driver/identify/FileIdentifiers.h"
 
-#include "driver/identify/ChildProcess.h"
+#include "driver/identify/ChildRun.h"
+#include "driver/identify/WorkAhead.h"
 #include "driver/log/DriverLog.h"
 #include "driver/identify/IdentifierText.h"
 #include "driver/identify/MD5.h"
@@ -102,13 +103,45 @@ bool FileIdentifiers::identify(const QString& path, QString& identifier)
 
 bool FileIdentifiers::workOut(const QString& path, QString& identifier)
 {
+    if (m_ahead) {
+        if (const std::optional<Identification> work = m_ahead->takeIdentification(path))
+            return report(*work, identifier);
+    }
+    return report(workOutQuietly(path), identifier);
+}
+
+Identification FileIdentifiers::workOutQuietly(const QString& path) const
+{
+    Identification work;
+    work.path = path;
+    if (!m_identTag.isEmpty()) {
+        work.way = Identification::Way::tag;
+        work.identified = true;
+        work.identifier = m_identTag;
+    } else if (!m_identCommand.isEmpty()) {
+        work.way = Identification::Way::command;
+        byCommand(work);
+    } else {
+        work.way = Identification::Way::digest;
+        byDigest(work);
+    }
+    return work;
+}
+
+bool FileIdentifiers::report(const Identification& work, QString& identifier)
+{
     bool identified = true;
-    if (!m_identTag.isEmpty())
-        identifier = m_identTag;
-    else if (!m_identCommand.isEmpty())
-        identified = byCommand(path, identifier);
-    else
-        identified = byDigest(path, identifier);
+    switch (work.way) {
+    case Identification::Way::tag:
+        identifier = work.identifier;
+        break;
+    case Identification::Way::command:
+        identified = reportCommand(work, identifier);
+        break;
+    case Identification::Way::digest:
+        identified = reportDigest(work, identifier);
+        break;
+    }
     // The empty text (not null): what a file that cannot be identified is
     // stored with.
     if (!identified)
@@ -129,59 +162,69 @@ bool FileIdentifiers::hasEntry(const QString& key) const
     return identCache.find(key) != identCache.end();
 }
 
-bool FileIdentifiers::byCommand(const QString& path, QString& identifier)
+void FileIdentifiers::byCommand(Identification& work) const
 {
     CommandLine line = splitIdentCommand(m_identCommand);
     for (QString& argument : line.arguments)
         if (argument == kPathPlaceholder)
-            argument = path;
+            argument = work.path;
     if (!m_identCommand.contains(kPathPlaceholder))
-        line.arguments << path;
-
-    ChildProcess child(m_waitMilliseconds);
-    child.start(line.program, line.arguments);
-    const QString joined = line.arguments.join(QLatin1Char(' '));
-    m_log.logPairQString("Ident Process :", line.program);
-    m_log.logPairQString("Ident args    :", joined);
-    m_log.logPairQString("Running ident :", QStringLiteral("%1 %2").arg(line.program, joined));
-
-    const bool started = child.waitForStarted();
-    if (!started)
-        m_log.log("ERROR : ident command failed to start");
-    if (!child.waitForFirstOutput()) {
-        m_log.log("ERROR: ident command failed to wait for reading");
-        m_log.logPairQString("stdout : ", outputText(child.readStandardOutput()));
-        m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
+        line.arguments << work.path;
+    work.program = line.program;
+    work.arguments = line.arguments;
+    work.run = runChild(line.program, line.arguments, m_waitMilliseconds);
+    const ChildRun& run = work.run;
+    if (run.started && run.finished && run.exitCode == 0) {
+        work.identifier = identifierFromOutput(run.output);
+        // An empty identifier would tell no two versions of the file apart.
+        work.identified = !work.identifier.isEmpty();
     }
-    if (!started) {
+}
+
+bool FileIdentifiers::reportCommand(const Identification& work, QString& identifier)
+{
+    const ChildRun& run = work.run;
+    const QString joined = work.arguments.join(QLatin1Char(' '));
+    m_log.logPairQString("Ident Process :", work.program);
+    m_log.logPairQString("Ident args    :", joined);
+    m_log.logPairQString("Running ident :", QStringLiteral("%1 %2").arg(work.program, joined));
+
+    if (!run.started)
+        m_log.log("ERROR : ident command failed to start");
+    if (!run.firstOutput) {
+        m_log.log("ERROR: ident command failed to wait for reading");
+        m_log.logPairQString("stdout : ", outputText(run.earlyOutput));
+        m_log.logPairQString("stderr : ", outputText(run.earlyErrors));
+    }
+    if (!run.started) {
         // Nothing ran, so nothing identifies the file.
         m_log.logPairQString("Ident : ", QString());
         return false;
     }
-    if (!child.waitForFinished()) {
-        m_log.log(child.outputTooLarge() ? "ERROR : ident command output too large"
-                                         : "ERROR : ident command failed to finish");
+    if (!run.finished) {
+        m_log.log(run.outputTooLarge ? "ERROR : ident command output too large"
+                                     : "ERROR : ident command failed to finish");
         return false;
     }
-    if (child.exitCode() != 0) {
-        m_log.logPairQString("stdout : ", outputText(child.readStandardOutput()));
-        m_log.logPairQString("stderr : ", outputText(child.readStandardError()));
+    if (run.exitCode != 0) {
+        m_log.logPairQString("stdout : ", outputText(run.output));
+        m_log.logPairQString("stderr : ", outputText(run.errors));
         return false;
     }
-    identifier = identifierFromOutput(child.readStandardOutput());
+    identifier = work.identifier;
     m_log.logPairQString("Ident : ", identifier);
-    // An empty identifier would tell no two versions of the file apart.
-    return !identifier.isEmpty();
+    return work.identified;
 }
 
-bool FileIdentifiers::byDigest(const QString& path, QString& identifier)
+void FileIdentifiers::byDigest(Identification& work) const
 {
     // Only a regular file is digested: a FIFO would block the run and a
     // device such as /dev/zero never ends.
     int descriptor = -1;
     int error = 0;
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = QFile::encodeName(work.path);
     bool read = openRegularFile(std::string(local.constData(), static_cast<std::size_t>(local.size())), descriptor, error);
+    work.openFailed = descriptor < 0;
     // The file is read straight from its descriptor: a run digests every
     // reported file, and a buffered device cost more calls per file than
     // the reads themselves. A read that fails leaves the file unidentified:
@@ -199,15 +242,27 @@ bool FileIdentifiers::byDigest(const QString& path, QString& identifier)
     }
     closeDescriptor(descriptor);
     if (!read) {
-        // Short of descriptors or memory, the process cannot tell whether
-        // the file changed: the run ends rather than store it as unknown.
-        failOnResourceShortage(error, descriptor < 0 ? "open" : "read", local.toStdString());
-        m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(path));
-        return false;
+        work.error = error;
+        work.shortage = isResourceShortage(error);
+        return;
     }
     md5.finalize();
     const std::unique_ptr<char[]> hex(md5.hex_digest());
-    identifier = QString::fromLatin1(hex.get());
-    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(identifier, path));
+    work.identifier = QString::fromLatin1(hex.get());
+    work.identified = true;
+}
+
+bool FileIdentifiers::reportDigest(const Identification& work, QString& identifier)
+{
+    if (!work.identified) {
+        // Short of descriptors or memory, the process cannot tell whether
+        // the file changed: the run ends rather than store it as unknown.
+        const QByteArray local = QFile::encodeName(work.path);
+        failOnResourceShortage(work.error, work.openFailed ? "open" : "read", local.toStdString());
+        m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(work.path));
+        return false;
+    }
+    identifier = work.identifier;
+    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(identifier, work.path));
     return true;
 }

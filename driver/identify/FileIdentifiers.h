@@ -4,6 +4,8 @@
 // once per run; the cache is seeded with the stored names and identifiers
 // of the baseline.
 
+#include "driver/identify/Identification.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -11,6 +13,7 @@
 #include <optional>
 
 class DriverLog;
+class WorkAhead;
 
 class FileIdentifiers {
 public:
@@ -36,7 +39,20 @@ public:
     // The identifier of the file at `path` worked out now, by the tag, the
     // command or the digest, without the cache: for a caller that keeps
     // each file's identifier itself. Fails as identify does.
+    // An identification expected from `ahead` is taken from it instead of
+    // being worked out again.
     bool workOut(const QString& path, QString& identifier);
+    // The work of workOut without its log and its failures: safe to call
+    // from several threads at once while the run goes on. Raises
+    // U_ResourceShortage when an identifier command cannot be started for
+    // want of descriptors or memory, and std::bad_alloc.
+    Identification workOutQuietly(const QString& path) const;
+    // Logs `work` as workOut does and sets `identifier`; fails as workOut.
+    bool report(const Identification& work, QString& identifier);
+    // Files are identified by the identifier command (a child each).
+    bool runsCommand() const { return m_identTag.isEmpty() && !m_identCommand.isEmpty(); }
+    // Where workOut looks first (none: nowhere); `ahead` must outlive its use.
+    void setWorkAhead(WorkAhead* ahead) { m_ahead = ahead; }
 
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.
@@ -45,8 +61,10 @@ public:
     bool hasEntry(const QString& key) const;
 
 private:
-    bool byCommand(const QString& path, QString& identifier);
-    bool byDigest(const QString& path, QString& identifier);
+    void byCommand(Identification& work) const;
+    void byDigest(Identification& work) const;
+    bool reportCommand(const Identification& work, QString& identifier);
+    bool reportDigest(const Identification& work, QString& identifier);
 
     DriverLog& m_log;
     int m_waitMilliseconds;
@@ -57,4 +75,5 @@ private:
     // Hashed: a run looks up every file it meets, tens of thousands of
     // paths that share long directory prefixes.
     std::unordered_map<QString, std::optional<QString>> identCache;
+    WorkAhead* m_ahead = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "driver/text/ForwardSlashes.h"
 
 #include "driver/identify/ChildProcess.h"
+#include "driver/identify/ChildRun.h"
+#include "driver/identify/WorkAhead.h"
 #include "driver/patch/DiffPlaceholders.h"
 #include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
@@ -10,6 +12,8 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 
 namespace {
@@ -80,33 +84,49 @@ bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch
     return generatePatch(name, nullptr, patch);
 }
 
+DiffTool::Command DiffTool::commandFor(const std::string& name, const StoredFile* stored) const
+{
+    Command command;
+    const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
+    command.placeholders = diffPlaceholders(m_rootPath, path);
+    const QString& key = command.placeholders.identKey;
+    QString identifier;
+    if (!stored) {
+        command.identifierFound = m_identifiers.hasEntry(key);
+        identifier = m_identifiers.cachedIdentifier(key);
+    } else if (key == stored->name) {
+        command.identifierFound = true;
+        identifier = stored->identifier;
+    } else if (key == path) {
+        command.identifierFound = true;
+        identifier = stored->current;
+    }
+    command.placeholders.values[DiffPlaceholders::identifier] = identifier;
+
+    // Split first, then substitute inside each word: a value is one literal
+    // part of its word, whatever quotes, blanks or placeholders it holds.
+    command.arguments = ChildProcess::splitCommand(m_diffCommand);
+    for (QString& word : command.arguments)
+        word = substitutePlaceholders(word, command.placeholders, false);
+    if (!command.arguments.isEmpty())
+        command.program = command.arguments.takeFirst();
+    return command;
+}
+
 bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
 {
     patch.reset();
     m_patchHandler.addFile(name);
-    const QString path = QString::fromLocal8Bit(name.data(), int(name.size()));
-    DiffPlaceholders placeholders = diffPlaceholders(m_rootPath, path);
-    m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, path));
+    const Command command = commandFor(name, stored);
+    const DiffPlaceholders& placeholders = command.placeholders;
+    m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, QString::fromLocal8Bit(name.data(), int(name.size()))));
 
     m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
-    QString identifier;
-    bool found = false;
-    if (!stored) {
-        found = m_identifiers.hasEntry(placeholders.identKey);
-        identifier = m_identifiers.cachedIdentifier(placeholders.identKey);
-    } else if (placeholders.identKey == stored->name) {
-        found = true;
-        identifier = stored->identifier;
-    } else if (placeholders.identKey == path) {
-        found = true;
-        identifier = stored->current;
-    }
-    if (found) {
-        m_log.logPairQString("INFO : Ident found ", identifier);
+    if (command.identifierFound) {
+        m_log.logPairQString("INFO : Ident found ", placeholders.values[DiffPlaceholders::identifier]);
     } else {
         m_log.log("Warning : Ident not found ");
     }
-    placeholders.values[DiffPlaceholders::identifier] = identifier;
 
     for (int i = 0; i < DiffPlaceholders::count; ++i)
         m_log.logPairQString(localBytes(DiffPlaceholders::names()[i]), placeholders.values[i]);
@@ -116,52 +136,50 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
         return false;
     }
 
-    // Split first, then substitute inside each word: a value is one literal
-    // part of its word, whatever quotes, blanks or placeholders it holds.
-    QStringList words = ChildProcess::splitCommand(m_diffCommand);
-    for (QString& word : words)
-        word = substitutePlaceholders(word, placeholders, false);
-    const QString program = words.isEmpty() ? QString() : words.takeFirst();
-
-    ChildProcess child(m_waitMilliseconds);
-    child.start(program, words);
-    const bool started = child.waitForStarted();
-    if (!started)
+    // A run made ahead for the file serves when it ran this very command.
+    std::optional<ChildRun> ranAhead;
+    if (m_ahead && stored) {
+        std::optional<WorkAhead::ToolRun> ahead = m_ahead->takeToolRun(name);
+        if (ahead && ahead->ran && ahead->program == command.program && ahead->arguments == command.arguments)
+            ranAhead = std::move(ahead->run);
+    }
+    const ChildRun child = ranAhead ? std::move(*ranAhead) : runChild(command.program, command.arguments, m_waitMilliseconds);
+    if (!child.started)
         m_log.log("ERROR : diffwrapper failed to start");
     const auto fail = [&] {
         m_patchHandler.removeFile(name);
         return false;
     };
     const auto failUnfinished = [&] {
-        m_log.log(child.outputTooLarge() ? "ERROR : diffwrapper output too large"
-                                         : "ERROR : diffwrapper failed to finish");
+        m_log.log(child.outputTooLarge ? "ERROR : diffwrapper output too large"
+                                       : "ERROR : diffwrapper failed to finish");
         return fail();
     };
-    if (!child.waitForFirstOutput()) {
-        if (child.waitForFinished()) {
+    if (!child.firstOutput) {
+        if (child.finished) {
             // Silent and failed; silent with exit code 0 means no differences.
-            if (child.exitCode() != 0) {
-                m_log.logPairInt("exitcode : ", child.exitCode());
-                m_log.logPairQString("stdout : ", QString::fromLocal8Bit(child.readStandardOutput()));
-                m_log.logPairQString("stderr : ", QString::fromLocal8Bit(child.readStandardError()));
+            if (child.exitCode != 0) {
+                m_log.logPairInt("exitcode : ", child.exitCode);
+                m_log.logPairQString("stdout : ", QString::fromLocal8Bit(child.earlyOutput + child.output));
+                m_log.logPairQString("stderr : ", QString::fromLocal8Bit(child.earlyErrors + child.errors));
                 return fail();
             }
-        } else if (started) {
+        } else if (child.started) {
             return failUnfinished();
         }
     }
-    if (!started)
+    if (!child.started)
         return fail();
-    if (!child.waitForFinished())
+    if (!child.finished)
         return failUnfinished();
-    if (child.endedBySignal()) {
+    if (child.endedBySignal) {
         // Its output may stop anywhere: a cut patch would move rows to
         // wrong lines.
         m_log.log("ERROR : diffwrapper ended by a signal");
         return fail();
     }
-    const QString output = QString::fromLocal8Bit(child.readStandardOutput());
-    const QString errors = QString::fromLocal8Bit(child.readStandardError());
+    const QString output = QString::fromLocal8Bit(child.earlyOutput + child.output);
+    const QString errors = QString::fromLocal8Bit(child.earlyErrors + child.errors);
     m_log.logPairQString("stdout : ", QString());
 
     // Each accepted command goes into the file's line patch as it is read.

@@ -4,10 +4,12 @@
 // patch. Each file's result, failure included, is cached for the run.
 
 #include "core/U_Ref.h"
+#include "driver/patch/DiffPlaceholders.h"
 #include "driver/patch/FilePatch.h"
 #include "driver/patch/Patch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@
 class DriverLog;
 class FileIdentifiers;
 class PatchHandler;
+class WorkAhead;
 
 class DiffTool {
 public:
@@ -52,6 +55,25 @@ public:
     bool generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
     bool generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch);
 
+    // The tool's command for the file `name` as generatePatch runs it, with
+    // its placeholders' values ("%BT" found as generatePatch finds it).
+    // Reads only what setCommand set when `stored` is given: safe then to
+    // call from several threads at once while the run goes on.
+    struct Command {
+        DiffPlaceholders placeholders;
+        // "%BT" has a value (it may be empty).
+        bool identifierFound = false;
+        QString program;
+        QStringList arguments;
+    };
+    Command commandFor(const std::string& name, const StoredFile* stored) const;
+    // The tool's command is set (else it never runs).
+    bool hasCommand() const { return !m_diffCommand.isEmpty(); }
+    int waitMilliseconds() const { return m_waitMilliseconds; }
+    // Where generatePatch for a stored file looks for a run made ahead
+    // before it runs the tool (none: nowhere); `ahead` must outlive its use.
+    void setWorkAhead(WorkAhead* ahead) { m_ahead = ahead; }
+
 private:
     bool cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch);
 
@@ -61,6 +83,7 @@ private:
     int m_waitMilliseconds;
     QString m_rootPath;
     QString m_diffCommand;
+    WorkAhead* m_ahead = nullptr;
     U_RefPtr<Patch> m_loadedPatch;
     std::map<std::string, U_RefPtr<FilePatch>> m_filePatches;
 };

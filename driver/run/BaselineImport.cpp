@@ -11,12 +11,19 @@
 #include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
 #include "driver/suppress/SupGen.h"
+#include "driver/identify/ChildRun.h"
+#include "driver/identify/WorkAhead.h"
+#include "driver/patch/DiffTool.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
 namespace {
+
+const char* const kParsing = "Parsing diagnostics";
+const char* const kParsed = "Parsing complete";
+const char* const kUnreadable = "ERROR : Unable to read in error file";
 
 // A message id of the collector (signed decimal text) as a number; text
 // that holds no number gives 0.
@@ -42,52 +49,219 @@ QString BaselineImport::storedName(const QString& path, const QString& rootPath)
     return path;
 }
 
+BaselineImport::Reading::Reading(std::string sourcePath, std::string outputDirectory)
+    : sourcePath(std::move(sourcePath)), outputDirectory(std::move(outputDirectory))
+{
+}
+
 void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                                    bool crossModule)
 {
-    const std::string sourcePath = file.fullPathInternal();
+    Reading reading(file.fullPathInternal(), outputDirectory);
+    logReadingStart(reading);
+    read(reading, records, true);
+    populate(reading, records, crossModule);
+}
+
+std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filename& file,
+                                                                   const std::string& outputDirectory,
+                                                                   WorkAhead& ahead)
+{
+    std::unique_ptr<Reading> reading(new Reading(file.fullPathInternal(), outputDirectory));
+    try {
+        read(*reading, nullptr, false);
+        expectWork(*reading, ahead);
+    } catch (...) {
+        // Short of descriptors or memory ahead of its turn, say: the file is
+        // read again in its turn, which raises what it raises then.
+        reading->failed = true;
+        reading->collector.clear();
+    }
+    return reading;
+}
+
+void BaselineImport::importRead(Reading& reading, bool crossModule)
+{
+    for (const StoredName& name : reading.newFiles) m_newFilesAhead.erase(name);
+    logReadingStart(reading);
+    if (reading.failed) {
+        Reading again(reading.sourcePath, reading.outputDirectory);
+        read(again, nullptr, true);
+        populate(again, nullptr, crossModule);
+        return;
+    }
+    if (reading.parsed) {
+        m_run.log.log(kParsing);
+        m_run.log.log(kParsed);
+    } else {
+        m_run.log.log(kUnreadable);
+    }
+    populate(reading, nullptr, crossModule);
+}
+
+void BaselineImport::logReadingStart(const Reading& reading)
+{
     m_run.log.log("Reading in errfile");
     if (m_run.log.mode() != logNone) {
-        m_run.log.logPair("SOURCE : ", toProductEncoding(sourcePath));
-        m_run.log.logPair("OUTPUT : ", toProductEncoding(outputDirectory));
+        m_run.log.logPair("SOURCE : ", toProductEncoding(reading.sourcePath));
+        m_run.log.logPair("OUTPUT : ", toProductEncoding(reading.outputDirectory));
     }
+}
 
-    SupHandler collector;
-    collector.setFilenameReplacements(m_replacements);
-    std::optional<std::uint32_t> formatRead;
-    {
-        // The reader keeps the diagnostics file open: it is let go before
-        // the rows are written and before any write-back opens the file.
-        const U_RefPtr<M_InputTarn> reader = readErrorFile(sourcePath, outputDirectory);
-        if (reader) {
-            m_run.log.log("Parsing diagnostics");
-            // Each diagnostic is let go once it is filed, and its record is
-            // handed on at once, not held: a file of millions of them gives
-            // its memory back while the collector grows.
-            M_InputTarn::DiagnosticList diagnostics = reader->takeDiagnostics();
-            for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
-                collector.addDiagnostic(diagnostic, true);
-                if (records)
-                    records->add(SupGen::fromDiagnostic(diagnostic));
-                diagnostic.reset();
-            }
-            m_run.log.log("Parsing complete");
-            formatRead = reader->format();
-        } else {
-            m_run.log.log("ERROR : Unable to read in error file");
-        }
+void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
+{
+    reading.collector.setFilenameReplacements(m_replacements);
+    // The reader keeps the diagnostics file open: it is let go before the
+    // rows are written and before any write-back opens the file.
+    const U_RefPtr<M_InputTarn> reader = readErrorFile(reading.sourcePath, reading.outputDirectory);
+    if (!reader) {
+        if (logNow)
+            m_run.log.log(kUnreadable);
+        return;
     }
+    if (logNow)
+        m_run.log.log(kParsing);
+    // Each diagnostic is let go once it is filed, and its record is
+    // handed on at once, not held: a file of millions of them gives
+    // its memory back while the collector grows.
+    M_InputTarn::DiagnosticList diagnostics = reader->takeDiagnostics();
+    reading.diagnostics = diagnostics.size();
+    for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
+        reading.collector.addDiagnostic(diagnostic, true);
+        if (records)
+            records->add(SupGen::fromDiagnostic(diagnostic));
+        diagnostic.reset();
+    }
+    reading.parsed = true;
+    if (logNow)
+        m_run.log.log(kParsed);
+    reading.format = reader->format();
+}
 
+void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossModule)
+{
     m_run.log.log("populating db");
-    // The collector's names by the full path they were made from: each file
-    // is looked up by its name once in the run.
-    std::unordered_map<std::string, const U_StoredString*> fullPaths;
-    for (const auto& [fullPath, name] : collector.namesByFullPath()) fullPaths.emplace(name, fullPath);
-    for (const auto& [name, messages] : collector.files()) updateFile(meet(fullPaths.at(name), name), messages, crossModule);
+    indexNames(reading);
+    for (const auto& [name, messages] : reading.collector.files())
+        updateFile(meet(reading.fullPaths.at(name), name), messages, crossModule);
     // The write-back of the file follows its import (what it logs comes
     // after the file's rows).
     if (records)
-        records->end(formatRead);
+        records->end(reading.format);
+}
+
+void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
+{
+    indexNames(reading);
+    for (const auto& file : reading.collector.files()) {
+        // The record and path updateFile will identify the file by, as
+        // meet will find them.
+        const std::string& name = file.first;
+        const MetFileIndex::Met met = m_met.find(reading.fullPaths.at(name));
+        FileTable::value_type* record = met.record;
+        QString path;
+        if (record) {
+            if (met.undecodable || !identifiedByImport(record->second))
+                continue;
+            path = pathOf(*record);
+        } else {
+            const std::string internal = fromProductEncoding(name);
+            path = toQString(internal);
+            if (fromQString(path) != internal)
+                continue;
+            useForwardSlashes(path);
+            const QString stored = storedName(path, m_run.rootPath);
+            record = m_run.fileTable.find(stored);
+            if (!record) {
+                // A new file, identified as it is added; once only.
+                if (!m_newFilesAhead.insert(StoredName(stored)).second)
+                    continue;
+                reading.newFiles.emplace_back(stored);
+            } else if (!identifiedByImport(record->second)) {
+                continue;
+            } else if (!record->second.metPath().isNull()) {
+                path = record->second.metPath();
+            }
+        }
+        std::shared_ptr<std::promise<WorkAhead::ToolRun>> toolRun;
+        std::string local;
+        QString storedAs;
+        QString storedIdentifier;
+        if (record) {
+            FileRegEntry& entry = record->second;
+            // Kept as stored without being identified.
+            if (entry.loaded && pathsEqualIgnoringAsciiCase(path, record->first.text()))
+                continue;
+            entry.identifiedAhead = true;
+            if (entry.registered && m_run.diffTool.hasCommand()) {
+                // A stored file: its identifier may have changed.
+                toolRun = std::make_shared<std::promise<WorkAhead::ToolRun>>();
+                const QByteArray bytes = path.toLocal8Bit();
+                local.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                storedAs = record->first.text();
+                storedIdentifier = entry.identifier.text();
+            }
+        }
+        const auto identification = std::make_shared<std::promise<std::optional<Identification>>>();
+        const auto decided = toolRun ? std::make_shared<std::promise<void>>() : nullptr;
+        const auto later = toolRun ? std::make_shared<WorkAhead::Later>() : nullptr;
+        FileIdentifiers* const identifiers = &m_run.identifiers;
+        const DiffTool* const diffTool = &m_run.diffTool;
+        WorkAhead* const workAhead = &ahead;
+        const std::shared_ptr<WorkAhead::Job> job = ahead.add([=] {
+            // Work short of descriptors or memory here is given up: the
+            // import does it in its turn, as it would alone.
+            std::optional<Identification> work;
+            try {
+                work = identifiers->workOutQuietly(path);
+                if (work->shortage)
+                    work.reset();
+            } catch (...) {
+            }
+            if (toolRun) {
+                // The tool runs as a job of its own, so that the batch goes
+                // on and several tools run side by side.
+                if (work && work->identified && work->identifier != storedIdentifier) {
+                    const QString current = work->identifier;
+                    workAhead->postFirst(
+                        [=] {
+                            WorkAhead::ToolRun run;
+                            try {
+                                const DiffTool::StoredFile stored{storedAs, storedIdentifier, current};
+                                const DiffTool::Command command = diffTool->commandFor(local, &stored);
+                                run.program = command.program;
+                                run.arguments = command.arguments;
+                                run.run = runChild(command.program, command.arguments, diffTool->waitMilliseconds());
+                                run.ran = true;
+                            } catch (...) {
+                                run.ran = false;
+                            }
+                            toolRun->set_value(std::move(run));
+                        },
+                        *later);
+                } else {
+                    toolRun->set_value(WorkAhead::ToolRun());
+                }
+                decided->set_value();
+            }
+            identification->set_value(std::move(work));
+        });
+        ahead.expectIdentification(path, identification->get_future().share(), job);
+        if (toolRun)
+            ahead.expectToolRun(local, toolRun->get_future().share(), decided->get_future().share(), later, job);
+    }
+}
+
+bool BaselineImport::identifiedByImport(const FileRegEntry& entry)
+{
+    return !entry.identifiedAhead && entry.identified == FileRegEntry::Identified::notYet && !entry.changeRefused;
+}
+
+void BaselineImport::indexNames(Reading& reading)
+{
+    if (!reading.fullPaths.empty())
+        return;
+    for (const auto& [fullPath, name] : reading.collector.namesByFullPath()) reading.fullPaths.emplace(name, fullPath);
 }
 
 BaselineImport::Meeting BaselineImport::meet(const U_StoredString* fullPath, const std::string& collectorName)

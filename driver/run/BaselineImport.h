@@ -20,11 +20,17 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+class WorkAhead;
 
 class BaselineImport {
 public:
@@ -43,6 +49,39 @@ public:
     // and the sink raise, and std::bad_alloc.
     void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
                        bool crossModule);
+
+    // A source file's diagnostics file read ahead of its import.
+    struct Reading {
+        Reading(std::string sourcePath, std::string outputDirectory);
+        std::string sourcePath;
+        std::string outputDirectory;
+        SupHandler collector;
+        // The diagnostics file was read and all of it filed.
+        bool parsed = false;
+        std::optional<std::uint32_t> format;
+        std::size_t diagnostics = 0;
+        // Reading ahead failed: the file is read again in its turn.
+        bool failed = false;
+        // The new files whose identification was handed to `ahead`.
+        std::vector<StoredName> newFiles;
+        // The collector's names by the full path they were made from: each
+        // file is looked up by its name once in the run.
+        std::unordered_map<std::string, const U_StoredString*> fullPaths;
+    };
+    // Reads the diagnostics file of `file` without logging anything (when
+    // that fails, importRead reads it again), and hands `ahead` the work the
+    // import will ask for: the identification of each file it will
+    // identify, and the diff tool's run for each stored one whose
+    // identifier turns out changed. Readings are taken in the order of
+    // their imports, each imported before a file is read again; only
+    // without a write-back. Never raises.
+    std::unique_ptr<Reading> readAhead(const U_Filename& file, const std::string& outputDirectory, WorkAhead& ahead);
+    // The import of `reading`, logged as importErrFile logs it; raises as
+    // importErrFile.
+    void importRead(Reading& reading, bool crossModule);
+
+    // The baseline held files before the run.
+    bool hasStoredFiles() const { return !m_run.fileTable.empty(); }
 
     // The stored name of a path: "$ROOTPATH" in place of the source path
     // when the path lies below it (SourceTree.h), else the path.
@@ -65,6 +104,21 @@ private:
     // The record of the file the collector names `collectorName`, whose
     // full path is the store entry `fullPath`.
     Meeting meet(const U_StoredString* fullPath, const std::string& collectorName);
+    // Logs the start of a file's import.
+    void logReadingStart(const Reading& reading);
+    // Reads the diagnostics into `reading`'s collector (handing `records`
+    // each record), logging as it goes when `logNow`.
+    void read(Reading& reading, RecordSink* records, bool logNow);
+    // Brings the baseline up to date for the files of `reading`, then ends
+    // `records`.
+    void populate(Reading& reading, RecordSink* records, bool crossModule);
+    // Hands `ahead` the work of readAhead for `reading`.
+    void expectWork(Reading& reading, WorkAhead& ahead);
+    // The file of `entry` is still to be identified by an import (not yet,
+    // nor handed ahead, nor refused its change).
+    static bool identifiedByImport(const FileRegEntry& entry);
+    // Fills `reading.fullPaths` (once).
+    static void indexNames(Reading& reading);
     // The path the import met the record's file by ('/' separators).
     QString pathOf(const FileTable::value_type& record) const;
     void updateFile(const Meeting& file, const SupHandler::MessageMap& messages, bool crossModule);
@@ -88,4 +142,8 @@ private:
     MetFileIndex m_met;
     // File number -> states carried to new lines, for the whole run.
     std::unordered_map<qint64, RetainedStates> m_retained;
+    // The new files (not yet in the file table) whose identification was
+    // handed ahead by a reading not imported yet.
+    // Names compared as the file table compares them.
+    std::unordered_set<StoredName, StoredNameHash, StoredNameSame> m_newFilesAhead;
 };

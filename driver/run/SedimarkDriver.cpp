@@ -16,15 +16,46 @@
 #include "platform/RegularFile.h"
 #include "platform/ProcessLocale.h"
 
+#include "driver/identify/WorkAhead.h"
+
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <deque>
 #include <iostream>
 #include <new>
 #include <memory>
 #include <set>
 
 namespace {
+
+// How far ahead of its import a diagnostics file is read: at most this many
+// files, and more than one only while the files read ahead hold fewer
+// diagnostics than this.
+constexpr std::size_t kFilesAhead = 64;
+constexpr std::size_t kDiagnosticsAhead = 200000;
+
+// The identifiers and the diff tool take the work done ahead while it lives.
+class AheadUse {
+public:
+    AheadUse(FileIdentifiers& identifiers, DiffTool& diffTool, WorkAhead& ahead)
+        : m_identifiers(identifiers), m_diffTool(diffTool)
+    {
+        identifiers.setWorkAhead(&ahead);
+        diffTool.setWorkAhead(&ahead);
+    }
+    ~AheadUse()
+    {
+        m_identifiers.setWorkAhead(nullptr);
+        m_diffTool.setWorkAhead(nullptr);
+    }
+    AheadUse(const AheadUse&) = delete;
+    AheadUse& operator=(const AheadUse&) = delete;
+
+private:
+    FileIdentifiers& m_identifiers;
+    DiffTool& m_diffTool;
+};
 
 void ignoreQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -194,16 +225,61 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
         m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
 
     std::int32_t done = 0;
-    for (const C_OrphanFileHandler::Entry& entry : files) {
-        const U_Filename& file = entry.first;
-        const bool isCrossModule = crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
-        importErrFile(import, file, entry.second, writeBack, isCrossModule);
-        // Once the run's transaction is lost nothing more is imported: the
-        // commit rolls back and reports it, and the staged blocks of a run
-        // that stores nothing are never applied.
-        if (database.broken())
-            return;
-        showProgress(total, ++done);
+    const auto isCrossModule = [&](const U_Filename& file) {
+        return crossModule && file.fullPathString() == m_crossModuleFile.fullPathString();
+    };
+    // Work ahead pays where the run starts children: the identifier command
+    // for every file, or the diff tool for stored files whose identifier
+    // changed. Digests alone gain less than threads cost (a process with
+    // threads pays for every allocation), so a first baseline, or a run
+    // without a diff tool, reads and imports the files one after another,
+    // as does a run with no thread or descriptor to spare, and a run with
+    // the write-back (which stages its blocks in file order as each
+    // diagnostics file is read).
+    const bool startsChildren =
+        m_identifiers.runsCommand() || (m_diffTool.hasCommand() && import.hasStoredFiles());
+    WorkAhead ahead(writeBack || !startsChildren ? 0 : WorkAhead::threadsForCores());
+    if (ahead.threads() == 0) {
+        for (const C_OrphanFileHandler::Entry& entry : files) {
+            importErrFile(import, entry.first, entry.second, writeBack, isCrossModule(entry.first));
+            // Once the run's transaction is lost nothing more is imported: the
+            // commit rolls back and reports it, and the staged blocks of a run
+            // that stores nothing are never applied.
+            if (database.broken())
+                return;
+            showProgress(total, ++done);
+        }
+    } else {
+        // Without a write-back the diagnostics files are read a few files
+        // ahead, so that the identification of the files they report and
+        // the diff tool's runs go on beside the imports; each file is still
+        // imported, logged and stored in its turn.
+        const AheadUse use(m_identifiers, m_diffTool, ahead);
+        std::deque<std::unique_ptr<BaselineImport::Reading>> window;
+        std::size_t held = 0;
+        auto next = files.begin();
+        for (const C_OrphanFileHandler::Entry& entry : files) {
+            // A few files ahead, and only small ones: the readings held
+            // cost memory (a file of millions of diagnostics is read alone).
+            // Topped up once half gone, so that the work it hands ahead
+            // goes in batches.
+            if (window.size() <= kFilesAhead / 2 && held <= kDiagnosticsAhead / 2) {
+                while (next != files.end() &&
+                       (window.empty() || (window.size() < kFilesAhead && held < kDiagnosticsAhead))) {
+                    window.push_back(import.readAhead((*next).first, (*next).second, ahead));
+                    held += window.back()->diagnostics;
+                    ++next;
+                }
+                ahead.flush();
+            }
+            const std::unique_ptr<BaselineImport::Reading> reading = std::move(window.front());
+            window.pop_front();
+            held -= reading->diagnostics;
+            import.importRead(*reading, isCrossModule(entry.first));
+            if (database.broken())
+                return;
+            showProgress(total, ++done);
+        }
     }
 
     if (crossModule) {

@@ -1,0 +1,23 @@
+#include "driver/identify/ChildRun.h"
+
+#include "driver/identify/ChildProcess.h"
+
+ChildRun runChild(const QString& program, const QStringList& arguments, int waitMilliseconds)
+{
+    ChildRun run;
+    ChildProcess child(waitMilliseconds);
+    child.start(program, arguments);
+    run.started = child.waitForStarted();
+    run.firstOutput = child.waitForFirstOutput();
+    if (!run.firstOutput) {
+        run.earlyOutput = child.readStandardOutput();
+        run.earlyErrors = child.readStandardError();
+    }
+    run.finished = child.waitForFinished();
+    run.outputTooLarge = child.outputTooLarge();
+    run.endedBySignal = child.endedBySignal();
+    run.exitCode = child.exitCode();
+    run.output = child.readStandardOutput();
+    run.errors = child.readStandardError();
+    return run;
+}

@@ -1,0 +1,170 @@
+#include "driver/identify/WorkAhead.h"
+
+#include "platform/FileRewrite.h"
+#include "platform/MemoryLimit.h"
+
+#include <algorithm>
+#include <system_error>
+
+WorkAhead::WorkAhead(unsigned threads)
+{
+    m_threads.reserve(threads);
+    try {
+        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        // No thread more (a limit on processes, say): the work ahead is done
+        // by those that started, and with none the run does its own.
+    }
+}
+
+WorkAhead::~WorkAhead()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+unsigned WorkAhead::threadsForCores()
+{
+    // A thread holds up to 8 descriptors while it starts a child; 32 stay
+    // for the run's own files (the database, its journal, a diagnostics
+    // file).
+    const std::size_t free = freeDescriptorCount();
+    const std::size_t byDescriptors = free > 32 ? (free - 32) / 8 : 0;
+    // A thread's stack (8 MiB) counts against the process's limit on its
+    // data: under a small limit (the debug limit of 96 MiB) the stacks
+    // would take what the run needs.
+    const std::uint64_t byMemory = processMemoryLimit() / (std::uint64_t(64) << 20);
+    const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>({byDescriptors, byMemory, static_cast<std::uint64_t>(cores)}));
+}
+
+namespace {
+
+// Pieces per batch: a digest is a few tens of microseconds, about what
+// waking a thread costs.
+constexpr std::size_t kBatch = 16;
+
+} // namespace
+
+std::shared_ptr<WorkAhead::Job> WorkAhead::add(std::function<void()> piece)
+{
+    if (!m_gathering)
+        m_gathering = std::make_shared<Job>();
+    std::shared_ptr<Job> job = m_gathering;
+    job->m_pieces.push_back(std::move(piece));
+    if (job->m_pieces.size() >= kBatch)
+        flush();
+    return job;
+}
+
+void WorkAhead::flush()
+{
+    if (m_gathering)
+        queue(std::move(m_gathering), false);
+    m_gathering.reset();
+}
+
+void WorkAhead::postFirst(std::function<void()> piece, Later& later)
+{
+    auto job = std::make_shared<Job>();
+    job->m_pieces.push_back(std::move(piece));
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        later.job = job;
+    }
+    queue(std::move(job), true);
+}
+
+void WorkAhead::queue(std::shared_ptr<Job> job, bool first)
+{
+    if (m_threads.empty()) {
+        job->begin();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (first)
+            m_queue.push_front(std::move(job));
+        else
+            m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
+{
+    // On a busy machine the threads may not have come to it yet: the run
+    // does it rather than wait (a job already begun is waited for).
+    if (job == m_gathering)
+        m_gathering.reset();
+    job->begin();
+    // The jobs the run began itself leave the queue's front now, not when a
+    // thread comes to them.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    while (!m_queue.empty() && m_queue.front()->begun()) m_queue.pop_front();
+}
+
+void WorkAhead::serve()
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        // A job hands its failures to whoever takes its result.
+        job->begin();
+    }
+}
+
+void WorkAhead::expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
+                                     std::shared_ptr<Job> job)
+{
+    m_identifications[path] = {std::move(result), std::move(job), {}, {}};
+}
+
+void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result,
+                              std::shared_future<void> decided, std::shared_ptr<Later> later, std::shared_ptr<Job> job)
+{
+    m_toolRuns[name] = {std::move(result), std::move(job), std::move(decided), std::move(later)};
+}
+
+std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
+{
+    const auto found = m_identifications.find(path);
+    if (found == m_identifications.end())
+        return std::nullopt;
+    const Expected<std::optional<Identification>> expected = std::move(found->second);
+    m_identifications.erase(found);
+    beginHere(expected.job);
+    return expected.result.get();
+}
+
+std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name)
+{
+    const auto found = m_toolRuns.find(name);
+    if (found == m_toolRuns.end())
+        return std::nullopt;
+    const Expected<ToolRun> expected = std::move(found->second);
+    m_toolRuns.erase(found);
+    beginHere(expected.job);
+    expected.decided.wait();
+    std::shared_ptr<Job> run;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        run = expected.later->job;
+    }
+    if (run)
+        beginHere(run);
+    return expected.result.get();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Work of the run started ahead of its turn on a few threads of its own: the
+// identification of files the run is about to meet, and the diff tool's run
+// for those whose identifier changed. The run's own thread says which work
+// it expects and, when its turn comes, takes the result (waiting for it if
+// need be) and logs and applies it as if the work were done just then, so
+// that what the run stores and logs keeps the order of its files.
+//
+// The threads are bounded by the cores, by the descriptors the process has
+// free and by its limit on its data. Work that meets a shortage of descriptors or memory is given up
+// and left to the run's own thread, which then needs no more of them than
+// it did alone. Work still queued when the object goes is dropped; work
+// begun is waited for.
+
+#include "driver/identify/ChildRun.h"
+#include "driver/identify/Identification.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class WorkAhead {
+public:
+    // The diff tool's run for one file, decided and made ahead: `ran` is
+    // false when the file turned out not to need it, or when the run was
+    // given up (the run then starts the tool itself).
+    struct ToolRun {
+        bool ran = false;
+        QString program;
+        QStringList arguments;
+        ChildRun run;
+    };
+
+    // Starts up to `threads` threads (fewer when the system gives fewer;
+    // threads() says how many). Work posted without a thread is done at once.
+    explicit WorkAhead(unsigned threads);
+    // Drops the work not begun and waits for the work begun.
+    ~WorkAhead();
+    WorkAhead(const WorkAhead&) = delete;
+    WorkAhead& operator=(const WorkAhead&) = delete;
+
+    // As many threads as the machine has cores, at most 16, and fewer
+    // when few descriptors are free (none below about 40) or the limit on
+    // the process's data is small (one per 64 MiB of it).
+    static unsigned threadsForCores();
+    unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
+
+    // Work begun once, by a thread, or by the run's own thread when it
+    // needs the result before a thread has begun it: a batch of pieces done
+    // in the order they were added, or one piece alone.
+    class Job {
+    public:
+        // Does the pieces unless they were begun already, and lets go of them.
+        void begin()
+        {
+            if (m_begun.exchange(true))
+                return;
+            for (std::function<void()>& piece : m_pieces) piece();
+            m_pieces.clear();
+        }
+        bool begun() const { return m_begun.load(); }
+
+    private:
+        friend class WorkAhead;
+        std::atomic<bool> m_begun{false};
+        std::vector<std::function<void()>> m_pieces;
+    };
+
+    // Where a piece that decides to start a child puts the job that runs it.
+    struct Later {
+        std::shared_ptr<Job> job;
+    };
+
+    // Adds `piece` to the batch being gathered, which is queued once it holds
+    // a few pieces (one wake of a thread per batch, not per piece) or at
+    // flush(); gives the batch. The run's own thread only.
+    std::shared_ptr<Job> add(std::function<void()> piece);
+    // Queues the batch being gathered.
+    void flush();
+    // Queues `piece` alone, before the batches (a child decided on by a
+    // piece of a batch, which the run will soon wait for), and notes it in
+    // `later`; without a thread, does it now. Safe from any thread.
+    void postFirst(std::function<void()> piece, Later& later);
+
+    // The identification of `path` will be taken from `result`, which `job`
+    // gives (none: the work was given up, and the run does it itself).
+    void expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
+                              std::shared_ptr<Job> job);
+    // The diff tool's run for the file `name` will be taken from `result`:
+    // `job` decides on it (`decided` is set then), noting in `later` the
+    // job that runs the tool.
+    void expectToolRun(const std::string& name, std::shared_future<ToolRun> result, std::shared_future<void> decided,
+                       std::shared_ptr<Later> later, std::shared_ptr<Job> job);
+
+    // The identification expected for `path`, waited for and forgotten;
+    // none when none was expected or the work was given up.
+    std::optional<Identification> takeIdentification(const QString& path);
+    // The diff tool's run expected for `name`, likewise (one that did not
+    // run when none was expected).
+    std::optional<ToolRun> takeToolRun(const std::string& name);
+
+private:
+    template <class Result>
+    struct Expected {
+        std::shared_future<Result> result;
+        std::shared_ptr<Job> job;
+        std::shared_future<void> decided;
+        std::shared_ptr<Later> later;
+    };
+    // Begins `job` here when no thread has begun it.
+    void beginHere(const std::shared_ptr<Job>& job);
+    void queue(std::shared_ptr<Job> job, bool first);
+    void serve();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+    // The batch being gathered. Touched by the run's own thread only, as
+    // are the expectations.
+    std::shared_ptr<Job> m_gathering;
+    std::unordered_map<QString, Expected<std::optional<Identification>>> m_identifications;
+    std::unordered_map<std::string, Expected<ToolRun>> m_toolRuns;
+};
