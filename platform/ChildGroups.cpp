@@ -11,19 +11,27 @@ namespace {
 // table full fails as a shortage (platform/SpawnedChild.h).
 constexpr int kSlots = 256;
 std::atomic<int> groups[kSlots];
+// Set once a fatal handler has begun to end the groups: a group recorded
+// after that might be passed over, so recording fails from then on.
+std::atomic<bool> ending {false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");
 
 } // namespace
 
-bool rememberChildGroup(int leader)
+// Also called by a child that shares this process's memory, before it runs
+// its program: only atomics, nothing a sanitizer instruments.
+__attribute__((no_sanitize("address", "undefined"))) bool rememberChildGroup(int leader)
 {
     if (leader <= 0)
         return false;
     for (std::atomic<int>& slot : groups) {
         int free = 0;
         if (slot.compare_exchange_strong(free, leader))
-            return true;
+            // Both sides store, then load (sequentially consistent): either
+            // the handler's loop below finds this slot, or this sees that
+            // the run is ending.
+            return !ending.load();
     }
     return false;
 }
@@ -51,6 +59,7 @@ bool childGroupRemembered(int leader)
 
 void killRememberedChildGroups()
 {
+    ending.store(true);
     for (const std::atomic<int>& slot : groups) {
         const int leader = slot.load();
         if (leader > 0)

@@ -5,9 +5,10 @@
 // from a signal handler; every operation may be called from several threads
 // at once.
 
-// Records the group `leader` leads. False when the table is full (the
-// group then would not be ended by a fatal signal) or `leader` is not a
-// process id.
+// Records the group `leader` leads. False when the table is full or the
+// run is ending (killRememberedChildGroups has begun: the group then might
+// not be ended by the fatal signal) or `leader` is not a process id. Safe in
+// a child that shares this process's memory before it runs its program.
 bool rememberChildGroup(int leader);
 
 // Forgets the group `leader` leads; nothing when it is not recorded.
@@ -16,6 +17,6 @@ void forgetChildGroup(int leader);
 // Whether the group `leader` leads is recorded.
 bool childGroupRemembered(int leader);
 
-// Sends SIGKILL to every recorded group. Async-signal-safe: only atomic
-// loads and kill(2).
+// Sends SIGKILL to every recorded group, and refuses every group recorded
+// from then on. Async-signal-safe: only atomics and kill(2).
 void killRememberedChildGroups();

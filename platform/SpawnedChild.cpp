@@ -82,6 +82,14 @@ __attribute__((no_sanitize("address", "undefined"))) int runChild(void* argument
     ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (::syscall(SYS_getppid) != plan->parent)
         ::syscall(SYS_exit, 127);
+    // The child records its own group before its program runs: a fatal
+    // signal that another thread of this process handles while the starting
+    // thread has not yet come back from the clone still finds it. A group no
+    // fatal signal would end never runs.
+    if (!rememberChildGroup(static_cast<int>(::syscall(SYS_getpid)))) {
+        plan->failure = EAGAIN;
+        ::syscall(SYS_exit, 127);
+    }
     // Caught signals to the default action before any is let through.
     const DefaultKernelAction defaults;
     for (int i = 0; i < plan->resetCount; ++i)
@@ -245,16 +253,13 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     // ended; the exit signal SIGCHLD keeps the ended child a zombie (ours)
     // until it is reaped.
     const int pid = ::clone(runChild, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
-    int failure = pid < 0 ? errno : plan.failure;
+    const int failure = pid < 0 ? errno : plan.failure;
     if (pid > 0 && failure == 0) {
         m_pid = pid;
-        if (!rememberChildGroup(pid)) {
-            // A group no fatal signal would end must not run.
-            failure = EAGAIN;
-            killGroupAndReap();
-        }
     } else if (pid > 0) {
-        // It ended before its program ran: reaped at once.
+        // It ended before its program ran: forgotten (it may have recorded
+        // its group), then reaped at once.
+        forgetChildGroup(pid);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
