@@ -1,7 +1,8 @@
 // The write-back meets other processes at chosen moments, made certain by a
 // preloaded library instead of left to timing: a file appended to while it
-// is copied, created or deleted between its read and its write-back, and a
-// copy left by a killed run on a file system without nameless files. No
+// is copied, created or deleted between its read and its write-back, a
+// copy left by a killed run on a file system without nameless files, and
+// another writer's file under the name a missing file's copy chose. No
 // other process's bytes are lost, no file is recreated from nothing, and a
 // file is as it was or has one whole block.
 
@@ -113,7 +114,6 @@ TEST_F(WriteBackRaces, ALeftoverCopyOnAFileSystemWithoutNamelessFilesNeverGetsIn
     const std::string source = sourceWithErr("k.c", 4);
     const std::string err = errOf(source), before = readFile(err), baseline = readFile(database);
     const QStringList entries = entriesOf(out);
-    const std::string noNamelessFiles = "call=open access=tmpfile times=0 errno=" + std::to_string(EOPNOTSUPP);
 
     // What the write-back gives when nothing is in its way.
     const std::vector<std::string> args = runArgs({source}, {"-updateerr"});
@@ -138,6 +138,28 @@ TEST_F(WriteBackRaces, ALeftoverCopyOnAFileSystemWithoutNamelessFilesNeverGetsIn
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(err), expected);
     EXPECT_EQ(entriesOf(out), entries);
+}
+
+// On a file system without nameless files a missing file's copy has a name
+// of its writer's own. Another writer's file found under the name it
+// chose (put there just before the copy's open) is that writer's: it stays
+// as it is, and the missing file is created whole under another name.
+TEST_F(WriteBackRaces, AMissingFilesCopyLeavesAnotherWritersFileUnderItsNameAlone)
+{
+    const std::string source = src + "/m.c", err = errOf(source);
+    writeFile(source, lines(5));
+    const QStringList entries = entriesOf(out);
+    const std::string foreign = "another-writers-copy-of-its-own-file";
+    const RunResult run =
+        sedimarkVia(withSyscallFaults({noNamelessFiles, "call=open name=.sm-* before=occupy:" + foreign}),
+                    runArgs({source}, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(err), newFileHeader + emptyBlock);
+    QStringList left = entriesOf(out);
+    for (const QString& entry : entries + QStringList(QString::fromStdString(err.substr(out.size() + 1))))
+        left.removeOne(entry);
+    ASSERT_EQ(left.size(), 1) << "the other writer's file is gone";
+    EXPECT_EQ(readFile(out + "/" + left.front().toStdString()), foreign);
 }
 
 }  // namespace
