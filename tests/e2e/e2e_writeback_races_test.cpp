@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -44,21 +45,33 @@ TEST_F(WriteBackRaces, AnAppendByAnotherProgramDuringTheCopyIsKept)
 
 // A file deleted by another process just before its write-back locks it:
 // left deleted and named, never recreated holding only the new block. It
-// may have been read whole, or have been missing at its read and created
-// by another run before its import ended (it then counts as read too).
+// may have been read whole (also through a symbolic link, which stays), or
+// have been missing at its read and created by another run before its
+// import ended (it then counts as read too).
 TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
 {
     struct Case {
         const char* name;
         bool missingAtItsRead;
-    } cases[] = {{"read whole", false}, {"missing at its read, created before its import ended", true}};
+        bool throughLink;
+    } cases[] = {
+        {"read whole", false, false},
+        {"missing at its read, created before its import ended", true, false},
+        {"read whole through a symbolic link", false, true},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = "d" + std::to_string(n++) + ".c";
         const std::string source = sourceWithErr(base);
         const std::string err = errOf(source), other = out + "/other-run.err";
-        std::vector<std::string> rules = {onOpen(base + ".err", "rdwr", "before", "unlink:" + err)};
+        const std::string target = c.throughLink ? out + "/target-" + base + ".err" : err;
+        if (c.throughLink) {
+            ASSERT_EQ(::rename(err.c_str(), target.c_str()), 0);
+            ASSERT_EQ(::symlink(target.c_str(), err.c_str()), 0);
+        }
+        std::vector<std::string> rules = {
+            onOpen(target.substr(target.rfind('/') + 1), "rdwr", "before", "unlink:" + target)};
         if (c.missingAtItsRead) {
             ASSERT_EQ(::rename(err.c_str(), other.c_str()), 0);
             rules.push_back(onOpen(base + ".err", "rdonly", "after", "rename:" + other + ":" + err));
@@ -66,7 +79,8 @@ TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
         const RunResult run = sedimarkVia(withSyscallFaults(rules), runArgs({source}, {"-updateerr"}));
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
-        EXPECT_FALSE(exists(err));
+        EXPECT_FALSE(exists(target));
+        EXPECT_EQ(exists(err), c.throughLink);
         EXPECT_FALSE(exists(other));
     }
 }
