@@ -3,8 +3,7 @@
 // diagnostics file is at every moment as it was or has its one whole new
 // block.
 
-#include "e2e_faults.h"
-#include "err_scan.h"
+#include "e2e_writeback_probe.h"
 #include "platform/FileRewrite.h"
 #include "../platform/descriptor_limit.h"
 
@@ -123,12 +122,6 @@ protected:
             ASSERT_EQ(bytes.substr(0, errBefore[source].size()), errBefore[source]) << source;
             EXPECT_EQ(scanErrFile(bytes).blocks, 3) << source;
         }
-    }
-
-    // The environment words that make every open with O_TMPFILE fail.
-    static std::vector<std::string> withoutTmpfile()
-    {
-        return {std::string("LD_PRELOAD=") + SEDIMARK_NO_TMPFILE_SO, "ASAN_OPTIONS=verify_asan_link_order=0"};
     }
 
     std::vector<std::string> sources;
@@ -533,7 +526,7 @@ TEST_F(WriteBackFaults, TwoRunsCreatingTheSameMissingFilesAtOnceKeepBothBlocks)
         SCOPED_TRACE("round " + std::to_string(i) + (named ? " without O_TMPFILE" : ""));
         for (const std::string& source : sources) QFile::remove(QString::fromStdString(errOf(source)));
         writeBackTwiceAtOnce(sources, i % 2 ? reversed : sources,
-                             named ? withoutTmpfile() : std::vector<std::string>());
+                             named ? withSyscallFaults({noNamelessFiles}) : std::vector<std::string>());
         if (HasFatalFailure())
             return;
         int single = 0;
@@ -651,7 +644,7 @@ TEST_F(WriteBackFaults, WithoutTmpfileEveryFileKeepsItsOwnBytesAndBlock)
         diagnostics[source] = int(diags.size());
         args.push_back(source);
     }
-    const RunResult run = sedimarkVia(withoutTmpfile(), args);
+    const RunResult run = sedimarkVia(withSyscallFaults({noNamelessFiles}), args);
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& [source, count] : diagnostics) {
         const std::string bytes = readFile(errOf(source));

@@ -155,7 +155,7 @@ TEST_F(WriteBackLayout, AFileOfAnotherOwnerKeepsItsOwnerGroupAndMode)
 // and a mask wider than the group's own bits), and a file of another owner
 // with its set-user-id and set-group-id bits: after the write-back each
 // carries the same, as getfacl, getfattr and stat show it, and has its
-// block.
+// block, put in place by a copy.
 TEST_F(WriteBackLayout, AFileKeepsItsAttributesAccessListOwnerAndSetIdBits)
 {
     if (!QFileInfo::exists("/usr/bin/setfacl") || !QFileInfo::exists("/usr/bin/getfattr") || ::geteuid() != 0)
@@ -184,11 +184,17 @@ TEST_F(WriteBackLayout, AFileKeepsItsAttributesAccessListOwnerAndSetIdBits)
     ASSERT_NE(listedBefore.find("user:65534:r--"), std::string::npos) << listedBefore;
     ASSERT_NE(listedBefore.find("group::r--"), std::string::npos) << listedBefore;
     const std::string before = readFile(errOf(listed));
+    const ino_t listedInode = statOf(errOf(listed)).st_ino, setIdInode = statOf(errOf(setId)).st_ino;
 
     const RunResult run = sedimark(runArgs({listed, setId}, {"-updateerr"}));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(carried(errOf(listed)), listedBefore);
     EXPECT_EQ(carried(errOf(setId)), setIdBefore);
+    // Each took its block through a whole copy renamed into place, not by
+    // an append in place (which a kill in its middle leaves half done):
+    // what they carry can all be given to a copy.
+    EXPECT_NE(statOf(errOf(listed)).st_ino, listedInode);
+    EXPECT_NE(statOf(errOf(setId)).st_ino, setIdInode);
     expectOneBlockMore(readFile(errOf(listed)), before);
     expectNoCopiesIn(out);
 }

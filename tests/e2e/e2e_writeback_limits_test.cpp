@@ -45,8 +45,9 @@ protected:
 // A moment without a free descriptor at one file's lock (EMFILE) is a
 // shortage to wait out, not a failure of that file: the worker that met it
 // hands the file to the others. Another worker is kept at work meanwhile
-// (the first file's lock is held until the shortage was met), so the hand
-// over is certain.
+// (the first file's lock is held until the shortage was met), and the
+// descriptor limit makes each file a group of its own, so the file is the
+// first of its group and the hand over is certain.
 TEST_F(WriteBackLimits, ADescriptorShortageAtOneFileIsWaitedOutNotFailed)
 {
     std::vector<std::string> sources;
@@ -56,6 +57,11 @@ TEST_F(WriteBackLimits, ADescriptorShortageAtOneFileIsWaitedOutNotFailed)
         before[sources.back()] = readFile(errOf(sources.back()));
     }
     const std::string met = root + "/shortage-met";
+    // Descriptors for fewer than two files per worker (three each).
+    std::vector<std::string> wrapper = {"/usr/bin/prlimit", "--nofile=48:48"};
+    for (const std::string& word : withSyscallFaults({"call=open name=f3.c.err access=rdwr errno=" +
+                                                      std::to_string(EMFILE) + " marker=" + met}))
+        wrapper.push_back(word);
     const int holder = ::open(errOf(sources[0]).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -63,9 +69,7 @@ TEST_F(WriteBackLimits, ADescriptorShortageAtOneFileIsWaitedOutNotFailed)
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(work));
     process.start("/usr/bin/env",
-                  command(runArgs(sources, {"-updateerr"}),
-                          withSyscallFaults({"call=open name=f3.c.err access=rdwr errno=" + std::to_string(EMFILE) +
-                                             " marker=" + met})));
+                  command(runArgs(sources, {"-updateerr"}), wrapper));
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer bound;
     bound.start();

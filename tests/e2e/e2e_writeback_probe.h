@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace e2e {
@@ -33,6 +34,11 @@ inline std::vector<std::string> withSyscallFaults(const std::vector<std::string>
         words.push_back("SEDIMARK_TRACE=" + trace);
     return words;
 }
+
+// The rule that makes the program's file system look like one without
+// nameless files (FUSE mounts, some network file systems): every open with
+// O_TMPFILE fails with EOPNOTSUPP.
+inline const std::string noNamelessFiles = "call=open access=tmpfile times=0 errno=" + std::to_string(EOPNOTSUPP);
 
 // What `now` is beside `before`: "as before", "before and a block of n
 // records" (one more block, whole), or what else it is.

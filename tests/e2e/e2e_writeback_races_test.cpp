@@ -1,7 +1,8 @@
 // The write-back meets other processes at chosen moments, made certain by a
 // preloaded library instead of left to timing: a file appended to while it
-// is copied, created or deleted between its read and its write-back, and a
-// copy left by a killed run on a file system without nameless files. No
+// is copied, created or deleted between its read and its write-back, a
+// copy left by a killed run on a file system without nameless files, and
+// another writer's file under the name a missing file's copy chose. No
 // other process's bytes are lost, no file is recreated from nothing, and a
 // file is as it was or has one whole block.
 
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -43,21 +45,33 @@ TEST_F(WriteBackRaces, AnAppendByAnotherProgramDuringTheCopyIsKept)
 
 // A file deleted by another process just before its write-back locks it:
 // left deleted and named, never recreated holding only the new block. It
-// may have been read whole, or have been missing at its read and created
-// by another run before its import ended (it then counts as read too).
+// may have been read whole (also through a symbolic link, which stays), or
+// have been missing at its read and created by another run before its
+// import ended (it then counts as read too).
 TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
 {
     struct Case {
         const char* name;
         bool missingAtItsRead;
-    } cases[] = {{"read whole", false}, {"missing at its read, created before its import ended", true}};
+        bool throughLink;
+    } cases[] = {
+        {"read whole", false, false},
+        {"missing at its read, created before its import ended", true, false},
+        {"read whole through a symbolic link", false, true},
+    };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = "d" + std::to_string(n++) + ".c";
         const std::string source = sourceWithErr(base);
         const std::string err = errOf(source), other = out + "/other-run.err";
-        std::vector<std::string> rules = {onOpen(base + ".err", "rdwr", "before", "unlink:" + err)};
+        const std::string target = c.throughLink ? out + "/target-" + base + ".err" : err;
+        if (c.throughLink) {
+            ASSERT_EQ(::rename(err.c_str(), target.c_str()), 0);
+            ASSERT_EQ(::symlink(target.c_str(), err.c_str()), 0);
+        }
+        std::vector<std::string> rules = {
+            onOpen(target.substr(target.rfind('/') + 1), "rdwr", "before", "unlink:" + target)};
         if (c.missingAtItsRead) {
             ASSERT_EQ(::rename(err.c_str(), other.c_str()), 0);
             rules.push_back(onOpen(base + ".err", "rdonly", "after", "rename:" + other + ":" + err));
@@ -65,7 +79,8 @@ TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
         const RunResult run = sedimarkVia(withSyscallFaults(rules), runArgs({source}, {"-updateerr"}));
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
-        EXPECT_FALSE(exists(err));
+        EXPECT_FALSE(exists(target));
+        EXPECT_EQ(exists(err), c.throughLink);
         EXPECT_FALSE(exists(other));
     }
 }
@@ -113,7 +128,6 @@ TEST_F(WriteBackRaces, ALeftoverCopyOnAFileSystemWithoutNamelessFilesNeverGetsIn
     const std::string source = sourceWithErr("k.c", 4);
     const std::string err = errOf(source), before = readFile(err), baseline = readFile(database);
     const QStringList entries = entriesOf(out);
-    const std::string noNamelessFiles = "call=open access=tmpfile times=0 errno=" + std::to_string(EOPNOTSUPP);
 
     // What the write-back gives when nothing is in its way.
     const std::vector<std::string> args = runArgs({source}, {"-updateerr"});
@@ -138,6 +152,28 @@ TEST_F(WriteBackRaces, ALeftoverCopyOnAFileSystemWithoutNamelessFilesNeverGetsIn
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(err), expected);
     EXPECT_EQ(entriesOf(out), entries);
+}
+
+// On a file system without nameless files a missing file's copy has a name
+// of its writer's own. Another writer's file found under the name it
+// chose (put there just before the copy's open) is that writer's: it stays
+// as it is, and the missing file is created whole under another name.
+TEST_F(WriteBackRaces, AMissingFilesCopyLeavesAnotherWritersFileUnderItsNameAlone)
+{
+    const std::string source = src + "/m.c", err = errOf(source);
+    writeFile(source, lines(5));
+    const QStringList entries = entriesOf(out);
+    const std::string foreign = "another-writers-copy-of-its-own-file";
+    const RunResult run =
+        sedimarkVia(withSyscallFaults({noNamelessFiles, "call=open name=.sm-* before=occupy:" + foreign}),
+                    runArgs({source}, {"-updateerr"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(err), newFileHeader + emptyBlock);
+    QStringList left = entriesOf(out);
+    for (const QString& entry : entries + QStringList(QString::fromStdString(err.substr(out.size() + 1))))
+        left.removeOne(entry);
+    ASSERT_EQ(left.size(), 1) << "the other writer's file is gone";
+    EXPECT_EQ(readFile(out + "/" + left.front().toStdString()), foreign);
 }
 
 }  // namespace

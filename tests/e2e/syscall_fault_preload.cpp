@@ -10,7 +10,8 @@
 //                         sendfile); fdatasync and fsync; rename and link
 //   name=<entry>          the last component of the path (for a descriptor:
 //                         of what it is open on; for a rename: of the new
-//                         name) must be this
+//                         name) must be this; <prefix>* matches any that
+//                         starts with <prefix>
 //   access=rdonly|rdwr|tmpfile  an open's (or a read descriptor's) access
 //                         mode, or an open of a nameless file (O_TMPFILE)
 //   times=<n>             acts on n matching calls (default 1; 0: all)
@@ -18,7 +19,9 @@
 //   kill                  ends the process with SIGKILL before the call
 //   before=<action>, after=<action>  does something around the real call:
 //                         unlink:<path>, rename:<from>:<to>,
-//                         append:<path>:<text>
+//                         append:<path>:<text>, and for an open
+//                         occupy:<text>, which creates the file the open
+//                         names holding <text> (another writer's file)
 //   marker=<path>         created when the rule acts
 // With SEDIMARK_TRACE=<file>, one line per call is appended to the file:
 //   write <dev>:<ino>         data written to a regular file
@@ -208,13 +211,25 @@ bool accessMatches(Access wanted, int flags)
     return false;
 }
 
+// True when the rule's name is `name`'s last component, or a prefix of it
+// where the rule's name ends in '*'.
+bool nameMatches(const char* wanted, const char* name)
+{
+    if (!wanted[0])
+        return true;
+    const char* last = lastComponent(name);
+    const std::size_t length = std::strlen(wanted);
+    if (wanted[length - 1] == '*')
+        return std::strncmp(wanted, last, length - 1) == 0;
+    return std::strcmp(wanted, last) == 0;
+}
+
 // The rules that act on this call (at most one of each), counted.
 int matching(Call call, const char* name, int flags, Rule** acting)
 {
     int count = 0;
     for (Rule& rule : rules) {
-        if (rule.call != call || (rule.name[0] && std::strcmp(rule.name, lastComponent(name)) != 0) ||
-            !accessMatches(rule.access, flags))
+        if (rule.call != call || !nameMatches(rule.name, name) || !accessMatches(rule.access, flags))
             continue;
         const int seen = rule.seen.fetch_add(1);
         if (rule.times > 0 && seen >= rule.times)
@@ -234,13 +249,26 @@ const char* splitAt(const char* text, char* first)
     return *colon ? colon + 1 : colon;
 }
 
-void perform(const char* action)
+// Does `action`; an open's `directory` and `opened` name what it opens
+// (AT_FDCWD and null for other calls).
+void perform(const char* action, int directory = AT_FDCWD, const char* opened = nullptr)
 {
     if (!action[0])
         return;
     const int saved = errno;
     char kind[textSize], path[textSize];
     const char* rest = splitAt(action, kind);
+    if (!std::strcmp(kind, "occupy")) {
+        const int fd = opened ? int(sys(SYS_openat, directory, long(opened), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                        0600))
+                              : -1;
+        if (fd >= 0) {
+            rawWrite(fd, rest, std::strlen(rest));
+            rawClose(fd);
+        }
+        errno = saved;
+        return;
+    }
     rest = splitAt(rest, path);
     if (!std::strcmp(kind, "unlink")) {
         sys(SYS_unlinkat, AT_FDCWD, long(path), 0);
@@ -262,15 +290,16 @@ void markActed(const Rule& rule)
         rawClose(rawOpen(rule.marker, O_WRONLY | O_CREAT, 0644));
 }
 
-// Runs the rules' actions before the call: false (errno set) when the call
-// is to fail instead of being made.
-bool beforeCall(Rule** acting, int count)
+// Runs the rules' actions before the call (an open's `directory` and
+// `opened`, as for perform): false (errno set) when the call is to fail
+// instead of being made.
+bool beforeCall(Rule** acting, int count, int directory = AT_FDCWD, const char* opened = nullptr)
 {
     for (int i = 0; i < count; ++i) {
         markActed(*acting[i]);
         if (acting[i]->kill)
             ::kill(::getpid(), SIGKILL);
-        perform(acting[i]->before);
+        perform(acting[i]->before, directory, opened);
         if (acting[i]->error) {
             errno = acting[i]->error;
             return false;
@@ -354,7 +383,7 @@ int openWithRules(int directory, const char* path, int flags, mode_t mode)
         descriptorPath(directory, named, sizeof named);
     Rule* acting[ruleCount];
     const int count = matching(anyOpen, !last[0] || !std::strcmp(last, ".") ? named : path, flags, acting);
-    if (!beforeCall(acting, count))
+    if (!beforeCall(acting, count, directory, path))
         return -1;
     const int fd = int(sys(SYS_openat, directory, long(path), flags, mode));
     afterCall(acting, count);

@@ -226,45 +226,64 @@ TEST_F(Rewrite, AnAppendInPlaceIsWholeOrNotAtAll)
     EXPECT_EQ(get(path), std::string(100, 'o') + std::string(50, 'b'));
 }
 
-// A directory longer than one call takes is opened piece by piece; where
-// "//" falls on a piece's end the next piece must not start at the root.
-// The file there is locked, and a copy put in its place, through the
-// directory so opened.
+// A directory longer than one call takes is opened piece by piece, each
+// piece as long as one call takes at most; where "//" falls on a piece's
+// end the next piece must not start at the root. The file there is locked,
+// and a copy put in its place, through the directory so opened.
 TEST_F(Rewrite, ALongPathWithTwoSlashesAtAPieceEndIsRewritten)
 {
-    // A directory path of PATH_MAX - 2 bytes, then "//sub/f.err": the first
-    // piece ends at the first of the two slashes.
-    std::string deep = root;
-    while (deep.size() < PATH_MAX - 2 - 1) {
-        const std::size_t room = PATH_MAX - 2 - 1 - deep.size();
-        deep += "/" + std::string(std::min<std::size_t>(200, room), 'd');
+    struct Case {
+        const char* name;
+        std::size_t length;  // of the path before `rest`
+        const char* rest;
+    } cases[] = {
+        // The first piece ends at the first of the two slashes.
+        {"two slashes at a piece's end", PATH_MAX - 2, "//sub"},
+        // A slash just past the longest piece a call takes.
+        {"a slash one past the longest piece", PATH_MAX, "/sub"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string deep = root + "/" + std::to_string(n++);
+        while (deep.size() < c.length - 1) {
+            const std::size_t room = c.length - 1 - deep.size();
+            deep += "/" + std::string(std::min<std::size_t>(200, room), 'd');
+        }
+        ASSERT_EQ(deep.size(), c.length);
+        // Its last directory made from its parent: the whole path may be
+        // longer than one call takes.
+        const std::size_t last = deep.rfind('/');
+        fs::create_directories(deep.substr(0, last));
+        const int parent = ::open(deep.substr(0, last).c_str(), O_PATH | O_DIRECTORY);
+        ASSERT_GE(parent, 0);
+        ASSERT_EQ(::mkdirat(parent, deep.c_str() + last + 1, 0755), 0);
+        const int top = ::openat(parent, deep.c_str() + last + 1, O_PATH | O_DIRECTORY);
+        ::close(parent);
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(::mkdirat(top, "sub", 0755), 0);
+        const int file = ::openat(top, "sub/f.err", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "old", 3), 3);
+        ::close(file);
+
+        const std::string path = deep + c.rest + "/f.err";
+        LockedFile lock;
+        int error = 0;
+        ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked) << error;
+        EXPECT_EQ(lock.size(), 3u);
+        FileCopy copy = copyOf(lock.entry(), "old+block", 0644, lock.copyName());
+        ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
+        lock.release();
+
+        char bytes[16] = {};
+        const int now = ::openat(top, "sub/f.err", O_RDONLY);
+        ASSERT_GE(now, 0);
+        EXPECT_EQ(::read(now, bytes, sizeof bytes), 9);
+        ::close(now);
+        ::close(top);
+        EXPECT_EQ(std::string(bytes), "old+block");
     }
-    ASSERT_EQ(deep.size(), std::size_t(PATH_MAX - 2));
-    fs::create_directories(deep);
-    const int top = ::open(deep.c_str(), O_PATH | O_DIRECTORY);
-    ASSERT_GE(top, 0);
-    ASSERT_EQ(::mkdirat(top, "sub", 0755), 0);
-    const int file = ::openat(top, "sub/f.err", O_WRONLY | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(::write(file, "old", 3), 3);
-    ::close(file);
-
-    const std::string path = deep + "//sub/f.err";
-    LockedFile lock;
-    int error = 0;
-    ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked) << error;
-    EXPECT_EQ(lock.size(), 3u);
-    FileCopy copy = copyOf(lock.entry(), "old+block", 0644, lock.copyName());
-    ASSERT_TRUE(copy.replace(lock.entry(), error)) << error;
-    lock.release();
-
-    char bytes[16] = {};
-    const int now = ::openat(top, "sub/f.err", O_RDONLY);
-    ASSERT_GE(now, 0);
-    EXPECT_EQ(::read(now, bytes, sizeof bytes), 9);
-    ::close(now);
-    ::close(top);
-    EXPECT_EQ(std::string(bytes), "old+block");
 }
 
 }  // namespace
