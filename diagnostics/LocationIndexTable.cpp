@@ -1,13 +1,13 @@
 #include "diagnostics/LocationIndexTable.h"
 
+#include "core/U_SlotRange.h"
+
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 std::size_t LocationIndexTable::slotOf(const U_LocationData* location) const
 {
-    // The capacity is a power of two; the pointer's low bits are alignment.
-    const std::size_t hash = std::hash<const void*>()(location) * 0x9E3779B97F4A7C15ull;
-    return (hash >> 17) & (m_slots.size() - 1);
+    return slotHome(reinterpret_cast<std::uintptr_t>(location), m_slots.size());
 }
 
 bool LocationIndexTable::find(const U_LocationHandle& location, std::uint32_t& index) const

@@ -1,6 +1,7 @@
 #include "driver/database/StoredName.h"
 
 #include "core/U_BlockArena.h"
+#include "core/U_Hash.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -193,21 +194,15 @@ bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) c
     return nameCompare<asIs>(a, b) < 0;
 }
 
-std::size_t StoredNameHash::operator()(const StoredName& name) const
+std::uint64_t StoredNameHash::operator()(const StoredName& name) const
 {
-    // FNV-1a over the folded code units, then the high bits mixed into the
-    // low ones, for a table that takes either.
+    // FNV-1a over the folded code units, low byte first.
     const StoredName::Units units = name.units();
-    std::uint64_t hash = 14695981039346656037ull;
+    U_Fnv1a hash;
     for (int i = 0; i < units.size; ++i) {
         const char16_t c = asciiLower(units[i]);
-        hash ^= std::uint64_t(c & 0xff);
-        hash *= 1099511628211ull;
-        hash ^= std::uint64_t(c >> 8);
-        hash *= 1099511628211ull;
+        hash.add(static_cast<unsigned char>(c & 0xff));
+        hash.add(static_cast<unsigned char>(c >> 8));
     }
-    hash ^= hash >> 32;
-    hash *= 0x9e3779b97f4a7c15ull;
-    hash ^= hash >> 29;
-    return static_cast<std::size_t>(hash);
+    return hash.value();
 }
