@@ -114,11 +114,11 @@ private:
     {
         if (text.size() >= 0xffffffffu)
             throw std::length_error("file name too long for the file-name store");
-        const std::size_t align = alignof(U_StoredString);
-        const std::size_t need = (sizeof(U_StoredString) + text.size() + 1 + align - 1) / align * align;
-        if (!m_blocks.fits(need) && m_blocks.blockCount() + 1 >= maxBlocks)
+        constexpr std::size_t align = alignof(U_StoredString);
+        const std::size_t need = sizeof(U_StoredString) + text.size() + 1;
+        if (!m_blocks.fits<align>(need) && m_blocks.blockCount() + 1 >= maxBlocks)
             throw std::length_error("too many file names for the file-name store");
-        char* const at = m_blocks.allocate(need);
+        char* const at = m_blocks.allocate<align>(need);
         const std::size_t last = m_blocks.blockCount() - 1;
         const std::size_t offset = static_cast<std::size_t>(at - m_blocks.block(last)) / align;
         m_placeOfLast = static_cast<std::uint32_t>((last << offsetBits) + offset + 1);

@@ -48,8 +48,8 @@ const unsigned char* blockBytes(std::uintptr_t bits)
 std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits, U_BlockArena* arena = nullptr)
 {
     static_assert(alignof(std::max_align_t) > bitsMask, "a block's address leaves its low bits free");
-    // Pieces of an arena are kept 8-byte aligned: the low three bits are flags.
-    char* block = arena ? arena->allocate((sizeof(int) + std::size_t(size) + 7) / 8 * 8)
+    // The low bits of the block's address are the flags.
+    char* block = arena ? arena->allocate<bitsMask + 1>(sizeof(int) + std::size_t(size))
                         : static_cast<char*>(std::malloc(sizeof(int) + std::size_t(size)));
     if (block == nullptr)
         throw std::bad_alloc();
