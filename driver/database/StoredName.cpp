@@ -196,13 +196,20 @@ bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) c
 
 std::uint64_t StoredNameHash::operator()(const StoredName& name) const
 {
-    // FNV-1a over the folded code units, low byte first.
+    // FNV-1a over the folded code units, low byte first. A Latin-1 name's
+    // units are its prefix's and its bytes, read without a call per unit.
     const StoredName::Units units = name.units();
     U_Fnv1a hash;
-    for (int i = 0; i < units.size; ++i) {
-        const char16_t c = asciiLower(units[i]);
+    const auto add = [&hash](char16_t unit) {
+        const char16_t c = asciiLower(unit);
         hash.add(static_cast<unsigned char>(c & 0xff));
         hash.add(static_cast<unsigned char>(c >> 8));
+    };
+    if (units.latin1) {
+        for (int i = 0; i < units.prefix; ++i) add(static_cast<unsigned char>(rootVariable[i]));
+        for (int i = 0; i < units.size - units.prefix; ++i) add(units.latin1[i]);
+    } else {
+        for (int i = 0; i < units.size; ++i) add(units[i]);
     }
     return hash.value();
 }
