@@ -1,8 +1,8 @@
 #pragma once
 // An open-addressed table keyed by interned file names, that is by the
-// addresses of their entries in the file-name store: one slot per name in
-// one vector, for tables of one name per file of a run, where a hash or
-// tree node per name would cost several times as much.
+// addresses of their entries in the file-name store: one slot per name,
+// for tables of one name per file of a run, where a hash or tree node per
+// name would cost several times as much.
 
 #include "core/U_OpenTable.h"
 #include "core/U_SingletonStringStore.h"
