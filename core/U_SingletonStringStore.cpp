@@ -1,5 +1,7 @@
 #include "core/U_SingletonStringStore.h"
 
+#include "core/U_Hash.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -36,19 +38,12 @@ int compareFilenames(std::string_view a, std::string_view b)
     }
 }
 
-std::size_t FilenameStringHash::operator()(std::string_view text) const
+std::uint64_t FilenameStringHash::operator()(std::string_view text) const
 {
-    // FNV-1a over the folded bytes, then the high bits mixed into the low
-    // ones, for a table that takes either.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : text) {
-        hash ^= lowerAscii(static_cast<unsigned char>(c));
-        hash *= 1099511628211ull;
-    }
-    hash ^= hash >> 32;
-    hash *= 0x9e3779b97f4a7c15ull;
-    hash ^= hash >> 29;
-    return static_cast<std::size_t>(hash);
+    // FNV-1a over the folded bytes.
+    U_Fnv1a hash;
+    for (const char c : text) hash.add(lowerAscii(static_cast<unsigned char>(c)));
+    return hash.value();
 }
 
 std::ostream& operator<<(std::ostream& out, const U_FilenameString& name)

@@ -4,8 +4,7 @@
 // whose text is the one interned first.
 
 #include "core/U_BlockArena.h"
-#include "core/U_SlotPages.h"
-#include "core/U_SlotRange.h"
+#include "core/U_OpenTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +29,9 @@ struct FilenameStringCompare {
 
 // A hash of file names that agrees with FilenameStringCompare: names that
 // are one name under it hash alike (ASCII letters are hashed in lower case).
+// Raw: the table that takes it mixes it.
 struct FilenameStringHash {
-    std::size_t operator()(std::string_view text) const;
+    std::uint64_t operator()(std::string_view text) const;
 };
 
 // One interned string: its length, then its bytes and a NUL, in one of the
@@ -72,24 +72,21 @@ public:
     // std::length_error for a text of 4 GiB or more.
     const U_StoredString* intern(std::string_view text)
     {
-        if (slotsFull(m_size, m_slots.size()))
-            grow();
-        const std::size_t size = m_slots.size();
-        for (std::size_t i = slotHome(Hash()(text), size);; i = nextSlot(i, size)) {
-            std::uint32_t& slot = m_slots[i];
-            if (slot == 0) {
-                const U_StoredString* stored = add(text);
-                slot = m_placeOfLast;
-                ++m_size;
-                return stored;
-            }
-            const U_StoredString* stored = entryAt(slot);
-            if (!Compare()(stored->view(), text) && !Compare()(text, stored->view()))
-                return stored;
-        }
+        const auto isText = [this, text](std::uint32_t held) {
+            const std::string_view stored = entryAt(held)->view();
+            return !Compare()(stored, text) && !Compare()(text, stored);
+        };
+        std::uint32_t& slot = m_slots.findOrPlace(Hash()(text), isText,
+                                                  [this](std::uint32_t held) { return Hash()(entryAt(held)->view()); });
+        if (slot != 0)
+            return entryAt(slot);
+        const U_StoredString* stored = add(text);
+        slot = m_placeOfLast;
+        m_slots.held();
+        return stored;
     }
 
-    std::size_t size() const { return m_size; }
+    std::size_t size() const { return m_slots.size(); }
 
 private:
     // Most names fit many to a block; a longer one gets a block of its own.
@@ -117,11 +114,11 @@ private:
     {
         if (text.size() >= 0xffffffffu)
             throw std::length_error("file name too long for the file-name store");
-        const std::size_t align = alignof(U_StoredString);
-        const std::size_t need = (sizeof(U_StoredString) + text.size() + 1 + align - 1) / align * align;
-        if (!m_blocks.fits(need) && m_blocks.blockCount() + 1 >= maxBlocks)
+        constexpr std::size_t align = alignof(U_StoredString);
+        const std::size_t need = sizeof(U_StoredString) + text.size() + 1;
+        if (!m_blocks.fits<align>(need) && m_blocks.blockCount() + 1 >= maxBlocks)
             throw std::length_error("too many file names for the file-name store");
-        char* const at = m_blocks.allocate(need);
+        char* const at = m_blocks.allocate<align>(need);
         const std::size_t last = m_blocks.blockCount() - 1;
         const std::size_t offset = static_cast<std::size_t>(at - m_blocks.block(last)) / align;
         m_placeOfLast = static_cast<std::uint32_t>((last << offsetBits) + offset + 1);
@@ -133,27 +130,10 @@ private:
         return stored;
     }
 
-    // Grows the table by a quarter (at least 64 slots) and places every entry
-    // again; the table stays at most three quarters full.
-    void grow()
-    {
-        U_SlotPages<std::uint32_t> slots(grownSlots(m_slots.size(), 64));
-        const std::size_t size = slots.size();
-        for (std::size_t n = 0; n < m_slots.size(); ++n) {
-            const std::uint32_t slot = m_slots[n];
-            if (slot == 0)
-                continue;
-            std::size_t i = slotHome(Hash()(entryAt(slot)->view()), size);
-            while (slots[i] != 0) i = nextSlot(i, size);
-            slots[i] = slot;
-        }
-        m_slots.swap(slots);
-    }
-
     U_BlockArena m_blocks;
-    std::size_t m_size = 0;
     std::uint32_t m_placeOfLast = 0;
-    U_SlotPages<std::uint32_t> m_slots;
+    // 0 for an empty slot, else an entry's place (entryAt).
+    U_OpenTable<std::uint32_t, 64> m_slots;
 };
 
 using U_FilenameStore = U_SingletonStringStore<FilenameStringCompare, FilenameStringHash>;

@@ -1,13 +1,19 @@
 #include "diagnostics/LocationIndexTable.h"
 
+#include "core/U_Hash.h"
+
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 std::size_t LocationIndexTable::slotOf(const U_LocationData* location) const
 {
     // The capacity is a power of two; the pointer's low bits are alignment.
-    const std::size_t hash = std::hash<const void*>()(location) * 0x9E3779B97F4A7C15ull;
-    return (hash >> 17) & (m_slots.size() - 1);
+    // One multiplication, not the tables' full mix (slotHome): a block's
+    // locations are made one after another, and the middle bits of their
+    // products spread such runs as well, at a third fewer instructions per
+    // lookup and shorter probes.
+    const std::uint64_t hash = reinterpret_cast<std::uintptr_t>(location) * goldenRatio64;
+    return static_cast<std::size_t>(hash >> 17) & (m_slots.size() - 1);
 }
 
 bool LocationIndexTable::find(const U_LocationHandle& location, std::uint32_t& index) const

@@ -3,11 +3,11 @@
 #include "diagnostics/ChainRelease.h"
 #include "diagnostics/ReadArena.h"
 
+#include "core/U_Hash.h"
 #include "core/U_PlaceTable.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,16 +28,12 @@ struct SameTexts {
                a.givenPathString().entry() == b.givenPathString().entry();
     }
 };
+// The two texts' entries' addresses, raw: the table mixes them.
 struct TextsHash {
-    std::size_t operator()(const U_Filename& file) const
+    std::uint64_t operator()(const U_Filename& file) const
     {
-        const std::size_t a = std::hash<const U_StoredString*>()(file.fullPathString().entry());
-        std::uint64_t hash =
-            a ^ (std::hash<const U_StoredString*>()(file.givenPathString().entry()) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
-        // Addresses share their low bits: mixed with the high ones.
-        hash *= 0x9e3779b97f4a7c15ull;
-        hash ^= hash >> 29;
-        return static_cast<std::size_t>(hash);
+        return combineHashes(reinterpret_cast<std::uintptr_t>(file.fullPathString().entry()),
+                             reinterpret_cast<std::uintptr_t>(file.givenPathString().entry()));
     }
 };
 using SharedFilenames = U_PlaceTable<U_Filename, FileItself, TextsHash, SameTexts>;

@@ -1,6 +1,7 @@
 #include "driver/database/StoredName.h"
 
 #include "core/U_BlockArena.h"
+#include "core/U_Hash.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -47,8 +48,8 @@ const unsigned char* blockBytes(std::uintptr_t bits)
 std::uintptr_t makeBlock(const unsigned char* bytes, int size, std::uintptr_t bits, U_BlockArena* arena = nullptr)
 {
     static_assert(alignof(std::max_align_t) > bitsMask, "a block's address leaves its low bits free");
-    // Pieces of an arena are kept 8-byte aligned: the low three bits are flags.
-    char* block = arena ? arena->allocate((sizeof(int) + std::size_t(size) + 7) / 8 * 8)
+    // The low bits of the block's address are the flags.
+    char* block = arena ? arena->allocate<bitsMask + 1>(sizeof(int) + std::size_t(size))
                         : static_cast<char*>(std::malloc(sizeof(int) + std::size_t(size)));
     if (block == nullptr)
         throw std::bad_alloc();
@@ -193,21 +194,22 @@ bool StoredNameTextOrder::operator()(const StoredName& a, const StoredName& b) c
     return nameCompare<asIs>(a, b) < 0;
 }
 
-std::size_t StoredNameHash::operator()(const StoredName& name) const
+std::uint64_t StoredNameHash::operator()(const StoredName& name) const
 {
-    // FNV-1a over the folded code units, then the high bits mixed into the
-    // low ones, for a table that takes either.
+    // FNV-1a over the folded code units, low byte first. A Latin-1 name's
+    // units are its prefix's and its bytes, read without a call per unit.
     const StoredName::Units units = name.units();
-    std::uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < units.size; ++i) {
-        const char16_t c = asciiLower(units[i]);
-        hash ^= std::uint64_t(c & 0xff);
-        hash *= 1099511628211ull;
-        hash ^= std::uint64_t(c >> 8);
-        hash *= 1099511628211ull;
+    U_Fnv1a hash;
+    const auto add = [&hash](char16_t unit) {
+        const char16_t c = asciiLower(unit);
+        hash.add(static_cast<unsigned char>(c & 0xff));
+        hash.add(static_cast<unsigned char>(c >> 8));
+    };
+    if (units.latin1) {
+        for (int i = 0; i < units.prefix; ++i) add(static_cast<unsigned char>(rootVariable[i]));
+        for (int i = 0; i < units.size - units.prefix; ++i) add(units.latin1[i]);
+    } else {
+        for (int i = 0; i < units.size; ++i) add(units[i]);
     }
-    hash ^= hash >> 32;
-    hash *= 0x9e3779b97f4a7c15ull;
-    hash ^= hash >> 29;
-    return static_cast<std::size_t>(hash);
+    return hash.value();
 }

@@ -67,9 +67,10 @@ struct StoredNameSame {
 };
 
 // Hashes stored names alike that StoredNameOrder holds to be one name (ASCII
-// letters read in lower case). Never fails.
+// letters read in lower case). Raw: the table that takes it mixes it. Never
+// fails.
 struct StoredNameHash {
-    std::size_t operator()(const StoredName& name) const;
+    std::uint64_t operator()(const StoredName& name) const;
 };
 
 // Orders stored names as their texts are ordered (QString's operator<): code

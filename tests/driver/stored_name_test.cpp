@@ -1,9 +1,11 @@
+#include "core/U_Hash.h"
 #include "driver/database/FileTable.h"
 #include "driver/database/StoredName.h"
 #include "driver/text/SourceTree.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,23 @@ TEST(StoredName, OrdersAndMatchesAsEveryPathOfARunIsCompared)
             EXPECT_EQ(StoredNameOrder()(StoredName(a), StoredName(b)), PathOrder()(a, b));
             EXPECT_EQ(StoredNameSame()(StoredName(a), StoredName(b)), !PathOrder()(a, b) && !PathOrder()(b, a));
         }
+    }
+}
+
+// The hash of a name, whether held as Latin-1 bytes below "$ROOTPATH" or as
+// UTF-16, is FNV-1a over the little-endian UTF-16 of its text with ASCII
+// letters in lower case: names that are one name hash alike.
+TEST(StoredName, HashIsFnv1aOfTheFoldedUtf16)
+{
+    for (const QString& text : names()) {
+        SCOPED_TRACE(text.toStdString());
+        std::string bytes;
+        for (const QChar c : text) {
+            const char16_t unit = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? c.unicode() + 32 : c.unicode();
+            bytes.push_back(char(unit & 0xff));
+            bytes.push_back(char(unit >> 8));
+        }
+        EXPECT_EQ(StoredNameHash()(StoredName(text)), fnv1a(bytes));
     }
 }
 
