@@ -212,8 +212,8 @@ TEST_F(Callers, AShortageOnOneOpenEndsTheRunWithNothingStored)
         SCOPED_TRACE(std::strerror(c.error));
         QFile::remove(QString::fromStdString(database));
         const std::vector<std::string> preload = {
-            "/usr/bin/env", std::string("LD_PRELOAD=") + SEDIMARK_FAIL_OPEN_SO,
-            "SEDIMARK_FAIL_OPEN_PATH=/a.c.err", "SEDIMARK_FAIL_OPEN_ERRNO=" + std::to_string(c.error),
+            "/usr/bin/env", std::string("LD_PRELOAD=") + SEDIMARK_SYSCALL_FAULTS_SO,
+            "SEDIMARK_FAULT_1=call=open name=a.c.err times=0 errno=" + std::to_string(c.error),
             // The sanitizers' runtime accepts a library loaded before it.
             "ASAN_OPTIONS=verify_asan_link_order=0"};
         const RunResult run = sedimarkVia(preload, {"-op", out, "-po", "baseline::log=-", a});
