@@ -128,15 +128,30 @@ void WorkAhead::serve()
 }
 
 void WorkAhead::expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
-                                     std::shared_ptr<Job> job)
+                                     std::shared_ptr<Job> job, std::optional<std::string> toolRun)
 {
-    m_identifications[path] = {std::move(result), std::move(job), {}, {}};
+    m_identifications[path] = {std::move(result), std::move(job), {}, {}, std::move(toolRun)};
 }
 
 void WorkAhead::expectToolRun(const std::string& name, std::shared_future<ToolRun> result,
                               std::shared_future<void> decided, std::shared_ptr<Later> later, std::shared_ptr<Job> job)
 {
-    m_toolRuns[name] = {std::move(result), std::move(job), std::move(decided), std::move(later)};
+    m_toolRuns[name] = {std::move(result), std::move(job), std::move(decided), std::move(later), {}};
+}
+
+void WorkAhead::forgetRunNotMade(const std::string& name)
+{
+    const auto found = m_toolRuns.find(name);
+    if (found == m_toolRuns.end())
+        return;
+    found->second.decided.wait();
+    bool made = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        made = found->second.later->job != nullptr;
+    }
+    if (!made)
+        m_toolRuns.erase(found);
 }
 
 std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
@@ -147,7 +162,11 @@ std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
     const Expected<std::optional<Identification>> expected = std::move(found->second);
     m_identifications.erase(found);
     beginHere(expected.job);
-    return expected.result.get();
+    std::optional<Identification> result = expected.result.get();
+    // Its job decided on the file's diff tool run before it gave this.
+    if (expected.toolRun)
+        forgetRunNotMade(*expected.toolRun);
+    return result;
 }
 
 std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name)

@@ -97,8 +97,11 @@ public:
 
     // The identification of `path` will be taken from `result`, which `job`
     // gives (none: the work was given up, and the run does it itself).
+    // `toolRun` names the diff tool's run the same job decides on, if any:
+    // once the identification is taken, a run that was not made is
+    // forgotten, since nothing will ask for it.
     void expectIdentification(const QString& path, std::shared_future<std::optional<Identification>> result,
-                              std::shared_ptr<Job> job);
+                              std::shared_ptr<Job> job, std::optional<std::string> toolRun = std::nullopt);
     // The diff tool's run for the file `name` will be taken from `result`:
     // `job` decides on it (`decided` is set then), noting in `later` the
     // job that runs the tool.
@@ -119,7 +122,11 @@ private:
         std::shared_ptr<Job> job;
         std::shared_future<void> decided;
         std::shared_ptr<Later> later;
+        std::optional<std::string> toolRun;
     };
+    // Forgets the diff tool's run expected for `name` when its job decided
+    // not to make it (an unchanged file: nothing will take it).
+    void forgetRunNotMade(const std::string& name);
     // Begins `job` here when no thread has begun it.
     void beginHere(const std::shared_ptr<Job>& job);
     void queue(std::shared_ptr<Job> job, bool first);

@@ -246,9 +246,10 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
             }
             identification->set_value(std::move(work));
         });
-        ahead.expectIdentification(path, identification->get_future().share(), job);
         if (toolRun)
             ahead.expectToolRun(local, toolRun->get_future().share(), decided->get_future().share(), later, job);
+        ahead.expectIdentification(path, identification->get_future().share(), job,
+                                   toolRun ? std::optional<std::string>(local) : std::nullopt);
     }
 }
 
