@@ -32,7 +32,7 @@ namespace {
 // How far ahead of its import a diagnostics file is read: at most this many
 // files, and more than one only while the files read ahead hold fewer
 // diagnostics than this.
-constexpr std::size_t kFilesAhead = 64;
+constexpr std::size_t kFilesAhead = 32;
 constexpr std::size_t kDiagnosticsAhead = 200000;
 
 // The identifiers and the diff tool take the work done ahead while it lives.
