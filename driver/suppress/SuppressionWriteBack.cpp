@@ -289,49 +289,57 @@ struct SuppressionWriteBack::Applying {
 // nothing else.
 class SuppressionWriteBack::Worker {
 public:
-    explicit Worker(Applying& applying) : m_applying(applying) {}
-
-    // Applies files until none is left (or another worker raised).
-    void run()
+    // Runs one worker over `applying`'s files until none is left (or another
+    // worker raised). What it raises, no memory for the worker's own lists
+    // included, stops the others after their group and is kept for the
+    // apply to report: nothing escapes a thread.
+    static void serve(Applying& applying)
     {
         try {
-            while (!m_pending.empty() || take(true)) {
-                std::vector<Prepared> group;
-                bool retired = false;
-                while (group.size() < m_applying.groupSize && (!m_pending.empty() || take(false))) {
-                    Prepared prepared;
-                    prepared.index = m_pending.front();
-                    const Step step = prepare(group.empty() ? m_applying.lockWait : m_applying.noWait, prepared);
-                    if (step == Step::busy)
-                        break;  // the file starts the next group
-                    if (step == Step::starved) {
-                        if (!group.empty())
-                            break;  // the next group starts with it, once this one is let go
-                        if ((retired = retire()))
-                            break;
-                        outcome(prepared.index) = {Outcome::failed, m_starvedError};
-                    }
-                    m_pending.pop_front();
-                    if (step == Step::ready)
-                        group.push_back(std::move(prepared));
-                }
-                place(group);
-                if (retired)
-                    break;
-            }
-            const std::lock_guard<std::mutex> hold(m_applying.mutex);
-            m_applying.directories.insert(m_directories.begin(), m_directories.end());
+            Worker(applying).run();
         } catch (...) {
-            const std::lock_guard<std::mutex> hold(m_applying.mutex);
-            if (!m_applying.raised)
-                m_applying.raised = std::current_exception();
-            m_applying.nextFile = m_applying.files.size();  // the others stop after their group
-            m_applying.handedBack.clear();
-            --m_applying.active;
+            const std::lock_guard<std::mutex> hold(applying.mutex);
+            if (!applying.raised)
+                applying.raised = std::current_exception();
+            applying.nextFile = applying.files.size();  // the others stop after their group
+            applying.handedBack.clear();
+            --applying.active;
         }
     }
 
 private:
+    explicit Worker(Applying& applying) : m_applying(applying) {}
+
+    void run()
+    {
+        while (!m_pending.empty() || take(true)) {
+            std::vector<Prepared> group;
+            bool retired = false;
+            while (group.size() < m_applying.groupSize && (!m_pending.empty() || take(false))) {
+                Prepared prepared;
+                prepared.index = m_pending.front();
+                const Step step = prepare(group.empty() ? m_applying.lockWait : m_applying.noWait, prepared);
+                if (step == Step::busy)
+                    break;  // the file starts the next group
+                if (step == Step::starved) {
+                    if (!group.empty())
+                        break;  // the next group starts with it, once this one is let go
+                    if ((retired = retire()))
+                        break;
+                    outcome(prepared.index) = {Outcome::failed, m_starvedError};
+                }
+                m_pending.pop_front();
+                if (step == Step::ready)
+                    group.push_back(std::move(prepared));
+            }
+            place(group);
+            if (retired)
+                break;
+        }
+        const std::lock_guard<std::mutex> hold(m_applying.mutex);
+        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+    }
+
     // Takes the blocks of a file handed back, or of the next file. None
     // left: false, and when `last` the worker counts as stopped (in the
     // same step, so that no block is handed back to nobody).
@@ -554,14 +562,14 @@ bool SuppressionWriteBack::apply()
                 const std::lock_guard<std::mutex> hold(applying.mutex);
                 ++applying.active;
             }
-            threads.emplace_back([&applying] { Worker(applying).run(); });
+            threads.emplace_back([&applying] { Worker::serve(applying); });
         } catch (const std::exception&) {  // no thread, or no memory for one
             const std::lock_guard<std::mutex> hold(applying.mutex);
             --applying.active;
             break;  // fewer workers do the same work
         }
     }
-    Worker(applying).run();
+    Worker::serve(applying);
     for (std::thread& thread : threads) thread.join();
 
     // Out of memory, the workers stopped: the baseline holds the run all
