@@ -4,6 +4,7 @@
 
 #include "platform/ChildGroups.h"
 #include "platform/SpawnedChild.h"
+#include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +76,11 @@ bool gone(const std::string& stat)
     return false;
 }
 
-class SpawnedChildTest : public ::testing::Test {
+class SpawnedChildTest : public TempDirTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/spawned-child-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TempDirTest::SetUp();
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         char cwd[4096];
@@ -92,7 +91,7 @@ protected:
     {
         ::setenv("PATH", savedPath.c_str(), 1);
         EXPECT_EQ(::chdir(savedCwd.c_str()), 0);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        TempDirTest::TearDown();
     }
 
     // Writes `body` as a /bin/sh script at `path` with the given mode.
@@ -105,20 +104,20 @@ protected:
     // Runs `body` as a script to its end (a start that fails fails the test).
     Finished runScript(const std::string& body)
     {
-        script(dir + "/tool", body);
+        script(root + "/tool", body);
         SpawnedChild child;
         int error = 0;
-        EXPECT_TRUE(child.start(dir + "/tool", {}, error)) << error;
+        EXPECT_TRUE(child.start(root + "/tool", {}, error)) << error;
         return runToEnd(child);
     }
 
-    std::string dir, savedPath, savedCwd;
+    std::string savedPath, savedCwd;
 };
 
 TEST_F(SpawnedChildTest, AProgramThatCannotBeStartedLeavesNothingBehind)
 {
-    script(dir + "/plain", "echo never\n", 0644);
-    ASSERT_EQ(::mkdir((dir + "/sub").c_str(), 0755), 0);
+    script(root + "/plain", "echo never\n", 0644);
+    ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0755), 0);
     ::setenv("PATH", "/usr/bin:/bin", 1);
     struct Case {
         std::string program;
@@ -126,9 +125,9 @@ TEST_F(SpawnedChildTest, AProgramThatCannotBeStartedLeavesNothingBehind)
     };
     const Case cases[] = {
         {"", ENOENT},
-        {dir + "/missing", ENOENT},
-        {dir + "/plain", EACCES},                 // not executable
-        {dir + "/sub", EACCES},                   // a directory
+        {root + "/missing", ENOENT},
+        {root + "/plain", EACCES},                 // not executable
+        {root + "/sub", EACCES},                   // a directory
         {"no-such-program-anywhere", ENOENT},     // neither in PATH nor here
     };
     for (const Case& c : cases) {
@@ -146,16 +145,16 @@ TEST_F(SpawnedChildTest, AProgramThatCannotBeStartedLeavesNothingBehind)
 TEST_F(SpawnedChildTest, ANameWithoutSlashIsLookedForInPathOnly)
 {
     for (const char* sub : {"/first", "/second", "/here"})
-        ASSERT_EQ(::mkdir((dir + sub).c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((root + sub).c_str(), 0755), 0);
     // The first directory holds the name but not as a program: the second's is run.
-    script(dir + "/first/tool", "echo first\n", 0644);
-    script(dir + "/second/tool", "echo second \"$0\" \"$@\"\n");
+    script(root + "/first/tool", "echo first\n", 0644);
+    script(root + "/second/tool", "echo second \"$0\" \"$@\"\n");
     // Only the working directory holds this one; were it run, it would
     // leave its mark.
-    const std::string mark = dir + "/ran";
-    script(dir + "/here/local", "echo here; touch '" + mark + "'\n");
-    ASSERT_EQ(::chdir((dir + "/here").c_str()), 0);
-    const std::string path = dir + "/first:" + dir + "/second/:/usr/bin:/bin";
+    const std::string mark = root + "/ran";
+    script(root + "/here/local", "echo here; touch '" + mark + "'\n");
+    ASSERT_EQ(::chdir((root + "/here").c_str()), 0);
+    const std::string path = root + "/first:" + root + "/second/:/usr/bin:/bin";
     struct Case {
         std::string path;  // "-": PATH unset
         std::string program;
@@ -164,13 +163,13 @@ TEST_F(SpawnedChildTest, ANameWithoutSlashIsLookedForInPathOnly)
     };
     // A script's $0 is the file the system ran.
     const Case cases[] = {
-        {path, "tool", true, "second " + dir + "/second/tool a b\n"},
+        {path, "tool", true, "second " + root + "/second/tool a b\n"},
         {path, "./local", true, "here\n"},
         {path, "local", false, ""},
         // An empty entry, at either end or inside, names no directory.
         {":" + path, "local", false, ""},
         {path + ":", "local", false, ""},
-        {dir + "/first::/bin", "local", false, ""},
+        {root + "/first::/bin", "local", false, ""},
         {"-", "local", false, ""},
         {"-", "tool", false, ""},
     };
@@ -319,7 +318,7 @@ TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
 
 TEST_F(SpawnedChildTest, KillingTheGroupEndsTheChildAndWhatItStarted)
 {
-    script(dir + "/tool", "sleep 300 & echo $!; wait\n");
+    script(root + "/tool", "sleep 300 & echo $!; wait\n");
     for (bool byDestructor : {false, true}) {
         SCOPED_TRACE(byDestructor ? "destructor" : "kill");
         std::string grandchild;
@@ -327,7 +326,7 @@ TEST_F(SpawnedChildTest, KillingTheGroupEndsTheChildAndWhatItStarted)
         {
             SpawnedChild child;
             int error = 0;
-            ASSERT_TRUE(child.start(dir + "/tool", {}, error)) << error;
+            ASSERT_TRUE(child.start(root + "/tool", {}, error)) << error;
             pid = child.processId();
             char piece[64];
             while (grandchild.find('\n') == std::string::npos) {
