@@ -147,7 +147,11 @@ void reportFatalSignal(int signalNumber)
     errno = savedErrno;
 }
 
-void fatalSignalHandler(int signalNumber)
+// Not instrumented: the sanitizer would call its own no-return hook before
+// _exit, which prints a warning when the signal interrupts a thread whose
+// stack it does not know yet (one just being started), and the report on
+// standard error must be the handler's alone.
+__attribute__((no_sanitize("address", "undefined"))) void fatalSignalHandler(int signalNumber)
 {
     // The children first: a tool must not outlive the run, whatever the
     // report costs.
