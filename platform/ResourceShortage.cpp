@@ -5,9 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+bool outOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 bool isResourceShortage(int error)
 {
-    return error == EMFILE || error == ENFILE || error == ENOMEM;
+    return outOfDescriptors(error) || error == ENOMEM;
 }
 
 bool isProcessShortage(int error)

@@ -23,3 +23,7 @@ void failOnResourceShortage(int error, const std::string& action, const std::str
 // As failOnResourceShortage, for the start of a child process
 // (isProcessShortage).
 void failOnProcessShortage(int error, const std::string& action, const std::string& path);
+
+// `error` (an errno value) is the process (or the system) out of file
+// descriptors.
+bool outOfDescriptors(int error);

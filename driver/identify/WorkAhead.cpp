@@ -1,7 +1,7 @@
 #include "driver/identify/WorkAhead.h"
 
-#include "platform/FileRewrite.h"
 #include "platform/MemoryLimit.h"
+#include "platform/ProcessLimits.h"
 
 #include <algorithm>
 #include <system_error>

@@ -7,7 +7,7 @@
 #include "diagnostics/M_Output.h"
 #include "driver/log/DriverLog.h"
 #include "driver/suppress/SuppressionWriteBack.h"
-#include "platform/FileRewrite.h"
+#include "platform/RewriteObserver.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "driver/run/SedimarkDriver.h"
 #include "platform/FatalSignals.h"
-#include "platform/FileRewrite.h"
+#include "platform/RewriteObserver.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // block.
 
 #include "e2e_writeback_probe.h"
-#include "platform/FileRewrite.h"
+#include "platform/FileCopy.h"
 #include "../platform/descriptor_limit.h"
 
 #include <fcntl.h>

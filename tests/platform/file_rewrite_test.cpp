@@ -3,7 +3,8 @@
 // once it is held, the copy keeps the mode it is given, and a copy is never
 // put over a file that appeared meanwhile.
 
-#include "platform/FileRewrite.h"
+#include "platform/FileCopy.h"
+#include "platform/LockedFile.h"
 #include "platform/RegularFile.h"
 #include "temp_dir_fixture.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+// A directory entry named by a path of any length: its directory, held
+// open, and the entry's name (one component) relative to it. Every step of
+// a rewrite names the file relative to that directory, so a directory
+// renamed meanwhile takes the file with it and no other file is touched; a
+// directory too long for one system call is opened step by step.
+
+#include <string>
+
+class EntryName {
+public:
+    EntryName() = default;
+    ~EntryName() { close(); }
+    EntryName(const EntryName&) = delete;
+    EntryName& operator=(const EntryName&) = delete;
+    EntryName(EntryName&& other) noexcept;
+    EntryName& operator=(EntryName&& other) noexcept;
+
+    // Names `path`: opens its directory (O_PATH; a directory too long for
+    // one call piece by piece). False with `error` when it cannot.
+    bool assign(const std::string& path, int& error);
+    // Names the target of the symbolic link that `from` names: `target`
+    // (the link's text), relative to the directory of `from` unless it is
+    // absolute. False with `error` when its directory cannot be opened.
+    bool assignLinkTarget(const EntryName& from, const std::string& target, int& error);
+    void close();
+
+    // The directory for the *at() calls, and the entry's name for them.
+    int directory() const { return m_directory; }
+    const std::string& name() const { return m_name; }
+    // The path as given (or the link's target joined to the link's
+    // directory), for messages; its directory part.
+    const std::string& path() const { return m_path; }
+    std::string directoryPath() const;
+
+private:
+    bool open(int base, const std::string& path, int& error);
+
+    int m_directory = -1;
+    std::string m_path;
+    std::string m_name;
+};

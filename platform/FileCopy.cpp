@@ -1,0 +1,237 @@
+#include "platform/FileCopy.h"
+
+#include "platform/ByteCopy.h"
+#include "platform/EntryName.h"
+#include "platform/FileAttributes.h"
+#include "platform/RewriteObserver.h"
+
+#include <cerrno>
+#include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Times a copy's name is taken back from a killed writer.
+constexpr int renameRounds = 100;
+
+std::string hexadecimal(std::uint64_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+// A name for the copy of a missing file that no other writer uses: the
+// process and 64 random bits.
+std::string ownCopyName()
+{
+    thread_local std::mt19937_64 random{std::random_device{}() ^
+                                        (static_cast<std::uint64_t>(::getpid()) << 32)};
+    return ".sm-" + hexadecimal(static_cast<std::uint64_t>(::getpid())) + "-" + hexadecimal(random());
+}
+
+}  // namespace
+
+FileCopy::FileCopy(FileCopy&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_directory(other.m_directory),
+      m_name(std::move(other.m_name)), m_copyName(std::move(other.m_copyName)), m_target(std::move(other.m_target))
+{
+    other.m_name.clear();
+}
+
+FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_directory = other.m_directory;
+        m_name = std::move(other.m_name);
+        m_copyName = std::move(other.m_copyName);
+        m_target = std::move(other.m_target);
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+bool FileCopy::create(const EntryName& target, const std::string& copyName, unsigned mode, int& error)
+{
+    discard();
+    m_directory = target.directory();
+    m_copyName = copyName;
+    m_target = target.path();
+    // A file without a name while it is written: a process killed meanwhile
+    // leaves nothing behind.
+    int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // File systems without it: the copy has its name from the start. A
+        // copy under the locked file's copy name is a killed writer's (the
+        // caller holds that file's lock): it goes. A missing file's copy
+        // takes a name of this writer's own, and never removes another's.
+        std::string name = copyName.empty() ? ownCopyName() : copyName;
+        for (int round = 0; fd < 0 && round < renameRounds; ++round) {
+            fd = ::openat(m_directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd >= 0 || errno != EEXIST)
+                break;
+            if (copyName.empty())
+                name = ownCopyName();
+            else if (::unlinkat(m_directory, name.c_str(), 0) != 0)
+                break;
+        }
+        if (fd >= 0)
+            m_name = name;
+    }
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    m_descriptor = fd;
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+        error = errno;
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::keepOwner(unsigned owner, unsigned group, int& error)
+{
+    struct stat own;
+    if (::fstat(m_descriptor, &own) != 0) {
+        error = errno;
+        return false;
+    }
+    if (own.st_uid == owner && own.st_gid == group)
+        return true;
+    if (::fchown(m_descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::carryOver(int from, unsigned mode, unsigned owner, unsigned group, int& error)
+{
+    if (!copyExtendedAttributes(from, m_descriptor, error))
+        return false;
+    // After the owner and the attributes: a change of owner clears the
+    // set-id bits, and an access list sets the permission bits (the
+    // group's are its mask, as `mode` has them).
+    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+        error = errno;
+        return false;
+    }
+    struct stat own;
+    if (::fstat(m_descriptor, &own) != 0) {
+        error = errno;
+        return false;
+    }
+    if ((own.st_mode & 07777) != mode || own.st_uid != owner || own.st_gid != group) {
+        error = EPERM;  // the system dropped a set-id bit: the file would lose it
+        return false;
+    }
+    return true;
+}
+
+bool FileCopy::giveName(const std::string& name, int& error)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+        return false;
+    }
+    m_name = name;
+    return true;
+}
+
+bool FileCopy::write(const void* data, std::size_t size, int& error)
+{
+    return writeAll(m_descriptor, static_cast<const char*>(data), size, nullptr, error);
+}
+
+bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error)
+{
+    return copyBytes(from, offset, length, m_descriptor, nullptr, error);
+}
+
+bool FileCopy::writeOut(int& error)
+{
+    if (::fdatasync(m_descriptor) != 0) {
+        error = errno;
+        return false;
+    }
+    observeRewrite("data", m_target);
+    return true;
+}
+
+bool FileCopy::replace(const EntryName& target, int& error)
+{
+    // The copy gets its name just before the rename. The name is the
+    // locked file's own, the same for every writer of it: one found there
+    // was left by a writer killed between the two calls, and goes.
+    const std::string& name = m_copyName;
+    if (m_name.empty() && name.empty()) {
+        error = EINVAL;  // a missing file's copy: createAt puts it in place
+        return false;
+    }
+    for (int round = 0; m_name.empty(); ++round) {
+        if (giveName(name, error))
+            break;
+        if (error != EEXIST || round >= renameRounds)
+            return false;
+        struct stat left;
+        if (::fstatat(m_directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode))
+            return false;
+        ::unlinkat(m_directory, name.c_str(), 0);
+    }
+    if (::renameat(m_directory, m_name.c_str(), target.directory(), target.name().c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    observeRewrite("rename", m_target);
+    m_name.clear();
+    discard();
+    return true;
+}
+
+bool FileCopy::createAt(const EntryName& target, bool& existed, int& error)
+{
+    existed = false;
+    // A link never replaces an existing name: a file another writer created
+    // meanwhile is not overwritten.
+    const bool linked = m_name.empty() ? giveName(target.name(), error)
+                                       : (::linkat(m_directory, m_name.c_str(), target.directory(),
+                                                   target.name().c_str(), 0) == 0 ||
+                                          (error = errno, false));
+    if (!linked) {
+        existed = error == EEXIST;
+        return false;
+    }
+    if (m_name != target.name())
+        ::unlinkat(m_directory, m_name.c_str(), 0);
+    observeRewrite("rename", m_target);
+    m_name.clear();
+    discard();
+    return true;
+}
+
+void FileCopy::discard()
+{
+    if (!m_name.empty())
+        ::unlinkat(m_directory, m_name.c_str(), 0);
+    m_name.clear();
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+std::string copyNameFor(std::uint64_t device, std::uint64_t inode)
+{
+    return ".sm-" + hexadecimal(device) + "-" + hexadecimal(inode);
+}
