@@ -17,16 +17,11 @@ bool syncDirectoryOf(const std::string& path, int& error)
     EntryName entry;
     if (!entry.assign(path, error))
         return false;
-    const int fd = ::openat(entry.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor directory(::openat(entry.directory(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.valid() || ::fsync(directory.get()) != 0) {
         error = errno;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
-    if (!synced)
-        error = errno;
-    ::close(fd);
-    if (synced)
-        observeRewrite("directory", entry.directoryPath());
-    return synced;
+    observeRewrite("directory", entry.directoryPath());
+    return true;
 }

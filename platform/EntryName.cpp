@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -28,10 +27,10 @@ std::string baseOf(const std::string& path)
 // directory or AT_FDCWD): pieces shorter than PATH_MAX, each ending at a
 // '/', opened one from the other with O_PATH (the slashes between two
 // pieces are left out: a piece that began with one would start from the
-// root). -1 with `error` on failure.
-int openLongDirectory(int from, const std::string& path, int& error)
+// root). None with `error` on failure.
+Descriptor openLongDirectory(int from, const std::string& path, int& error)
 {
-    int base = from;
+    Descriptor opened;  // the last piece; `from` until the first is open
     std::size_t at = 0;
     while (at < path.size()) {
         std::size_t end = path.size();
@@ -39,50 +38,30 @@ int openLongDirectory(int from, const std::string& path, int& error)
             end = path.rfind('/', at + PATH_MAX - 2);
             if (end == std::string::npos || end <= at) {
                 error = ENAMETOOLONG;
-                if (base >= 0)
-                    ::close(base);
-                return -1;
+                return Descriptor();
             }
         }
         const std::string piece = end == at ? std::string("/") : path.substr(at, end - at);
-        const int fd = ::openat(base, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        Descriptor next(::openat(opened.valid() ? opened.get() : from, piece.c_str(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next.valid()) {
             error = errno;
-        if (base >= 0 && base != from)
-            ::close(base);
-        if (fd < 0)
-            return -1;
-        base = fd;
+            return Descriptor();
+        }
+        opened = std::move(next);
         at = end + 1;
         while (at < path.size() && path[at] == '/') ++at;
     }
     // The empty path: the directory itself, as a descriptor of its own.
-    if (base == from) {
-        base = ::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (base < 0)
+    if (!opened.valid()) {
+        opened.reset(::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.valid())
             error = errno;
     }
-    return base;
+    return opened;
 }
 
 }  // namespace
-
-EntryName::EntryName(EntryName&& other) noexcept
-    : m_directory(std::exchange(other.m_directory, -1)), m_path(std::move(other.m_path)),
-      m_name(std::move(other.m_name))
-{
-}
-
-EntryName& EntryName::operator=(EntryName&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_directory = std::exchange(other.m_directory, -1);
-        m_path = std::move(other.m_path);
-        m_name = std::move(other.m_name);
-    }
-    return *this;
-}
 
 bool EntryName::assign(const std::string& path, int& error)
 {
@@ -101,15 +80,16 @@ bool EntryName::open(int base, const std::string& path, int& error)
 {
     close();
     m_name = baseOf(path);
-    m_directory = openLongDirectory(base, directoryOf(path), error);
-    return m_directory >= 0;
+    Descriptor directory = openLongDirectory(base, directoryOf(path), error);
+    if (!directory.valid())
+        return false;
+    m_directory = std::make_shared<const Descriptor>(std::move(directory));
+    return true;
 }
 
 void EntryName::close()
 {
-    if (m_directory >= 0)
-        ::close(m_directory);
-    m_directory = -1;
+    m_directory.reset();
 }
 
 std::string EntryName::directoryPath() const

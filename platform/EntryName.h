@@ -5,16 +5,13 @@
 // renamed meanwhile takes the file with it and no other file is touched; a
 // directory too long for one system call is opened step by step.
 
+#include "platform/Descriptor.h"
+
+#include <memory>
 #include <string>
 
 class EntryName {
 public:
-    EntryName() = default;
-    ~EntryName() { close(); }
-    EntryName(const EntryName&) = delete;
-    EntryName& operator=(const EntryName&) = delete;
-    EntryName(EntryName&& other) noexcept;
-    EntryName& operator=(EntryName&& other) noexcept;
 
     // Names `path`: opens its directory (O_PATH; a directory too long for
     // one call piece by piece). False with `error` when it cannot.
@@ -26,7 +23,10 @@ public:
     void close();
 
     // The directory for the *at() calls, and the entry's name for them.
-    int directory() const { return m_directory; }
+    int directory() const { return m_directory ? m_directory->get() : -1; }
+    // The directory, held open for as long as the caller keeps it (a copy
+    // written beside the entry keeps it past the name's own life).
+    std::shared_ptr<const Descriptor> sharedDirectory() const { return m_directory; }
     const std::string& name() const { return m_name; }
     // The path as given (or the link's target joined to the link's
     // directory), for messages; its directory part.
@@ -36,7 +36,7 @@ public:
 private:
     bool open(int base, const std::string& path, int& error);
 
-    int m_directory = -1;
+    std::shared_ptr<const Descriptor> m_directory;
     std::string m_path;
     std::string m_name;
 };

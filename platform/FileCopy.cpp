@@ -39,36 +39,23 @@ std::string ownCopyName()
 
 }  // namespace
 
-FileCopy::FileCopy(FileCopy&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_directory(other.m_directory),
-      m_name(std::move(other.m_name)), m_copyName(std::move(other.m_copyName)), m_target(std::move(other.m_target))
+FileCopy::Open::~Open()
 {
-    other.m_name.clear();
-}
-
-FileCopy& FileCopy::operator=(FileCopy&& other) noexcept
-{
-    if (this != &other) {
-        discard();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_directory = other.m_directory;
-        m_name = std::move(other.m_name);
-        m_copyName = std::move(other.m_copyName);
-        m_target = std::move(other.m_target);
-        other.m_name.clear();
-    }
-    return *this;
+    if (!name.empty() && directory)
+        ::unlinkat(directory->get(), name.c_str(), 0);
 }
 
 bool FileCopy::create(const EntryName& target, const std::string& copyName, unsigned mode, int& error)
 {
     discard();
-    m_directory = target.directory();
+    auto open = std::make_unique<Open>();
+    open->directory = target.sharedDirectory();
+    const int directory = target.directory();
     m_copyName = copyName;
     m_target = target.path();
     // A file without a name while it is written: a process killed meanwhile
     // leaves nothing behind.
-    int fd = ::openat(m_directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // File systems without it: the copy has its name from the start. A
         // copy under the locked file's copy name is a killed writer's (the
@@ -76,23 +63,24 @@ bool FileCopy::create(const EntryName& target, const std::string& copyName, unsi
         // takes a name of this writer's own, and never removes another's.
         std::string name = copyName.empty() ? ownCopyName() : copyName;
         for (int round = 0; fd < 0 && round < renameRounds; ++round) {
-            fd = ::openat(m_directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+            fd = ::openat(directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0 || errno != EEXIST)
                 break;
             if (copyName.empty())
                 name = ownCopyName();
-            else if (::unlinkat(m_directory, name.c_str(), 0) != 0)
+            else if (::unlinkat(directory, name.c_str(), 0) != 0)
                 break;
         }
         if (fd >= 0)
-            m_name = name;
+            open->name = name;
     }
     if (fd < 0) {
         error = errno;
         return false;
     }
-    m_descriptor = fd;
-    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+    open->file.reset(fd);
+    m_open = std::move(open);
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
         error = errno;
         discard();
         return false;
@@ -103,13 +91,13 @@ bool FileCopy::create(const EntryName& target, const std::string& copyName, unsi
 bool FileCopy::keepOwner(unsigned owner, unsigned group, int& error)
 {
     struct stat own;
-    if (::fstat(m_descriptor, &own) != 0) {
+    if (::fstat(descriptor(), &own) != 0) {
         error = errno;
         return false;
     }
     if (own.st_uid == owner && own.st_gid == group)
         return true;
-    if (::fchown(m_descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
+    if (::fchown(descriptor(), static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0) {
         error = errno;
         return false;
     }
@@ -118,17 +106,17 @@ bool FileCopy::keepOwner(unsigned owner, unsigned group, int& error)
 
 bool FileCopy::carryOver(int from, unsigned mode, unsigned owner, unsigned group, int& error)
 {
-    if (!copyExtendedAttributes(from, m_descriptor, error))
+    if (!copyExtendedAttributes(from, descriptor(), error))
         return false;
     // After the owner and the attributes: a change of owner clears the
     // set-id bits, and an access list sets the permission bits (the
     // group's are its mask, as `mode` has them).
-    if (::fchmod(m_descriptor, static_cast<mode_t>(mode)) != 0) {
+    if (::fchmod(descriptor(), static_cast<mode_t>(mode)) != 0) {
         error = errno;
         return false;
     }
     struct stat own;
-    if (::fstat(m_descriptor, &own) != 0) {
+    if (::fstat(descriptor(), &own) != 0) {
         error = errno;
         return false;
     }
@@ -141,28 +129,28 @@ bool FileCopy::carryOver(int from, unsigned mode, unsigned owner, unsigned group
 
 bool FileCopy::giveName(const std::string& name, int& error)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_descriptor);
-    if (::linkat(AT_FDCWD, self.c_str(), m_directory, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor());
+    if (::linkat(AT_FDCWD, self.c_str(), directory(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         error = errno;
         return false;
     }
-    m_name = name;
+    m_open->name = name;
     return true;
 }
 
 bool FileCopy::write(const void* data, std::size_t size, int& error)
 {
-    return writeAll(m_descriptor, static_cast<const char*>(data), size, nullptr, error);
+    return writeAll(descriptor(), static_cast<const char*>(data), size, nullptr, error);
 }
 
 bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, int& error)
 {
-    return copyBytes(from, offset, length, m_descriptor, nullptr, error);
+    return copyBytes(from, offset, length, descriptor(), nullptr, error);
 }
 
 bool FileCopy::writeOut(int& error)
 {
-    if (::fdatasync(m_descriptor) != 0) {
+    if (::fdatasync(descriptor()) != 0) {
         error = errno;
         return false;
     }
@@ -172,30 +160,35 @@ bool FileCopy::writeOut(int& error)
 
 bool FileCopy::replace(const EntryName& target, int& error)
 {
+    if (!m_open) {
+        error = EBADF;  // discarded, or never created
+        return false;
+    }
     // The copy gets its name just before the rename. The name is the
     // locked file's own, the same for every writer of it: one found there
     // was left by a writer killed between the two calls, and goes.
+    std::string& current = m_open->name;
     const std::string& name = m_copyName;
-    if (m_name.empty() && name.empty()) {
+    if (current.empty() && name.empty()) {
         error = EINVAL;  // a missing file's copy: createAt puts it in place
         return false;
     }
-    for (int round = 0; m_name.empty(); ++round) {
+    for (int round = 0; current.empty(); ++round) {
         if (giveName(name, error))
             break;
         if (error != EEXIST || round >= renameRounds)
             return false;
         struct stat left;
-        if (::fstatat(m_directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode))
+        if (::fstatat(directory(), name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode))
             return false;
-        ::unlinkat(m_directory, name.c_str(), 0);
+        ::unlinkat(directory(), name.c_str(), 0);
     }
-    if (::renameat(m_directory, m_name.c_str(), target.directory(), target.name().c_str()) != 0) {
+    if (::renameat(directory(), current.c_str(), target.directory(), target.name().c_str()) != 0) {
         error = errno;
         return false;
     }
     observeRewrite("rename", m_target);
-    m_name.clear();
+    current.clear();
     discard();
     return true;
 }
@@ -203,32 +196,37 @@ bool FileCopy::replace(const EntryName& target, int& error)
 bool FileCopy::createAt(const EntryName& target, bool& existed, int& error)
 {
     existed = false;
+    if (!m_open) {
+        error = EBADF;  // discarded, or never created
+        return false;
+    }
     // A link never replaces an existing name: a file another writer created
     // meanwhile is not overwritten.
-    const bool linked = m_name.empty() ? giveName(target.name(), error)
-                                       : (::linkat(m_directory, m_name.c_str(), target.directory(),
-                                                   target.name().c_str(), 0) == 0 ||
-                                          (error = errno, false));
+    std::string& current = m_open->name;
+    const bool linked = current.empty() ? giveName(target.name(), error)
+                                        : (::linkat(directory(), current.c_str(), target.directory(),
+                                                    target.name().c_str(), 0) == 0 ||
+                                           (error = errno, false));
     if (!linked) {
         existed = error == EEXIST;
         return false;
     }
-    if (m_name != target.name())
-        ::unlinkat(m_directory, m_name.c_str(), 0);
+    if (current != target.name())
+        ::unlinkat(directory(), current.c_str(), 0);
     observeRewrite("rename", m_target);
-    m_name.clear();
+    current.clear();
     discard();
     return true;
 }
 
 void FileCopy::discard()
 {
-    if (!m_name.empty())
-        ::unlinkat(m_directory, m_name.c_str(), 0);
-    m_name.clear();
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-    m_descriptor = -1;
+    m_open.reset();
+}
+
+int FileCopy::directory() const
+{
+    return m_open ? m_open->directory->get() : -1;
 }
 
 std::string copyNameFor(std::uint64_t device, std::uint64_t inode)

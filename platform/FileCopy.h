@@ -1,8 +1,11 @@
 #pragma once
 // The atomic copy of the rewrite (LockedFile.h tells the whole protocol).
 
+#include "platform/Descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class EntryName;
@@ -15,19 +18,13 @@ class EntryName;
 // a copy of a missing file then has a name of its writer's own.
 class FileCopy {
 public:
-    FileCopy() = default;
-    // Removes the temporary file unless it was put in place.
-    ~FileCopy() { discard(); }
-    FileCopy(const FileCopy&) = delete;
-    FileCopy& operator=(const FileCopy&) = delete;
-    FileCopy(FileCopy&& other) noexcept;
-    FileCopy& operator=(FileCopy&& other) noexcept;
+    // Going (or moved onto), it removes its temporary file unless that was
+    // put in place.
 
     // Creates the temporary file in the directory of `target` with the
     // permission bits `mode`; `copyName` is the locked target's copy name,
     // empty for a missing target. False with `error` set when it cannot be
-    // created. The target must stay open (its directory is used until the
-    // copy is placed or discarded).
+    // created. The copy keeps the target's directory open for itself.
     bool create(const EntryName& target, const std::string& copyName, unsigned mode, int& error);
     // Gives the copy the owner and group; false with `error` (EPERM) when
     // the system refuses. Nothing is changed when they are the copy's.
@@ -62,17 +59,27 @@ public:
     // `error` on failure.
     bool writeOut(int& error);
 
-    int descriptor() const { return m_descriptor; }
+    // The copy's file, -1 when there is none.
+    int descriptor() const { return m_open ? m_open->file.get() : -1; }
 
 private:
+    // The copy as created: its file, the target's directory (held with the
+    // target's name) and the copy's name there, empty while it has none.
+    // The name is removed as it goes.
+    struct Open {
+        Descriptor file;
+        std::shared_ptr<const Descriptor> directory;
+        std::string name;
+        ~Open();
+    };
+
     // Links the nameless copy to `name` in the target's directory.
     bool giveName(const std::string& name, int& error);
+    int directory() const;
 
-    int m_descriptor = -1;
-    int m_directory = -1;  // the target's directory (not owned)
-    std::string m_name;    // the copy's name; empty while it has none
+    std::unique_ptr<Open> m_open;
     std::string m_copyName;  // the name it takes before the rename
-    std::string m_target;  // the target's path, for the observer
+    std::string m_target;    // the target's path, for the observer
 };
 
 // The name of the copy of the file with `device` and `inode` while it is

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Descriptor.h"
+
 #include "core/PathUtils.h"
 
 #include <cerrno>
@@ -17,15 +19,14 @@ bool pathExists(const std::string& path)
 bool directoryOpens(const std::string& path, int& error)
 {
     error = 0;
-    int fd;
+    Descriptor fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } while (!fd.valid() && errno == EINTR);
+    if (!fd.valid()) {
         error = errno;
         return false;
     }
-    ::close(fd);
     return true;
 }
 

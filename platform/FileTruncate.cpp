@@ -1,5 +1,7 @@
 #include "platform/FileTruncate.h"
 
+#include "platform/Descriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,16 +31,16 @@ bool truncateStream(std::FILE* stream, std::uint64_t size)
 bool duplicateStream(int descriptor, const char* mode, std::FILE*& stream, int& error)
 {
     stream = nullptr;
-    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
+    Descriptor copy(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+    if (!copy.valid()) {
         error = errno;
         return false;
     }
-    stream = ::fdopen(copy, mode);
+    stream = ::fdopen(copy.get(), mode);
     if (stream == nullptr) {
         error = errno;
-        ::close(copy);
         return false;
     }
+    copy.release();  // the stream's now
     return true;
 }

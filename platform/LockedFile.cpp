@@ -28,30 +28,6 @@ constexpr int renameRounds = 100;
 
 }  // namespace
 
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_entry(std::move(other.m_entry)),
-      m_size(other.m_size), m_mode(other.m_mode), m_owner(other.m_owner), m_group(other.m_group),
-      m_links(other.m_links), m_device(other.m_device), m_inode(other.m_inode)
-{
-}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_entry = std::move(other.m_entry);
-        m_size = other.m_size;
-        m_mode = other.m_mode;
-        m_owner = other.m_owner;
-        m_group = other.m_group;
-        m_links = other.m_links;
-        m_device = other.m_device;
-        m_inode = other.m_inode;
-    }
-    return *this;
-}
-
 LockedFile::Outcome LockedFile::lock(const std::string& path, int waitMilliseconds, int& error)
 {
     LockWait wait(waitMilliseconds, waitMilliseconds);
@@ -124,12 +100,12 @@ LockedFile::Attempt LockedFile::lockOnce(LockWait& wait, int& error)
 {
     const int directory = m_entry.directory();
     const char* name = m_entry.name().c_str();
-    int fd;
+    Descriptor fd;
     do {
-        fd = ::openat(directory, name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+        fd.reset(::openat(directory, name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    } while (!fd.valid() && errno == EINTR);
     struct stat held;
-    if (fd < 0) {
+    if (!fd.valid()) {
         error = errno;
         if (error == ENOENT)
             return Attempt::missing;
@@ -143,32 +119,28 @@ LockedFile::Attempt LockedFile::lockOnce(LockWait& wait, int& error)
             error = notRegularFileError;
         return Attempt::failed;
     }
-    if (!keepIfRegularFile(fd, held, error))
+    if (!statRegularFile(fd.get(), held, error))
         return Attempt::failed;
     // A file whose mode lets nobody write it is read-only to its user's
     // mind, even to a user the system lets write anything.
     if ((held.st_mode & 0222) == 0) {
-        ::close(fd);
         error = EACCES;
         return Attempt::failed;
     }
     const auto start = std::chrono::steady_clock::now();
     auto pause = std::chrono::milliseconds(1);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK) {
             error = errno;
-            ::close(fd);
             return Attempt::failed;
         }
         if (!wait.waits()) {
-            ::close(fd);
             error = EWOULDBLOCK;
             return Attempt::busy;
         }
         if (wait.over(start)) {
-            ::close(fd);
             wait.gaveUp();
             error = lockTimeoutError;
             return Attempt::failed;
@@ -179,19 +151,17 @@ LockedFile::Attempt LockedFile::lockOnce(LockWait& wait, int& error)
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     struct stat named;
-    if (::fstat(fd, &held) != 0) {
+    if (::fstat(fd.get(), &held) != 0) {
         error = errno;
-        ::close(fd);
         return Attempt::failed;
     }
     if (::fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
         named.st_ino != held.st_ino) {
         // Another writer put a new copy in place while we waited: the
         // locked file is no longer the one the name gives.
-        ::close(fd);
         return Attempt::replaced;
     }
-    m_descriptor = fd;
+    m_descriptor = std::move(fd);
     m_size = static_cast<std::uint64_t>(held.st_size);
     m_mode = static_cast<unsigned>(held.st_mode & 07777);
     m_owner = static_cast<unsigned>(held.st_uid);
@@ -209,9 +179,7 @@ std::string LockedFile::copyName() const
 
 void LockedFile::release()
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);  // closing the last descriptor drops the lock
-    m_descriptor = -1;
+    m_descriptor.reset();  // closing the last descriptor drops the lock
     m_entry.close();
 }
 
@@ -221,17 +189,17 @@ bool LockedFile::appendInPlace(int from, const std::vector<std::pair<std::uint64
     std::uint64_t at = m_size;
     bool whole = true;
     for (const auto& [offset, length] : parts)
-        if (!(whole = copyBytes(from, offset, length, m_descriptor, &at, error)))
+        if (!(whole = copyBytes(from, offset, length, m_descriptor.get(), &at, error)))
             break;
-    if (whole && ::fdatasync(m_descriptor) != 0) {
+    if (whole && ::fdatasync(m_descriptor.get()) != 0) {
         error = errno;
         whole = false;
     }
     if (!whole) {
         // Cut back what was written of the block: the file as it was.
-        while (::ftruncate(m_descriptor, static_cast<off_t>(m_size)) != 0 && errno == EINTR) {
+        while (::ftruncate(m_descriptor.get(), static_cast<off_t>(m_size)) != 0 && errno == EINTR) {
         }
-        ::fdatasync(m_descriptor);
+        ::fdatasync(m_descriptor.get());
         return false;
     }
     observeRewrite("append", m_entry.path());

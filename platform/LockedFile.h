@@ -19,6 +19,7 @@
 // FileCopy.h (the new copy and its rename), DiskSync.h (waiting for the
 // disk), RewriteObserver.h (the steps, for tests).
 
+#include "platform/Descriptor.h"
 #include "platform/EntryName.h"
 
 #include <cstdint>
@@ -33,13 +34,6 @@ class LockWait;
 class LockedFile {
 public:
     enum Outcome { locked, missing, busy, failed };
-
-    LockedFile() = default;
-    ~LockedFile() { release(); }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-    LockedFile(LockedFile&& other) noexcept;
-    LockedFile& operator=(LockedFile&& other) noexcept;
 
     // Follows `path` through symbolic links (at most 40) to the file it
     // names, opens that file for reading and writing without blocking and
@@ -61,7 +55,7 @@ public:
     // Unlocks and closes.
     void release();
 
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
     // The locked file's name (after its links), or the missing file's.
     const EntryName& entry() const { return m_entry; }
     // Size, permission bits, owner, group and number of names of the
@@ -84,7 +78,7 @@ private:
     enum class Attempt { locked, missing, busy, failed, link, replaced };
     Attempt lockOnce(LockWait& wait, int& error);
 
-    int m_descriptor = -1;
+    Descriptor m_descriptor;  // closing it drops the lock
     EntryName m_entry;
     std::uint64_t m_size = 0;
     unsigned m_mode = 0;

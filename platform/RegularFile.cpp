@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool keepIfRegularFile(int fd, struct stat& info, int& error)
+bool statRegularFile(int fd, struct stat& info, int& error)
 {
     if (::fstat(fd, &info) != 0)
         error = errno;
@@ -14,7 +14,6 @@ bool keepIfRegularFile(int fd, struct stat& info, int& error)
         error = notRegularFileError;
     else
         return true;
-    ::close(fd);
     return false;
 }
 
@@ -24,38 +23,39 @@ bool openRegularFile(const std::string& path, int& descriptor, int& error)
     error = 0;
     // O_NONBLOCK: the open of a FIFO without a writer returns at once
     // instead of waiting for one; O_NOCTTY: a terminal never becomes ours.
-    int fd;
+    Descriptor fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+        fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    } while (!fd.valid() && errno == EINTR);
     struct stat info;
-    if (fd < 0) {
+    if (!fd.valid()) {
         error = errno;
         // A socket cannot be opened at all (ENXIO): say what it is.
         if (error != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             error = notRegularFileError;
         return false;
     }
-    if (!keepIfRegularFile(fd, info, error))
+    if (!statRegularFile(fd.get(), info, error))
         return false;
     // O_NONBLOCK stays: it has no effect on a regular file, and clearing it
     // would cost two more calls for every file the run reads.
-    descriptor = fd;
+    descriptor = fd.release();
     return true;
 }
 
 bool openRegularFileStream(const std::string& path, std::FILE*& stream, int& error)
 {
     stream = nullptr;
-    int fd = -1;
-    if (!openRegularFile(path, fd, error))
+    int opened = -1;
+    if (!openRegularFile(path, opened, error))
         return false;
-    stream = ::fdopen(fd, "rb");
+    Descriptor fd(opened);
+    stream = ::fdopen(fd.get(), "rb");
     if (stream == nullptr) {
         error = errno;
-        ::close(fd);
         return false;
     }
+    fd.release();  // the stream's now
     return true;
 }
 
@@ -64,7 +64,7 @@ bool regularFileOpens(const std::string& path, int& error)
     int descriptor = -1;
     if (!openRegularFile(path, descriptor, error))
         return false;
-    ::close(descriptor);
+    closeDescriptor(descriptor);
     return true;
 }
 
@@ -101,12 +101,6 @@ bool readAt(int descriptor, std::uint64_t offset, void* buffer, std::size_t coun
         got += static_cast<std::size_t>(read);
     }
     return true;
-}
-
-void closeDescriptor(int descriptor)
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
 }
 
 std::string fileErrorText(int error)

@@ -6,6 +6,8 @@
 // a file is opened without blocking and refused unless the open descriptor
 // is a regular file.
 
+#include "platform/Descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,10 +32,10 @@ constexpr int fileChangedError = -3;
 // notRegularFileError for anything but a regular file (which is closed).
 bool openRegularFile(const std::string& path, int& descriptor, int& error);
 
-// Keeps a descriptor just opened only when it is a regular file: true with
-// `info` its fstat; false with `fd` closed and `error` the errno of fstat,
-// or notRegularFileError for anything but a regular file.
-bool keepIfRegularFile(int fd, struct stat& info, int& error);
+// Whether the file open on `fd` is a regular file: true with `info` its
+// fstat; false with `error` the errno of fstat, or notRegularFileError for
+// anything but a regular file.
+bool statRegularFile(int fd, struct stat& info, int& error);
 
 // As openRegularFile, as a C stream opened for reading in binary mode.
 // False (and `stream` null) on failure, with `error` as above.
@@ -52,9 +54,6 @@ bool descriptorFileSize(int descriptor, std::uint64_t& size);
 // (fewer only at its end) and puts the number read in `got`. False with
 // `error` set when reading fails.
 bool readAt(int descriptor, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int& error);
-
-// Closes a descriptor (nothing for a negative one).
-void closeDescriptor(int descriptor);
 
 // A short English text for an error of the openers and the rewrite (and
 // for any errno): "not a regular file", "still locked by another process",

@@ -2,7 +2,6 @@
 
 #include "platform/ChildGroups.h"
 #include "platform/ProgramLookup.h"
-#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -107,51 +106,35 @@ __attribute__((no_sanitize("address", "undefined"))) int runChild(void* argument
     return 127;
 }
 
-void closeAndForget(int& fd)
+// `fd` moved above the standard descriptors (none when that fails).
+Descriptor aboveStandard(Descriptor fd)
 {
-    closeDescriptor(fd);
-    fd = -1;
-}
-
-// `fd` moved above the standard descriptors (closed and -1 when that fails).
-int aboveStandard(int fd)
-{
-    if (fd < 0 || fd > 2)
+    if (!fd.valid() || fd.get() > 2)
         return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    ::close(fd);
-    return moved;
+    return Descriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
 }
 
 // The descriptors of one start; those not handed on are closed. Each is
 // closed at every exec, so that a child another thread starts meanwhile
 // holds none of them.
 struct StartDescriptors {
-    int input = -1;
-    int output[2] = {-1, -1};
-    int error[2] = {-1, -1};
-
-    ~StartDescriptors()
-    {
-        closeAndForget(input);
-        for (int* pipe : {output, error}) {
-            closeAndForget(pipe[0]);
-            closeAndForget(pipe[1]);
-        }
-    }
+    Descriptor input;
+    Descriptor output[2];
+    Descriptor error[2];
 
     // False with errno set when any could not be made.
     bool open()
     {
-        input = aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        if (input < 0)
+        input = aboveStandard(Descriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
+        if (!input.valid())
             return false;
-        for (int* pipe : {output, error}) {
-            if (::pipe2(pipe, O_CLOEXEC) != 0)
+        for (Descriptor* pipe : {output, error}) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
                 return false;
-            pipe[0] = aboveStandard(pipe[0]);
-            pipe[1] = aboveStandard(pipe[1]);
-            if (pipe[0] < 0 || pipe[1] < 0)
+            pipe[0] = aboveStandard(Descriptor(ends[0]));
+            pipe[1] = aboveStandard(Descriptor(ends[1]));
+            if (!pipe[0].valid() || !pipe[1].valid())
                 return false;
         }
         return true;
@@ -207,7 +190,7 @@ SpawnedChild::~SpawnedChild()
 bool SpawnedChild::start(const std::string& program, const std::vector<std::string>& arguments, int& error)
 {
     error = 0;
-    if (m_pid > 0 || m_pidfd >= 0 || m_pipe[Output] >= 0 || m_pipe[Error] >= 0) {
+    if (m_pid > 0 || m_pidfd.valid() || m_pipe[Output].valid() || m_pipe[Error].valid()) {
         error = EBUSY;
         return false;
     }
@@ -232,9 +215,9 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     plan.path = path.c_str();
     plan.argv = argv.data();
     plan.envp = environ;
-    plan.input = descriptors.input;
-    plan.output = descriptors.output[1];
-    plan.error = descriptors.error[1];
+    plan.input = descriptors.input.get();
+    plan.output = descriptors.output[1].get();
+    plan.error = descriptors.error[1].get();
     plan.parent = ::getpid();
 
     void* stack = ::mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
@@ -273,12 +256,12 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
 
     // Without it (a kernel before 5.3, a filter that refuses it, no
     // descriptor left) the end is looked for between short waits instead.
-    m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    m_pidfd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (Channel channel : {Output, Error}) {
-        int (&pipe)[2] = channel == Output ? descriptors.output : descriptors.error;
-        m_pipe[channel] = pipe[0];
-        pipe[0] = -1;
-        ::fcntl(m_pipe[channel], F_SETFL, ::fcntl(m_pipe[channel], F_GETFL) | O_NONBLOCK);
+        Descriptor(&pipe)[2] = channel == Output ? descriptors.output : descriptors.error;
+        m_pipe[channel] = std::move(pipe[0]);
+        const int fd = m_pipe[channel].get();
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     return true;
 }
@@ -290,16 +273,16 @@ SpawnedChild::Events SpawnedChild::poll(int milliseconds) const
     int what[3];
     nfds_t count = 0;
     for (Channel channel : {Output, Error}) {
-        if (m_pipe[channel] >= 0) {
-            watched[count] = {m_pipe[channel], POLLIN, 0};
+        if (m_pipe[channel].valid()) {
+            watched[count] = {m_pipe[channel].get(), POLLIN, 0};
             what[count++] = channel;
         }
     }
-    if (m_pidfd >= 0) {
-        watched[count] = {m_pidfd, POLLIN, 0};
+    if (m_pidfd.valid()) {
+        watched[count] = {m_pidfd.get(), POLLIN, 0};
         what[count++] = -1;
     }
-    if (count == 0 && m_pidfd < 0 && m_pid > 0) {
+    if (count == 0 && !m_pidfd.valid() && m_pid > 0) {
         // Nothing to watch but the end, which no descriptor shows.
         ::poll(nullptr, 0, milliseconds);
         return events;
@@ -319,7 +302,7 @@ SpawnedChild::Events SpawnedChild::poll(int milliseconds) const
 
 SpawnedChild::Events SpawnedChild::wait(int milliseconds)
 {
-    if (m_pidfd >= 0 || m_pid <= 0)
+    if (m_pidfd.valid() || m_pid <= 0)
         return poll(milliseconds);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
     for (;;) {
@@ -333,9 +316,9 @@ SpawnedChild::Events SpawnedChild::wait(int milliseconds)
 
 long SpawnedChild::read(Channel channel, char* buffer, unsigned long size)
 {
-    if (m_pipe[channel] < 0)
+    if (!m_pipe[channel].valid())
         return 0;
-    const ssize_t got = ::read(m_pipe[channel], buffer, size);
+    const ssize_t got = ::read(m_pipe[channel].get(), buffer, size);
     if (got > 0)
         return static_cast<long>(got);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
@@ -402,7 +385,7 @@ void SpawnedChild::killGroupAndReap()
         // Stuck in the kernel: left unreaped, so its number stays taken
         // and nothing else is ever sent to it; the run goes on without it.
         m_pid = -1;
-        closeAndForget(m_pidfd);
+        m_pidfd.reset();
     } else {
         finishReap(status, nullptr);
     }
@@ -424,8 +407,8 @@ bool SpawnedChild::reapWithin(int milliseconds, int& status)
         const int left = millisecondsLeft(deadline);
         if (left == 0)
             return false;
-        struct pollfd end = {m_pidfd, POLLIN, 0};
-        if (m_pidfd >= 0)
+        struct pollfd end = {m_pidfd.get(), POLLIN, 0};
+        if (m_pidfd.valid())
             ::poll(&end, 1, left);
         else
             ::poll(nullptr, 0, std::min(left, kEndLookMilliseconds));
@@ -447,10 +430,10 @@ void SpawnedChild::finishReap(int status, End* end)
         }
     }
     m_pid = -1;
-    closeAndForget(m_pidfd);
+    m_pidfd.reset();
 }
 
 void SpawnedChild::closeChannel(Channel channel)
 {
-    closeAndForget(m_pipe[channel]);
+    m_pipe[channel].reset();
 }

@@ -20,6 +20,8 @@
 // Threads: one object belongs to one thread at a time; different objects
 // may start, wait for and kill their children from several threads at once.
 
+#include "platform/Descriptor.h"
+
 #include <string>
 #include <vector>
 
@@ -73,7 +75,7 @@ public:
     // failed); -1 when nothing is there yet.
     long read(Channel channel, char* buffer, unsigned long size);
 
-    bool channelOpen(Channel channel) const { return m_pipe[channel] >= 0; }
+    bool channelOpen(Channel channel) const { return m_pipe[channel].valid(); }
     // The child's process id (and its group's), -1 when it is not running.
     int processId() const { return m_pid; }
     // Started and not reaped yet.
@@ -98,6 +100,6 @@ private:
 
     int m_killWait;
     int m_pid = -1;
-    int m_pidfd = -1;
-    int m_pipe[2] = {-1, -1};
+    Descriptor m_pidfd;
+    Descriptor m_pipe[2];
 };

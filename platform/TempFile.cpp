@@ -1,5 +1,6 @@
 #include "platform/TempFile.h"
 
+#include "platform/Descriptor.h"
 #include "platform/ResourceShortage.h"
 
 #include <cerrno>
@@ -29,12 +30,11 @@ std::vector<char> namePattern(const std::string& directory, const std::string& p
 bool createTempFile(const std::string& directory, const std::string& prefix, std::string& path)
 {
     std::vector<char> buffer = namePattern(directory, prefix);
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor fd(::mkostemp(buffer.data(), O_CLOEXEC));
+    if (!fd.valid()) {
         path.clear();
         return false;
     }
-    ::close(fd);
     path.assign(buffer.data());
     return true;
 }
@@ -70,18 +70,19 @@ bool openAnonymousTempCopy(const std::string& directory, const std::string& pref
                            int& descriptor, int& error)
 {
     writer = nullptr;
-    if (!openAnonymousTempFile(directory, prefix, descriptor, error))
+    int opened = -1;
+    if (!openAnonymousTempFile(directory, prefix, opened, error))
         return false;
-    const int second = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (second >= 0)
-        writer = ::fdopen(second, "wb");
+    Descriptor reader(opened);
+    Descriptor second(::fcntl(reader.get(), F_DUPFD_CLOEXEC, 0));
+    if (second.valid())
+        writer = ::fdopen(second.get(), "wb");
     if (writer == nullptr) {
         error = errno;
-        if (second >= 0)
-            ::close(second);
-        ::close(descriptor);
         descriptor = -1;
         return false;
     }
+    second.release();  // the stream's now
+    descriptor = reader.release();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "platform/Descriptor.h"
 #include "platform/RegularFile.h"
 
 #include <cerrno>
@@ -83,17 +84,17 @@ bool openDescriptorFromStart(int descriptor, bool text, std::FILE*& stream, int&
 {
     stream = nullptr;
     error = 0;
+    Descriptor owned(descriptor);
     if (::lseek(descriptor, 0, SEEK_SET) != 0) {
         error = errno;
-        ::close(descriptor);
         return false;
     }
     std::FILE* file = ::fdopen(descriptor, "rb");
     if (file == nullptr) {
         error = errno;
-        ::close(descriptor);
         return false;
     }
+    owned.release();  // the stream's now
     if (!text) {
         stream = file;
         return true;

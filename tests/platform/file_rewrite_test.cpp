@@ -167,6 +167,26 @@ TEST_F(Rewrite, ACopyIsNeverPutOverAFileThatAppearedMeanwhile)
     EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
 }
 
+// The copy holds the target's directory itself: the lock, and the name it
+// was made from, may go before the copy is placed.
+TEST_F(Rewrite, ACopyOutlivesTheLockItWasMadeFrom)
+{
+    const std::string path = root + "/a.err";
+    put(path, "old");
+    const EntryName target = entryOf(path);
+    FileCopy copy;
+    {
+        LockedFile lock;
+        int error = 0;
+        ASSERT_EQ(lock.lock(path, 20000, error), LockedFile::locked);
+        copy = copyOf(lock.entry(), "new", 0644, lock.copyName());
+    }
+    int error = 0;
+    ASSERT_TRUE(copy.replace(target, error)) << fileErrorText(error);
+    EXPECT_EQ(get(path), "new");
+    EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
+}
+
 TEST_F(Rewrite, ADiscardedCopyLeavesTheFileAndNoTrace)
 {
     const std::string path = root + "/a.err";
