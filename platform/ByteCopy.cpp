@@ -1,6 +1,6 @@
 #include "platform/ByteCopy.h"
 
-#include "platform/RegularFile.h"
+#include "platform/FileError.h"
 
 #include <algorithm>
 #include <cerrno>

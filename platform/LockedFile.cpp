@@ -2,6 +2,7 @@
 
 #include "platform/ByteCopy.h"
 #include "platform/FileCopy.h"
+#include "platform/FileError.h"
 #include "platform/LockWait.h"
 #include "platform/RegularFile.h"
 #include "platform/RewriteObserver.h"

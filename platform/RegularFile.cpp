@@ -1,7 +1,6 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,15 +100,4 @@ bool readAt(int descriptor, std::uint64_t offset, void* buffer, std::size_t coun
         got += static_cast<std::size_t>(read);
     }
     return true;
-}
-
-std::string fileErrorText(int error)
-{
-    if (error == notRegularFileError)
-        return "not a regular file";
-    if (error == lockTimeoutError)
-        return "still locked by another process";
-    if (error == fileChangedError)
-        return "changed while it was being written back";
-    return std::strerror(error);
 }

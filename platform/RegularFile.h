@@ -7,6 +7,7 @@
 // is a regular file.
 
 #include "platform/Descriptor.h"
+#include "platform/FileError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +15,6 @@
 #include <string>
 
 struct stat;
-
-// The error the openers below report for something that is not a regular
-// file (errno values are positive).
-constexpr int notRegularFileError = -1;
-// A file whose lock another process held longer than the wait allowed.
-constexpr int lockTimeoutError = -2;
-// A file that changed under the reader in a way that makes its contents
-// unusable (emptied, shortened while copied, replaced again and again).
-constexpr int fileChangedError = -3;
 
 // Opens `path` read-only with O_NONBLOCK and O_CLOEXEC and checks with
 // fstat that the descriptor is a regular file (O_NONBLOCK is left set: it
@@ -54,8 +46,3 @@ bool descriptorFileSize(int descriptor, std::uint64_t& size);
 // (fewer only at its end) and puts the number read in `got`. False with
 // `error` set when reading fails.
 bool readAt(int descriptor, std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got, int& error);
-
-// A short English text for an error of the openers and the rewrite (and
-// for any errno): "not a regular file", "still locked by another process",
-// "changed while it was being written back" or the C library's text.
-std::string fileErrorText(int error);
