@@ -4,6 +4,8 @@
 // of that file: a run that went on would take the file as missing or
 // unreadable and store a wrong baseline, so the run ends instead, with
 // nothing stored. The runner reports it by its text, one line, status 18.
+// Which errors are shortages is decided by the platform layer
+// (platform/ResourceShortage.h), which raises it.
 
 #include "core/U_Exception.h"
 
