@@ -15,12 +15,11 @@ class EntryName;
 // (O_TMPFILE); just before the rename it is given the copy name of the
 // locked target (LockedFile::copyName), which no other file's copy can
 // have. On file systems without O_TMPFILE it has that name from the start;
-// a copy of a missing file then has a name of its writer's own.
+// a copy of a missing file then has a name of its writer's own. A copy
+// that goes (or is moved onto) removes its temporary file unless that was
+// put in place.
 class FileCopy {
 public:
-    // Going (or moved onto), it removes its temporary file unless that was
-    // put in place.
-
     // Creates the temporary file in the directory of `target` with the
     // permission bits `mode`; `copyName` is the locked target's copy name,
     // empty for a missing target. False with `error` set when it cannot be
@@ -81,15 +80,6 @@ private:
     std::string m_copyName;  // the name it takes before the rename
     std::string m_target;    // the target's path, for the observer
 };
-
-// The name of the copy of the file with `device` and `inode` while it is
-// renamed into place: ".sm-", the device and "-" and the inode in
-// hexadecimal. Short, so that any name the system accepts can be
-// rewritten; no two files that exist at one time share it (a copy lies in
-// its file's directory, on its file's device); and the same for each writer
-// of one file, so that one that holds the file's lock can remove a copy a
-// killed writer left.
-std::string copyNameFor(std::uint64_t device, std::uint64_t inode);
 
 // The name of the copy of the file with `device` and `inode` while it is
 // renamed into place: ".sm-", the device and "-" and the inode in
