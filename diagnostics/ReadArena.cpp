@@ -96,17 +96,20 @@ void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
 {
     if (!innermost || size > kLargestInChunk) return ::operator new(size);
     Chunk*& current = innermost->m_current[lane];
-    const auto fits = [&](const Chunk* chunk) {
-        if (!chunk) return false;
-        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(chunk->next)) & (alignment - 1);
-        return static_cast<std::size_t>(chunk->end - chunk->next) >= padding + size;
-    };
-    if (!fits(current)) {
-        Chunk* fresh = newChunk();
-        stopFilling(current);
-        current = fresh;
+    if (current) {
+        // The usual case: the object fits after the last one.
+        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
+        if (static_cast<std::size_t>(current->end - current->next) >= padding + size) {
+            void* block = current->next + padding;
+            current->next += padding + size;
+            ++current->live;
+            return block;
+        }
     }
-    current->next += (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
+    // A fresh chunk's objects start aligned (its head is a multiple of 8).
+    Chunk* fresh = newChunk();
+    stopFilling(current);
+    current = fresh;
     void* block = current->next;
     current->next += size;
     ++current->live;
