@@ -118,7 +118,8 @@ public:
 private:
     static constexpr std::uint16_t inProgressBit = 0x8000;
     static constexpr std::uint16_t depthBits = 0x7FFF;
-    static constexpr std::size_t perPage = 4096;
+    // Small enough that a reader of a small file clears little.
+    static constexpr std::size_t perPage = 1024;
 
     // A block (of millions, for a cross-module analysis) defines its
     // locations one after the other: stored in pages, the table grows

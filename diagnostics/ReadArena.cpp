@@ -92,6 +92,24 @@ void stopFilling(Chunk* chunk) noexcept
 
 } // namespace
 
+namespace {
+
+// allocate's way when the object does not fit in the current chunk: kept
+// out of line, so that the usual way saves and restores no registers.
+[[gnu::noinline]] void* allocateInFreshChunk(Chunk*& current, std::size_t size)
+{
+    // A fresh chunk's objects start aligned (its head is a multiple of 8).
+    Chunk* fresh = newChunk();
+    stopFilling(current);
+    current = fresh;
+    void* block = current->next;
+    current->next += size;
+    ++current->live;
+    return block;
+}
+
+} // namespace
+
 void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
 {
     if (!innermost || size > kLargestInChunk) return ::operator new(size);
@@ -106,14 +124,7 @@ void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
             return block;
         }
     }
-    // A fresh chunk's objects start aligned (its head is a multiple of 8).
-    Chunk* fresh = newChunk();
-    stopFilling(current);
-    current = fresh;
-    void* block = current->next;
-    current->next += size;
-    ++current->live;
-    return block;
+    return allocateInFreshChunk(current, size);
 }
 
 void ReadArena::release(void* block) noexcept
