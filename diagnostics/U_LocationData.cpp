@@ -38,9 +38,17 @@ struct TextsHash {
 };
 using SharedFilenames = U_PlaceTable<U_Filename, FileItself, TextsHash, SameTexts>;
 
-const U_Filename* sharedFilename(const U_Filename& file)
+// The shared copy from the table, kept at hand in `slot` too. Out of line:
+// the usual way through sharedFilename then sets up no frame for it.
+[[gnu::noinline]] const U_Filename* sharedFilenameFromTable(const U_Filename& file, const U_Filename*& slot)
 {
     static auto* copies = new SharedFilenames();
+    slot = copies->findOrAdd(file, file).first;
+    return slot;
+}
+
+const U_Filename* sharedFilename(const U_Filename& file)
+{
     // A file brings many locations of few files: the copies found last are
     // kept at hand by their full path's text.
     static const U_Filename* recent[1024] = {};
@@ -48,8 +56,7 @@ const U_Filename* sharedFilename(const U_Filename& file)
     const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(fullPath) >> 4) & 1023];
     if (slot && SameTexts()(*slot, file))
         return slot;
-    slot = copies->findOrAdd(file, file).first;
-    return slot;
+    return sharedFilenameFromTable(file, slot);
 }
 
 } // namespace
