@@ -127,15 +127,38 @@ void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
     return allocateInFreshChunk(current, size);
 }
 
-void ReadArena::release(void* block) noexcept
+namespace {
+
+// release's way when the block lies in none of the chunks found last: the
+// search, a block of the heap, or a chunk that goes. Out of line, as for
+// allocate.
+[[gnu::noinline]] void releaseElsewhere(void* block) noexcept
 {
-    if (!block) return;
     Chunk* chunk = chunks().empty() ? nullptr : chunkOf(block);
     if (!chunk) {
         ::operator delete(block);
         return;
     }
     if (--chunk->live == 0 && !chunk->filling) freeChunk(chunk);
+}
+
+} // namespace
+
+void ReadArena::release(void* block) noexcept
+{
+    if (!block) return;
+    // The usual case: the block lies in a chunk found last and is not the
+    // last of the chunk's objects.
+    const char* at = static_cast<const char*>(block);
+    std::less<const char*> before;
+    for (Chunk* chunk : lastFound) {
+        if (chunk && !before(at, reinterpret_cast<const char*>(chunk)) && before(at, chunk->end)
+            && chunk->live > 1) {
+            --chunk->live;
+            return;
+        }
+    }
+    releaseElsewhere(block);
 }
 
 std::size_t ReadArena::chunkCount()
