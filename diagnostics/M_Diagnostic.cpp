@@ -42,7 +42,7 @@ M_ParamList::~M_ParamList()
 {
     clear();
     if (onHeap()) {
-        delete[] m_storage.heap;
+        releaseBlock(m_storage.heap, capacity());
     } else {
         for (value_type& item : m_storage.items) item.~value_type();
     }
@@ -52,21 +52,28 @@ void M_ParamList::grow(size_type capacity)
 {
     // The counts stay far below 2^31: each parameter takes bytes of the file.
     if (capacity > capacityBits) throw std::length_error("M_ParamList");
-    value_type* block = new value_type[capacity];
-    // The entries move as they are (texts kept as bytes included).
-    std::uintptr_t* to = reinterpret_cast<std::uintptr_t*>(block);
-    for (std::uint32_t i = 0; i < m_size; ++i) {
-        to[i] = word(i);
-        word(i) = 0;
-    }
+    value_type* block = static_cast<value_type*>(
+        ReadArena::allocate(capacity * sizeof(value_type), ReadArena::laneDiagnostics, alignof(value_type)));
+    for (size_type i = 0; i < capacity; ++i) new (block + i) value_type();
+    // The entries move as they are (texts kept as bytes included: a move
+    // takes the word over without looking at what it names). Moved through
+    // their own type, so that the old room is seen empty when it goes.
+    value_type* from = data();
+    for (std::uint32_t i = 0; i < m_size; ++i) block[i] = std::move(from[i]);
     if (onHeap()) {
-        delete[] m_storage.heap;
+        releaseBlock(m_storage.heap, this->capacity());
     } else {
         // The entries in place are empty now; their room holds the block.
         for (value_type& item : m_storage.items) item.~value_type();
     }
     m_storage.heap = block;
     m_capacity = static_cast<std::uint32_t>(capacity) | (m_capacity & compactBit);
+}
+
+void M_ParamList::releaseBlock(value_type* block, size_type capacity) noexcept
+{
+    for (size_type i = 0; i < capacity; ++i) block[i].~value_type();
+    ReadArena::release(block);
 }
 
 void M_ParamList::materialize()

@@ -13,9 +13,11 @@
 #include <vector>
 
 // The parameters of a diagnostic, in order, with the part of std::vector's
-// interface that their users need. Up to two are kept inside the owner
-// itself, more in a block of their own: most diagnostics have one or two,
-// and a file brings a million diagnostics. Copies share the parameters.
+// interface that their users need. One is kept inside the owner itself,
+// more in a block of their own (from the reader's chunks, see ReadArena):
+// a file brings millions of diagnostics, many with none or one parameter,
+// and every byte of the owner counts for each of them. Copies share the
+// parameters.
 //
 // A text or text-list parameter added by appendText or appendList is kept as
 // its bytes alone (see ParamRecord.h), until an entry of the list is first
@@ -64,11 +66,13 @@ public:
     void clear();
 
 private:
-    static constexpr std::uint32_t inlineCapacity = 2;
+    static constexpr std::uint32_t inlineCapacity = 1;
     // Bit 31 of m_capacity: some entry may still be kept as bytes.
     static constexpr std::uint32_t compactBit = 0x80000000u;
     static constexpr std::uint32_t capacityBits = 0x7FFFFFFFu;
     void grow(size_type capacity);
+    // Lets go of a block of `capacity` entries that grow made.
+    static void releaseBlock(value_type* block, size_type capacity) noexcept;
     // Turns every parameter kept as bytes into its object.
     void materialize();
     value_type* entries() const

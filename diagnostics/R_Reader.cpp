@@ -100,7 +100,7 @@ void R_Reader::readRaw(void* buffer, std::int64_t count)
     }
 }
 
-std::uint8_t R_Reader::readByte()
+std::uint8_t R_Reader::readByteAfterFill()
 {
     if (m_pos == m_end) {
         errno = 0;
@@ -109,24 +109,12 @@ std::uint8_t R_Reader::readByte()
     return m_buffer[m_pos++];
 }
 
-bool R_Reader::readBool()
-{
-    return readByte() != 0;
-}
-
-std::uint32_t R_Reader::readInt()
+std::uint32_t R_Reader::readIntAcrossFill()
 {
     unsigned char bytes[4];
-    const unsigned char* p;
-    if (m_end - m_pos >= 4) {
-        p = m_buffer.data() + m_pos;
-        m_pos += 4;
-    } else {
-        readRaw(bytes, 4);
-        p = bytes;
-    }
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-           | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    readRaw(bytes, 4);
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8)
+           | (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 std::string R_Reader::readString()

@@ -49,11 +49,26 @@ public:
     // Fills `buffer` with `count` bytes; raises R_ReadingReadException when
     // they cannot all be read (a negative count included).
     void readRaw(void* buffer, std::int64_t count);
-    std::uint8_t readByte();
+    std::uint8_t readByte()
+    {
+        // Inline while the buffer holds the byte: a file is read a few bytes
+        // at a time, millions of times.
+        if (m_pos != m_end) return m_buffer[m_pos++];
+        return readByteAfterFill();
+    }
     // One byte; true when it is not 0.
-    bool readBool();
+    bool readBool() { return readByte() != 0; }
     // Four bytes, least significant first.
-    std::uint32_t readInt();
+    std::uint32_t readInt()
+    {
+        if (m_end - m_pos >= 4) {
+            const unsigned char* p = m_buffer.data() + m_pos;
+            m_pos += 4;
+            return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+                   | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        }
+        return readIntAcrossFill();
+    }
     // A u32 length n, then n bytes (NUL bytes included). A length that is
     // negative as a signed number or runs past the end raises
     // R_ReadingReadException before anything is allocated.
@@ -93,6 +108,9 @@ public:
 private:
     // Reads more of the file into the buffer; false when nothing more came.
     bool fill();
+    // readByte and readInt when the buffer holds too few bytes.
+    std::uint8_t readByteAfterFill();
+    std::uint32_t readIntAcrossFill();
     [[noreturn]] void failShortRead() const;
 
     R_BinaryFile m_file;

@@ -92,36 +92,73 @@ void stopFilling(Chunk* chunk) noexcept
 
 } // namespace
 
-void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
+namespace {
+
+// allocate's way when the object does not fit in the current chunk: kept
+// out of line, so that the usual way saves and restores no registers.
+[[gnu::noinline]] void* allocateInFreshChunk(Chunk*& current, std::size_t size)
 {
-    if (!innermost || size > kLargestInChunk) return ::operator new(size);
-    Chunk*& current = innermost->m_current[lane];
-    const auto fits = [&](const Chunk* chunk) {
-        if (!chunk) return false;
-        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(chunk->next)) & (alignment - 1);
-        return static_cast<std::size_t>(chunk->end - chunk->next) >= padding + size;
-    };
-    if (!fits(current)) {
-        Chunk* fresh = newChunk();
-        stopFilling(current);
-        current = fresh;
-    }
-    current->next += (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
+    // A fresh chunk's objects start aligned (its head is a multiple of 8).
+    Chunk* fresh = newChunk();
+    stopFilling(current);
+    current = fresh;
     void* block = current->next;
     current->next += size;
     ++current->live;
     return block;
 }
 
-void ReadArena::release(void* block) noexcept
+} // namespace
+
+void* ReadArena::allocate(std::size_t size, Lane lane, std::size_t alignment)
 {
-    if (!block) return;
+    if (!innermost || size > kLargestInChunk) return ::operator new(size);
+    Chunk*& current = innermost->m_current[lane];
+    if (current) {
+        // The usual case: the object fits after the last one.
+        const std::size_t padding = (alignment - reinterpret_cast<std::uintptr_t>(current->next)) & (alignment - 1);
+        if (static_cast<std::size_t>(current->end - current->next) >= padding + size) {
+            void* block = current->next + padding;
+            current->next += padding + size;
+            ++current->live;
+            return block;
+        }
+    }
+    return allocateInFreshChunk(current, size);
+}
+
+namespace {
+
+// release's way when the block lies in none of the chunks found last: the
+// search, a block of the heap, or a chunk that goes. Out of line, as for
+// allocate.
+[[gnu::noinline]] void releaseElsewhere(void* block) noexcept
+{
     Chunk* chunk = chunks().empty() ? nullptr : chunkOf(block);
     if (!chunk) {
         ::operator delete(block);
         return;
     }
     if (--chunk->live == 0 && !chunk->filling) freeChunk(chunk);
+}
+
+} // namespace
+
+void ReadArena::release(void* block) noexcept
+{
+    if (!block) return;
+    // The usual case: the block lies in a chunk found last and is not the
+    // last of the chunk's objects.
+    const char* at = static_cast<const char*>(block);
+    std::less<const char*> before;
+    for (Chunk* chunk : lastFound) {
+        if (chunk && !before(at, reinterpret_cast<const char*>(chunk)) && before(at, chunk->end)
+            && chunk->live > 1) {
+            --chunk->live;
+            return;
+        }
+    }
+    releaseElsewhere(block);
 }
 
 std::size_t ReadArena::chunkCount()

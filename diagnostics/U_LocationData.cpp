@@ -38,18 +38,30 @@ struct TextsHash {
 };
 using SharedFilenames = U_PlaceTable<U_Filename, FileItself, TextsHash, SameTexts>;
 
-const U_Filename* sharedFilename(const U_Filename& file)
+// The shared copy from the table, kept at hand in `slot` too. Out of line:
+// the usual way through sharedFilename then sets up no frame for it.
+[[gnu::noinline]] const U_Filename* sharedFilenameFromTable(const U_Filename& file, const U_Filename*& slot)
 {
     static auto* copies = new SharedFilenames();
-    // A file brings many locations of few files: the copies found last are
-    // kept at hand by their full path's text.
-    static const U_Filename* recent[1024] = {};
-    const U_StoredString* fullPath = file.fullPathString().entry();
-    const U_Filename*& slot = recent[(reinterpret_cast<std::uintptr_t>(fullPath) >> 4) & 1023];
-    if (slot && SameTexts()(*slot, file))
-        return slot;
     slot = copies->findOrAdd(file, file).first;
     return slot;
+}
+
+const U_Filename* sharedFilename(const U_Filename& file)
+{
+    // A file brings many locations of few files: the copies found last are
+    // kept at hand by their full path's text. With 1024 slots, a file of 600
+    // names found another name in the slot for one location in five.
+    static const U_Filename* recent[8192] = {};
+    const U_StoredString* fullPath = file.fullPathString().entry();
+    // The entries lie a few dozen bytes apart in the store: mixed, so that
+    // the files of a run spread over the slots instead of sharing a few.
+    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fullPath))
+                                * 0x9E3779B97F4A7C15ull;
+    const U_Filename*& slot = recent[mixed >> 51];
+    if (slot && SameTexts()(*slot, file))
+        return slot;
+    return sharedFilenameFromTable(file, slot);
 }
 
 } // namespace

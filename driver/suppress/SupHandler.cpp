@@ -146,7 +146,7 @@ void SupHandler::fileHeldLocations() const
             return a.line < b.line;
         return a.column < b.column;
     });
-    const std::string& tag = SupGen::baselineTag();
+    const SupTag tag(SupGen::baselineTag());
     MessageMap* messages = nullptr;
     const std::string* fileName = nullptr;
     LocationSet* locations = nullptr;

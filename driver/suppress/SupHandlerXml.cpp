@@ -28,8 +28,8 @@ void SupHandler::writeXml(std::ostream& out) const
             out << "      <MSG id=\"" << id << "\">\n";
             for (const SupLoc& location : locations) {
                 out << "         <SUPLOC";
-                if (location.tag != "BLSup")
-                    out << " tag=\"" << location.tag << '"';
+                if (location.tag.text() != "BLSup")
+                    out << " tag=\"" << location.tag.text() << '"';
                 if (!location.enabled)
                     out << " enabled=\"0\"";
                 out << '>' << location.line << ' ' << location.column << "</SUPLOC>\n";

@@ -2,23 +2,22 @@
 // One suppressed location of the suppression collector: line, column, the
 // enabled flag and the tag.
 
+#include "driver/suppress/SupTag.h"
+
 #include <cstdint>
-#include <string>
-#include <tuple>
-#include <utility>
 
 struct SupLoc {
     std::int32_t line = -1;
     std::int32_t column = -1;
     bool enabled = true;
-    std::string tag;
+    SupTag tag;
 
     // Line and column -1, enabled, no tag.
     SupLoc() = default;
     // Enabled, no tag.
     SupLoc(std::int32_t line_, std::int32_t column_) : line(line_), column(column_) {}
-    SupLoc(std::int32_t line_, std::int32_t column_, bool enabled_, std::string tag_)
-        : line(line_), column(column_), enabled(enabled_), tag(std::move(tag_))
+    SupLoc(std::int32_t line_, std::int32_t column_, bool enabled_, SupTag tag_)
+        : line(line_), column(column_), enabled(enabled_), tag(tag_)
     {
     }
 };

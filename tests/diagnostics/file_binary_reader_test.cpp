@@ -246,3 +246,42 @@ TEST(BinaryReaderTest, LocationIndexGapsAreBoundedInTotal)
         EXPECT_EQ(locationLine(readLocation(*file.reader)), 9u);
     }
 }
+
+TEST(BinaryReaderTest, LocationTableHoldsItsLocationsAcrossGrowthAndLetsGoOnClear)
+{
+    // Far more slots than one step of growth, with gaps, marks and depths.
+    R_ReaderLocData table;
+    U_LocationHandle location = createLocation(U_Filename("/t/a.c", "a.c"), 1, 1);
+    const std::uint32_t baseCount = location->refCount();
+    const std::int32_t last = 19998;  // the last index stored
+    for (std::int32_t index = 0; index <= last; index += 3) {
+        table.begin(index);
+        EXPECT_TRUE(table.inProgress(index));
+        EXPECT_FALSE(table.has(index));
+        table.set(index, location, 1 + static_cast<std::uint32_t>(index) % 100);
+    }
+    table.begin(last + 5000);  // marked, not yet defined
+    EXPECT_EQ(table.size(), static_cast<std::size_t>(last) + 1);
+    EXPECT_EQ(table.gapBefore(last + 5010), 9u);
+    EXPECT_EQ(table.gapSlots(), static_cast<std::uint64_t>(last / 3 * 2 + 4999));
+    EXPECT_EQ(location->refCount(), baseCount + last / 3 + 1);
+    for (std::int32_t index = 0; index <= last; ++index) {
+        ASSERT_EQ(table.get(index).isSet(), index % 3 == 0) << index;
+        if (index % 3 == 0) EXPECT_EQ(table.depthAt(index), 1 + static_cast<std::uint32_t>(index) % 100);
+        EXPECT_FALSE(table.inProgress(index));
+    }
+    EXPECT_TRUE(table.inProgress(last + 5000));
+
+    table.clear();
+    EXPECT_EQ(location->refCount(), baseCount);
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.gapSlots(), 0u);
+    EXPECT_FALSE(table.inProgress(last + 5000));
+    EXPECT_FALSE(table.inProgress(0));
+    // The slots kept for the next block start empty.
+    table.set(2, location);
+    EXPECT_FALSE(table.get(0).isSet());
+    EXPECT_FALSE(table.inProgress(0));
+    EXPECT_EQ(table.depthAt(0), 0u);
+    EXPECT_EQ(table.gapSlots(), 2u);
+}

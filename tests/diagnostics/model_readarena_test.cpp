@@ -24,11 +24,18 @@ TEST(ReadArena, ChunksGoBackWhenTheirLastObjectGoesAfterTheScope)
             U_LocationHandle location = createLocation(U_Filename("/src/a.c", "a.c"), i, 1);
             diagnostics.push_back(new M_Diagnostic(i, location));
             diagnostics.back()->params.appendText("some text", 9);
+            // More than one parameter takes a block of the chunks too, and
+            // one that grows lets go of the smaller block.
+            if (i % 3 == 0) diagnostics.back()->params.appendText("second", 6);
+            if (i % 6 == 0) diagnostics.back()->params.appendText("third", 5);
             locations.push_back(location);
         }
         EXPECT_GT(ReadArena::chunkCount(), before + 2);  // both lanes, several chunks
     }
     const std::size_t filled = ReadArena::chunkCount();
+    ASSERT_EQ(diagnostics[6]->params.size(), 3u);
+    EXPECT_EQ(diagnostics[6]->params[2]->text(), "third");
+    EXPECT_EQ(diagnostics[7]->params.size(), 1u);
     // Diagnostics let go first to last: their chunks go back one after the
     // other, while the locations, still held, keep theirs.
     for (std::size_t i = 0; i < diagnostics.size() / 2; ++i) diagnostics[i].reset();

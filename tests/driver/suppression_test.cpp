@@ -34,7 +34,7 @@ std::vector<std::string> flatten(const SupHandler& handler)
         for (const auto& [id, locations] : messages)
             for (const SupLoc& location : locations)
                 rows.push_back(file + "|" + id + "|" + std::to_string(location.line) + " " +
-                               std::to_string(location.column) + " " + location.tag + " " +
+                               std::to_string(location.column) + " " + location.tag.text() + " " +
                                (location.enabled ? "1" : "0"));
     return rows;
 }
@@ -104,6 +104,22 @@ TEST(SupHandler, OrdersByFileBytesMessageTextLineColumnTag)
                                     "/ord/b.c|7|9 3 BLSup 1",
                                     "/ord/b.c|99|5 1 BLSup 1",
                                 }));
+}
+
+// Tags are shared copies made in the order they first come; locations still
+// sort by the tags' texts, whatever that order was.
+TEST(SupHandler, TagsOrderByTheirTextsNotByWhenTheyCame)
+{
+    SupHandler handler;
+    const std::vector<std::string> tags = {"tag-q", "tag-c", "tag-x", "tag-a", "tag-m", "tag-c",
+                                           "tag-z", "tag-b", "tag-k", "tag-e", "tag-w", "tag-d"};
+    for (const std::string& tag : tags)
+        handler.addRecord(SupGen::fromDiagnosticWithTag(diagnostic(7, "/tags/a.c", 3, 1), tag), true);
+    std::vector<std::string> expected;
+    for (const char* tag : {"tag-a", "tag-b", "tag-c", "tag-d", "tag-e", "tag-k", "tag-m", "tag-q", "tag-w",
+                            "tag-x", "tag-z"})
+        expected.push_back(std::string("/tags/a.c|7|3 1 ") + tag + " 1");
+    EXPECT_EQ(flatten(handler), expected);
 }
 
 TEST(SupHandler, DiagnosticsFiledDirectlyAsTheirRecordsWouldBe)
