@@ -680,3 +680,8 @@ void setRewriteObserver(RewriteObserver newObserver)
 {
     observer = newObserver;
 }
+
+void reportRewriteStep(const char* step, const std::string& name)
+{
+    observe(step, name);
+}

@@ -12,6 +12,7 @@
 #include "platform/LockWait.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceShortage.h"
+#include "platform/SyncGroup.h"
 #include "platform/TempFile.h"
 
 #include "core/PathUtils.h"
@@ -503,18 +504,25 @@ private:
     }
 
     // Puts the group's copies in place once all their data is on the disk:
-    // a power loss never leaves a renamed copy without its bytes.
+    // a power loss never leaves a renamed copy without its bytes. The
+    // group is synced together (one sync of the file system for all its
+    // copies, not one after another for each): a copy whose sync failed is
+    // discarded and its file left as it was.
     void place(std::vector<Prepared>& group)
     {
-        int error = 0;
-        for (auto prepared = group.begin(); prepared != group.end();) {
-            if (prepared->copy.writeOut(error)) {
-                ++prepared;
-                continue;
-            }
-            outcome(prepared->index) = {Outcome::failed, error};
-            prepared = group.erase(prepared);  // its copy is discarded, its lock released
+        SyncGroup sync;
+        for (const Prepared& prepared : group) sync.add(prepared.copy.descriptor(), prepared.lock.entry().path());
+        const std::vector<int> errors = sync.writeOut();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (errors[i] != 0)
+                outcome(group[i].index) = {Outcome::failed, errors[i]};
+            else if (kept++ != i)
+                group[kept - 1] = std::move(group[i]);
         }
+        group.resize(kept);  // the failed copies are discarded, their locks released
+
+        int error = 0;
 
         std::vector<std::size_t> again;
         for (Prepared& prepared : group) {
