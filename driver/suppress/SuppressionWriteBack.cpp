@@ -101,8 +101,8 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
 {
     m_current = Staged();
     m_currentName = errFileName;
-    m_current.path = toProductEncoding(errFileName);
-    m_missingAtBegin = !pathExists(m_current.path);
+    m_currentPath = toProductEncoding(errFileName);
+    m_missingAtBegin = !pathExists(m_currentPath);
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
     m_writer->restartNumbering();
@@ -153,11 +153,11 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
     if (formatRead) {
         // Just read whole: a regular file whose format the reader knows (the
         // apply looks at the file again under its lock).
-        keep = acceptsFormat(m_current.path, *formatRead);
+        keep = acceptsFormat(m_currentPath, *formatRead);
     } else {
         int descriptor = -1;
         int error = 0;
-        if (openRegularFile(m_current.path, descriptor, error)) {
+        if (openRegularFile(m_currentPath, descriptor, error)) {
             // Missing when read and created since by another run's
             // write-back: this run's block goes after that one. Anything
             // else that does not read whole is left alone (and not read
@@ -171,16 +171,20 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
             m_current.existed = keep;
             if (!keep)
                 m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                              m_current.path + ": not a readable diagnostics file");
+                              m_currentPath + ": not a readable diagnostics file");
         } else if (error == ENOENT) {
             keep = true;  // created with its header
         } else {
             m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                          m_current.path + ": " + fileErrorText(error));
+                          m_currentPath + ": " + fileErrorText(error));
         }
     }
-    if (keep)
+    if (keep) {
+        char* path = m_paths.allocate<1>(m_currentPath.size());
+        m_currentPath.copy(path, m_currentPath.size());
+        m_current.path = std::string_view(path, m_currentPath.size());
         m_staged.push_back(m_current);
+    }
 }
 
 void SuppressionWriteBack::finish()
@@ -250,26 +254,48 @@ void SuppressionWriteBack::fail(const std::string& path, int error)
 // and each block's outcome (each written only by the worker that has its
 // file).
 struct SuppressionWriteBack::Applying {
-    Applying(const std::vector<Staged>& blocks, int stagingFile, unsigned mode, int wait)
+    Applying(const std::deque<Staged>& blocks, int stagingFile, unsigned mode, int wait)
         : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait, wait / briefWaitDivisor),
           outcomes(blocks.size())
     {
-        std::map<std::string, std::size_t> fileOf;
-        for (std::size_t i = 0; i < staged.size(); ++i) {
-            const auto [at, added] = fileOf.emplace(staged[i].path, files.size());
-            if (added)
-                files.emplace_back();
-            files[at->second].push_back(i);
+        // The blocks by path (a stable sort: each file's in the order
+        // staged), then the files in the order of their first blocks: a few
+        // words per block, where a tree of the paths held a copy of each.
+        std::vector<std::size_t> byPath(staged.size());
+        for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = i;
+        std::stable_sort(byPath.begin(), byPath.end(),
+                         [this](std::size_t a, std::size_t b) { return staged[a].path < staged[b].path; });
+        std::vector<std::pair<std::size_t, std::size_t>> runs;  // (start in byPath, end)
+        for (std::size_t start = 0, end = 0; start < byPath.size(); start = end) {
+            for (end = start + 1; end < byPath.size() && staged[byPath[end]].path == staged[byPath[start]].path;)
+                ++end;
+            runs.emplace_back(start, end);
         }
+        std::sort(runs.begin(), runs.end(), [&byPath](const auto& a, const auto& b) {
+            return byPath[a.first] < byPath[b.first];
+        });
+        blocksByFile.reserve(byPath.size());
+        fileStarts.reserve(runs.size() + 1);
+        for (const auto& [start, end] : runs) {
+            fileStarts.push_back(blocksByFile.size());
+            blocksByFile.insert(blocksByFile.end(), byPath.begin() + std::ptrdiff_t(start),
+                                byPath.begin() + std::ptrdiff_t(end));
+        }
+        fileStarts.push_back(blocksByFile.size());
     }
 
-    const std::vector<Staged>& staged;
+    std::size_t fileCount() const { return fileStarts.size() - 1; }
+
+    const std::deque<Staged>& staged;
     int staging;
     unsigned newMode;  // of a file the apply creates
     LockWait lockWait;  // for the first lock of a group
     LockWait noWait{0, 0};  // for the others
     std::size_t groupSize = 1;
-    std::vector<std::vector<std::size_t>> files;
+    // The blocks of file k: blocksByFile[fileStarts[k]] up to
+    // blocksByFile[fileStarts[k + 1]].
+    std::vector<std::size_t> blocksByFile;
+    std::vector<std::size_t> fileStarts;
     std::vector<Outcome> outcomes;
 
     std::mutex mutex;  // guards what follows
@@ -302,7 +328,7 @@ public:
             const std::lock_guard<std::mutex> hold(applying.mutex);
             if (!applying.raised)
                 applying.raised = std::current_exception();
-            applying.nextFile = applying.files.size();  // the others stop after their group
+            applying.nextFile = applying.fileCount();  // the others stop after their group
             applying.handedBack.clear();
             --applying.active;
         }
@@ -352,9 +378,10 @@ private:
             m_applying.handedBack.pop_back();
             return true;
         }
-        if (m_applying.nextFile < m_applying.files.size()) {
-            const std::vector<std::size_t>& file = m_applying.files[m_applying.nextFile++];
-            m_pending.assign(file.begin(), file.end());
+        if (m_applying.nextFile < m_applying.fileCount()) {
+            const std::size_t file = m_applying.nextFile++;
+            m_pending.assign(m_applying.blocksByFile.begin() + std::ptrdiff_t(m_applying.fileStarts[file]),
+                             m_applying.blocksByFile.begin() + std::ptrdiff_t(m_applying.fileStarts[file + 1]));
             return true;
         }
         if (last)
@@ -402,7 +429,7 @@ private:
         unsigned mode = 0;
         bool withHeader = false;
         bool inPlace = false;
-        switch (prepared.lock.lock(staged.path, wait, error)) {
+        switch (prepared.lock.lock(std::string(staged.path), wait, error)) {
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
@@ -557,7 +584,7 @@ bool SuppressionWriteBack::apply()
     // As many workers, and files per group, as the descriptors the process
     // may still open allow, down to one file at a time.
     const std::size_t files = std::max<std::size_t>(1, freeDescriptorCount() / descriptorsPerFile);
-    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.files.size(), files}));
+    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.fileCount(), files}));
     applying.groupSize = std::max<std::size_t>(1, std::min(groupSize, files / workers));
 
     // The threads inherit the signal mask of this one: the termination
@@ -597,7 +624,7 @@ bool SuppressionWriteBack::apply()
 
     bool allApplied = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        report(m_staged[i].path, applying.outcomes[i]);
+        report(std::string(m_staged[i].path), applying.outcomes[i]);
         allApplied = allApplied && applying.outcomes[i].kind != Outcome::failed;
     }
     if (applying.raised)
