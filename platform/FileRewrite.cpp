@@ -681,7 +681,7 @@ void setRewriteObserver(RewriteObserver newObserver)
     observer = newObserver;
 }
 
-void reportRewriteStep(const char* step, const std::string& name)
+void observeRewrite(const char* step, const std::string& name)
 {
     observe(step, name);
 }

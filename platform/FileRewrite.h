@@ -225,6 +225,6 @@ std::size_t freeDescriptorCount();
 // Null: no observer. Set it before any thread rewrites.
 using RewriteObserver = void (*)(const char* step, const std::string& name);
 void setRewriteObserver(RewriteObserver observer);
-// Tells the observer (when one is set) that `step` is done for `name`: for
-// steps taken outside this file, such as a group of copies synced together.
-void reportRewriteStep(const char* step, const std::string& name);
+// Tells the observer, if one is set, that `step` is done for `name` (for
+// steps taken outside this file, such as a group of copies synced together).
+void observeRewrite(const char* step, const std::string& name);

@@ -70,7 +70,7 @@ std::vector<int> SyncGroup::writeOut()
     }
     for (std::size_t i = 0; i < m_files.size(); ++i)
         if (errors[i] == 0)
-            reportRewriteStep("data", m_files[i].name);
+            observeRewrite("data", m_files[i].name);
     m_files.clear();
     return errors;
 }

@@ -39,8 +39,10 @@ constexpr std::uint64_t headerOffset = 0;
 constexpr std::uint64_t headerLength = 8;
 
 // Files applied together by one worker: their copies are written out to the
-// disk side by side before the first is waited for. Bounded, as each holds
-// up to three descriptors (a process allowed fewer makes smaller groups).
+// disk side by side and synced together (SyncGroup: one sync of the file
+// system for the group, where one fdatasync per copy cost a journal commit
+// and a flush of the disk's cache each). Bounded, as each holds up to three
+// descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
 constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
 
