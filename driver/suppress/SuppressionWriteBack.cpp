@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <iostream>
@@ -261,32 +262,27 @@ struct SuppressionWriteBack::Applying {
           outcomes(blocks.size())
     {
         // The blocks by path (a stable sort: each file's in the order
-        // staged), then the files in the order of their first blocks: a few
-        // words per block, where a tree of the paths held a copy of each.
-        std::vector<std::size_t> byPath(staged.size());
-        for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = i;
+        // staged), each chained to the next of its file: a few bytes per
+        // block, where a tree of the paths held a copy of each.
+        std::vector<std::uint32_t> byPath(staged.size());
+        for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = std::uint32_t(i);
         std::stable_sort(byPath.begin(), byPath.end(),
-                         [this](std::size_t a, std::size_t b) { return staged[a].path < staged[b].path; });
-        std::vector<std::pair<std::size_t, std::size_t>> runs;  // (start in byPath, end)
-        for (std::size_t start = 0, end = 0; start < byPath.size(); start = end) {
-            for (end = start + 1; end < byPath.size() && staged[byPath[end]].path == staged[byPath[start]].path;)
-                ++end;
-            runs.emplace_back(start, end);
+                         [this](std::uint32_t a, std::uint32_t b) { return staged[a].path < staged[b].path; });
+        nextOfFile.assign(staged.size(), noBlock);
+        firstOfFile.assign(staged.size(), true);
+        files = staged.empty() ? 0 : 1;
+        for (std::size_t k = 1; k < byPath.size(); ++k) {
+            if (staged[byPath[k]].path != staged[byPath[k - 1]].path) {
+                ++files;
+                continue;
+            }
+            nextOfFile[byPath[k - 1]] = byPath[k];
+            firstOfFile[byPath[k]] = false;
         }
-        std::sort(runs.begin(), runs.end(), [&byPath](const auto& a, const auto& b) {
-            return byPath[a.first] < byPath[b.first];
-        });
-        blocksByFile.reserve(byPath.size());
-        fileStarts.reserve(runs.size() + 1);
-        for (const auto& [start, end] : runs) {
-            fileStarts.push_back(blocksByFile.size());
-            blocksByFile.insert(blocksByFile.end(), byPath.begin() + std::ptrdiff_t(start),
-                                byPath.begin() + std::ptrdiff_t(end));
-        }
-        fileStarts.push_back(blocksByFile.size());
     }
 
-    std::size_t fileCount() const { return fileStarts.size() - 1; }
+    // A run holds fewer than 2^32 files (its file table stops there).
+    static constexpr std::uint32_t noBlock = UINT32_MAX;
 
     const std::deque<Staged>& staged;
     int staging;
@@ -294,14 +290,16 @@ struct SuppressionWriteBack::Applying {
     LockWait lockWait;  // for the first lock of a group
     LockWait noWait{0, 0};  // for the others
     std::size_t groupSize = 1;
-    // The blocks of file k: blocksByFile[fileStarts[k]] up to
-    // blocksByFile[fileStarts[k + 1]].
-    std::vector<std::size_t> blocksByFile;
-    std::vector<std::size_t> fileStarts;
+    // The files, in the order of their first blocks: each block's next
+    // block of the same file (noBlock after its last), and whether it is
+    // its file's first.
+    std::vector<std::uint32_t> nextOfFile;
+    std::vector<bool> firstOfFile;
+    std::size_t files = 0;
     std::vector<Outcome> outcomes;
 
     std::mutex mutex;  // guards what follows
-    std::size_t nextFile = 0;
+    std::size_t nextFile = 0;  // the block to look for the next file's first from
     std::size_t active = 0;  // workers that will still take work
     std::vector<std::deque<std::size_t>> handedBack;
     std::map<std::string, std::string> directories;  // one file of each directory written
@@ -330,7 +328,7 @@ public:
             const std::lock_guard<std::mutex> hold(applying.mutex);
             if (!applying.raised)
                 applying.raised = std::current_exception();
-            applying.nextFile = applying.fileCount();  // the others stop after their group
+            applying.nextFile = applying.staged.size();  // the others stop after their group
             applying.handedBack.clear();
             --applying.active;
         }
@@ -380,10 +378,13 @@ private:
             m_applying.handedBack.pop_back();
             return true;
         }
-        if (m_applying.nextFile < m_applying.fileCount()) {
-            const std::size_t file = m_applying.nextFile++;
-            m_pending.assign(m_applying.blocksByFile.begin() + std::ptrdiff_t(m_applying.fileStarts[file]),
-                             m_applying.blocksByFile.begin() + std::ptrdiff_t(m_applying.fileStarts[file + 1]));
+        std::size_t& next = m_applying.nextFile;
+        while (next < m_applying.staged.size() && !m_applying.firstOfFile[next]) ++next;
+        if (next < m_applying.staged.size()) {
+            m_pending.clear();
+            for (std::uint32_t block = std::uint32_t(next++); block != Applying::noBlock;
+                 block = m_applying.nextOfFile[block])
+                m_pending.push_back(block);
             return true;
         }
         if (last)
@@ -586,7 +587,7 @@ bool SuppressionWriteBack::apply()
     // As many workers, and files per group, as the descriptors the process
     // may still open allow, down to one file at a time.
     const std::size_t files = std::max<std::size_t>(1, freeDescriptorCount() / descriptorsPerFile);
-    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.fileCount(), files}));
+    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.files, files}));
     applying.groupSize = std::max<std::size_t>(1, std::min(groupSize, files / workers));
 
     // The threads inherit the signal mask of this one: the termination
