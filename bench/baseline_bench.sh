@@ -18,8 +18,8 @@
 #   files                          (-po baseline::log=<file>) adding <= 10%
 #   peak resident memory        <= 100 MiB at 10,000 files, and at most +20%
 #                                  from 1,000 to 10,000 files
-#   first baseline with the     <= 1.35 x the first baseline without it, peak
-#   write-back (-updateerr)        memory at most +50% (the diagnostics files
+#   first baseline with the     <= 1.2 x the first baseline without it, peak
+#   write-back (-updateerr)        memory at most +20% (the diagnostics files
 #                                  are put back after each such run)
 #   run after edits (below)     <= 1.0 x its floor, with 10% and with 1% of
 #                                  the sources edited; with the log
@@ -510,7 +510,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   printf "  merge floor (md5sum + sqlite3)   %7.2f s\n", mfloor / 1e9
   printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
   r4 = update / first; m4 = update_kb / first_kb
-  printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.35)   peak %.1f MiB (%+.0f%%, target +50%%)\n", update / 1e9, r4, update_kb / 1024, (m4 - 1) * 100
+  printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.20)   peak %.1f MiB (%+.0f%%, target +20%%)\n", update / 1e9, r4, update_kb / 1024, (m4 - 1) * 100
   printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%% from 1,000 to 10,000)\n",
          peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
   per_file = (peak - small_kb) * 1024 / (files - files_small)
@@ -522,8 +522,8 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   if (peak > 100 * 1024) { print "FAIL: peak memory above 100 MiB"; failed = 1 }
   if (small == 1000 && growth > 1.2) { print "FAIL: peak memory grows more than 20%"; failed = 1 }
   if (per_file > 300) { print "FAIL: more than 300 bytes per reported file"; failed = 1 }
-  if (r4 > 1.35) { print "FAIL: -updateerr above 1.35 x the first baseline"; failed = 1 }
-  if (m4 > 1.5) { print "FAIL: -updateerr peak memory more than +50%"; failed = 1 }
+  if (r4 > 1.2) { print "FAIL: -updateerr above 1.2 x the first baseline"; failed = 1 }
+  if (m4 > 1.2) { print "FAIL: -updateerr peak memory more than +20%"; failed = 1 }
   exit failed
 }' || failed=1
 edit_report 10 "${edit10[@]}" || failed=1

@@ -15,6 +15,7 @@
 #include "platform/ProcessLimits.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceShortage.h"
+#include "platform/SyncGroup.h"
 #include "platform/TempFile.h"
 
 #include "core/PathUtils.h"
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <iostream>
@@ -41,8 +43,10 @@ constexpr std::uint64_t headerOffset = 0;
 constexpr std::uint64_t headerLength = 8;
 
 // Files applied together by one worker: their copies are written out to the
-// disk side by side before the first is waited for. Bounded, as each holds
-// up to three descriptors (a process allowed fewer makes smaller groups).
+// disk side by side and synced together (SyncGroup: one sync of the file
+// system for the group, where one fdatasync per copy cost a journal commit
+// and a flush of the disk's cache each). Bounded, as each holds up to three
+// descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
 constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
 
@@ -103,8 +107,8 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
 {
     m_current = Staged();
     m_currentName = errFileName;
-    m_current.path = toProductEncoding(errFileName);
-    m_missingAtBegin = !pathExists(m_current.path);
+    m_currentPath = toProductEncoding(errFileName);
+    m_missingAtBegin = !pathExists(m_currentPath);
     m_current.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
     m_writer->restartNumbering();
@@ -155,11 +159,11 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
     if (formatRead) {
         // Just read whole: a regular file whose format the reader knows (the
         // apply looks at the file again under its lock).
-        keep = acceptsFormat(m_current.path, *formatRead);
+        keep = acceptsFormat(m_currentPath, *formatRead);
     } else {
         int descriptor = -1;
         int error = 0;
-        if (openRegularFile(m_current.path, descriptor, error)) {
+        if (openRegularFile(m_currentPath, descriptor, error)) {
             // Missing when read and created since by another run's
             // write-back: this run's block goes after that one. Anything
             // else that does not read whole is left alone (and not read
@@ -173,16 +177,20 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
             m_current.existed = keep;
             if (!keep)
                 m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                              m_current.path + ": not a readable diagnostics file");
+                              m_currentPath + ": not a readable diagnostics file");
         } else if (error == ENOENT) {
             keep = true;  // created with its header
         } else {
             m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                          m_current.path + ": " + fileErrorText(error));
+                          m_currentPath + ": " + fileErrorText(error));
         }
     }
-    if (keep)
+    if (keep) {
+        char* path = m_paths.allocate<1>(m_currentPath.size());
+        m_currentPath.copy(path, m_currentPath.size());
+        m_current.path = std::string_view(path, m_currentPath.size());
         m_staged.push_back(m_current);
+    }
 }
 
 void SuppressionWriteBack::finish()
@@ -252,30 +260,49 @@ void SuppressionWriteBack::fail(const std::string& path, int error)
 // and each block's outcome (each written only by the worker that has its
 // file).
 struct SuppressionWriteBack::Applying {
-    Applying(const std::vector<Staged>& blocks, int stagingFile, unsigned mode, int wait)
+    Applying(const std::deque<Staged>& blocks, int stagingFile, unsigned mode, int wait)
         : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait, wait / briefWaitDivisor),
           outcomes(blocks.size())
     {
-        std::map<std::string, std::size_t> fileOf;
-        for (std::size_t i = 0; i < staged.size(); ++i) {
-            const auto [at, added] = fileOf.emplace(staged[i].path, files.size());
-            if (added)
-                files.emplace_back();
-            files[at->second].push_back(i);
+        // The blocks by path (a stable sort: each file's in the order
+        // staged), each chained to the next of its file: a few bytes per
+        // block, where a tree of the paths held a copy of each.
+        std::vector<std::uint32_t> byPath(staged.size());
+        for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = std::uint32_t(i);
+        std::stable_sort(byPath.begin(), byPath.end(),
+                         [this](std::uint32_t a, std::uint32_t b) { return staged[a].path < staged[b].path; });
+        nextOfFile.assign(staged.size(), noBlock);
+        firstOfFile.assign(staged.size(), true);
+        files = staged.empty() ? 0 : 1;
+        for (std::size_t k = 1; k < byPath.size(); ++k) {
+            if (staged[byPath[k]].path != staged[byPath[k - 1]].path) {
+                ++files;
+                continue;
+            }
+            nextOfFile[byPath[k - 1]] = byPath[k];
+            firstOfFile[byPath[k]] = false;
         }
     }
 
-    const std::vector<Staged>& staged;
+    // A run holds fewer than 2^32 files (its file table stops there).
+    static constexpr std::uint32_t noBlock = UINT32_MAX;
+
+    const std::deque<Staged>& staged;
     int staging;
     unsigned newMode;  // of a file the apply creates
     LockWait lockWait;  // for the first lock of a group
     LockWait noWait{0, 0};  // for the others
     std::size_t groupSize = 1;
-    std::vector<std::vector<std::size_t>> files;
+    // The files, in the order of their first blocks: each block's next
+    // block of the same file (noBlock after its last), and whether it is
+    // its file's first.
+    std::vector<std::uint32_t> nextOfFile;
+    std::vector<bool> firstOfFile;
+    std::size_t files = 0;
     std::vector<Outcome> outcomes;
 
     std::mutex mutex;  // guards what follows
-    std::size_t nextFile = 0;
+    std::size_t nextFile = 0;  // the block to look for the next file's first from
     std::size_t active = 0;  // workers that will still take work
     std::vector<std::deque<std::size_t>> handedBack;
     std::map<std::string, std::string> directories;  // one file of each directory written
@@ -304,7 +331,7 @@ public:
             const std::lock_guard<std::mutex> hold(applying.mutex);
             if (!applying.raised)
                 applying.raised = std::current_exception();
-            applying.nextFile = applying.files.size();  // the others stop after their group
+            applying.nextFile = applying.staged.size();  // the others stop after their group
             applying.handedBack.clear();
             --applying.active;
         }
@@ -354,9 +381,13 @@ private:
             m_applying.handedBack.pop_back();
             return true;
         }
-        if (m_applying.nextFile < m_applying.files.size()) {
-            const std::vector<std::size_t>& file = m_applying.files[m_applying.nextFile++];
-            m_pending.assign(file.begin(), file.end());
+        std::size_t& next = m_applying.nextFile;
+        while (next < m_applying.staged.size() && !m_applying.firstOfFile[next]) ++next;
+        if (next < m_applying.staged.size()) {
+            m_pending.clear();
+            for (std::uint32_t block = std::uint32_t(next++); block != Applying::noBlock;
+                 block = m_applying.nextOfFile[block])
+                m_pending.push_back(block);
             return true;
         }
         if (last)
@@ -404,7 +435,7 @@ private:
         unsigned mode = 0;
         bool withHeader = false;
         bool inPlace = false;
-        switch (prepared.lock.lock(staged.path, wait, error)) {
+        switch (prepared.lock.lock(std::string(staged.path), wait, error)) {
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
@@ -506,18 +537,25 @@ private:
     }
 
     // Puts the group's copies in place once all their data is on the disk:
-    // a power loss never leaves a renamed copy without its bytes.
+    // a power loss never leaves a renamed copy without its bytes. The
+    // group is synced together (one sync of the file system for all its
+    // copies, not one after another for each): a copy whose sync failed is
+    // discarded and its file left as it was.
     void place(std::vector<Prepared>& group)
     {
-        int error = 0;
-        for (auto prepared = group.begin(); prepared != group.end();) {
-            if (prepared->copy.writeOut(error)) {
-                ++prepared;
-                continue;
-            }
-            outcome(prepared->index) = {Outcome::failed, error};
-            prepared = group.erase(prepared);  // its copy is discarded, its lock released
+        SyncGroup sync;
+        for (const Prepared& prepared : group) sync.add(prepared.copy.descriptor(), prepared.lock.entry().path());
+        const std::vector<int> errors = sync.writeOut();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if (errors[i] != 0)
+                outcome(group[i].index) = {Outcome::failed, errors[i]};
+            else if (kept++ != i)
+                group[kept - 1] = std::move(group[i]);
         }
+        group.resize(kept);  // the failed copies are discarded, their locks released
+
+        int error = 0;
 
         std::vector<std::size_t> again;
         for (Prepared& prepared : group) {
@@ -552,7 +590,7 @@ bool SuppressionWriteBack::apply()
     // As many workers, and files per group, as the descriptors the process
     // may still open allow, down to one file at a time.
     const std::size_t files = std::max<std::size_t>(1, freeDescriptorCount() / descriptorsPerFile);
-    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.files.size(), files}));
+    const std::size_t workers = std::max<std::size_t>(1, std::min({workerCount, applying.files, files}));
     applying.groupSize = std::max<std::size_t>(1, std::min(groupSize, files / workers));
 
     // The threads inherit the signal mask of this one: the termination
@@ -592,7 +630,7 @@ bool SuppressionWriteBack::apply()
 
     bool allApplied = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        report(m_staged[i].path, applying.outcomes[i]);
+        report(std::string(m_staged[i].path), applying.outcomes[i]);
         allApplied = allApplied && applying.outcomes[i].kind != Outcome::failed;
     }
     if (applying.raised)

@@ -27,9 +27,13 @@
 
 #include "driver/suppress/RecordSink.h"
 
+#include "core/U_BlockArena.h"
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DriverLog;
@@ -85,7 +89,7 @@ public:
 
 private:
     struct Staged {
-        std::string path;  // product encoding
+        std::string_view path;  // product encoding, in m_paths
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         bool existed = false;  // the file was there, and read whole, at the import
@@ -129,7 +133,11 @@ private:
     // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
     Staged m_current;
+    std::string m_currentPath;  // the current block's file, product encoding
     std::string m_currentName;  // the current block's file, internal encoding
     bool m_missingAtBegin = false;  // the current block's file was missing before its read
-    std::vector<Staged> m_staged;
+    // The kept blocks, and their files' paths back to back in blocks of
+    // their own (no allocation per path; a deque grows without copying).
+    std::deque<Staged> m_staged;
+    U_BlockArena m_paths;
 };

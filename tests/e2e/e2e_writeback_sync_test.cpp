@@ -1,19 +1,23 @@
 // The write-back survives a power loss: seen in the system calls the
 // program makes (recorded by a preloaded library), not in its own account
-// of them. A copy's data is synced after its last write and before the
-// rename (or link) that shows it; an in-place append is synced after its
-// last write; each directory written is synced after its last rename.
+// of them. A copy's data is synced (alone, or with its whole file system)
+// after its last write and before the rename (or link) that shows it; an
+// in-place append is synced after its last write; each directory written is
+// synced after its last rename.
 
 #include "e2e_writeback_probe.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 namespace e2e {
 namespace {
 
-// One recorded call: "write", "sync", "syncdir" or "place", the file (or
-// directory) as "dev:ino", and for "place" the directory and the name.
+// One recorded call: "write", "sync", "syncdir", "syncfs" or "place", the
+// file (or directory) as "dev:ino" (for "syncfs" the device alone), and for
+// "place" the directory and the name.
 struct Traced {
     std::string call, file, directory, name;
 };
@@ -90,7 +94,10 @@ TEST_F(WriteBackSync, EveryBlockIsSyncedBeforeItShowsAndEveryDirectoryAfterItsLa
         EXPECT_EQ(copy, idOf(err));
         const long written = lastBefore(calls, "write", copy, placed);
         EXPECT_GE(written, 0);
-        EXPECT_GT(lastBefore(calls, "sync", copy, placed), written) << "the copy's data is not synced before it shows";
+        // Synced alone, or with the whole file system (its device's syncfs).
+        const long synced = std::max(lastBefore(calls, "sync", copy, placed),
+                                     lastBefore(calls, "syncfs", copy.substr(0, copy.find(':')), placed));
+        EXPECT_GT(synced, written) << "the copy's data is not synced before it shows";
         lastPlaced[directory] = std::max(lastPlaced[directory], placed);
         EXPECT_EQ(comparedTo(readFile(err), was.empty() ? newFileHeader : was),
                   was.empty() ? "before and a block of 0 records" : "before and a block of 3 records");
@@ -112,6 +119,39 @@ TEST_F(WriteBackSync, EveryBlockIsSyncedBeforeItShowsAndEveryDirectoryAfterItsLa
     const long written = lastBefore(calls, "write", twoNamesId, end);
     EXPECT_GE(written, 0);
     EXPECT_GT(lastBefore(calls, "sync", twoNamesId, end), written) << "the in-place append is not synced";
+}
+
+// A sync that fails fails every block it was to make durable: with each
+// sync of the file system refused (as a failing disk reports it), no copy
+// is shown; each of the many files (synced in groups) is named, in the
+// order of the files, and left as it was, and the run ends with 18. A file
+// with two names, appended in place and synced alone, takes its block.
+TEST_F(WriteBackSync, AFailedSyncOfTheFileSystemLeavesEveryFileItCoversAsItWas)
+{
+    std::vector<std::string> args = {"-updateerr"}, errs;
+    std::map<std::string, std::string> before;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "s%02d.c", i);
+        const std::string source = sourceWithErr(name, 2);
+        errs.push_back(errOf(source));
+        before[errOf(source)] = readFile(errOf(source));
+        expected += cannotWrite(errOf(source), "Input/output error");
+        args.insert(args.end(), {"-op", out, source});
+    }
+    const std::string twoNames = errOf(sourceWithErr("t.c"));
+    ASSERT_EQ(::link(twoNames.c_str(), (root + "/t-second.err").c_str()), 0);
+    const std::string twoNamesBefore = readFile(twoNames);
+    args.insert(args.end(), {"-op", out, src + "/t.c"});
+
+    const RunResult run = sedimarkVia(withSyscallFaults({"call=syncfs times=0 errno=" + std::to_string(EIO)}), args);
+    EXPECT_EQ(run.status, 18);
+    EXPECT_EQ(run.err, expected);
+    for (const std::string& err : errs) EXPECT_EQ(readFile(err), before[err]) << err;
+    EXPECT_EQ(comparedTo(readFile(twoNames), twoNamesBefore), "before and a block of 3 records");
+    for (const QString& entry : entriesOf(out)) EXPECT_FALSE(entry.startsWith(".sm-")) << entry.toStdString();
+    EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg;"), "41\n");
 }
 
 }  // namespace

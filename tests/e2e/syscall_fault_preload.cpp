@@ -4,10 +4,12 @@
 //
 // Rules come in SEDIMARK_FAULT_1 ... SEDIMARK_FAULT_4, each a list of
 // words separated by blanks:
-//   call=open|read|fdatasync|rename  the calls the rule watches: every open
-//                         (open, openat and their 64 forms); every read of a
-//                         descriptor (read, pread, copy_file_range,
-//                         sendfile); fdatasync and fsync; rename and link
+//   call=open|read|fdatasync|rename|syncfs  the calls the rule watches:
+//                         every open (open, openat and their 64 forms);
+//                         every read of a descriptor (read, pread,
+//                         copy_file_range, sendfile); fdatasync and fsync;
+//                         rename and link; syncfs (of the file system of
+//                         the descriptor's file, named as that file)
 //   name=<entry>          the last component of the path (for a descriptor:
 //                         of what it is open on; for a rename: of the new
 //                         name) must be this; <prefix>* matches any that
@@ -26,6 +28,7 @@
 // With SEDIMARK_TRACE=<file>, one line per call is appended to the file:
 //   write <dev>:<ino>         data written to a regular file
 //   sync <dev>:<ino>          fdatasync or fsync of a regular file
+//   syncfs <dev>              syncfs of the file system on device <dev>
 //   syncdir <dev>:<ino>       fsync of a directory
 //   place <dev>:<ino> <dirdev>:<dirino> <name>  a rename or link that made
 //                             the name give the file, in that directory
@@ -50,7 +53,7 @@
 
 namespace {
 
-enum Call { anyOpen, anyRead, anySync, anyPlace, noCall };
+enum Call { anyOpen, anyRead, anySync, anyPlace, anySyncfs, noCall };
 enum Access { anyAccess, readOnly, readWrite, tmpFile };
 
 constexpr int ruleCount = 4;
@@ -110,7 +113,7 @@ void parseRule(Rule& rule, const char* text)
         const char* value = std::strchr(word, '=');
         value = value ? value + 1 : word + std::strlen(word);
         if (startsWith(word, length, "call=")) {
-            rule.call = Call(indexOf(value, {"open", "read", "fdatasync", "rename"}, noCall));
+            rule.call = Call(indexOf(value, {"open", "read", "fdatasync", "rename", "syncfs"}, noCall));
         } else if (startsWith(word, length, "name=")) {
             std::strncpy(rule.name, value, sizeof rule.name - 1);
         } else if (startsWith(word, length, "access=")) {
@@ -353,6 +356,13 @@ void traceSync(int fd)
                   (unsigned long)info.st_ino);
 }
 
+void traceSyncfs(int fd)
+{
+    struct stat info;
+    if (tracePath[0] && statOf(fd, info))
+        traceLine("syncfs %lu\n", (unsigned long)info.st_dev);
+}
+
 // After a rename or link made `name` (relative to `directory`) give a file.
 void tracePlace(int directory, const char* name)
 {
@@ -405,22 +415,24 @@ bool readWithRules(int fd, Rule** acting, int& count)
     return beforeCall(acting, count);
 }
 
-int syncWithRules(long number, int fd)
+int syncWithRules(long number, int fd, Call call = anySync)
 {
     Rule* acting[ruleCount];
     int count = 0;
     bool any = false;
-    for (const Rule& rule : rules) any = any || rule.call == anySync;
+    for (const Rule& rule : rules) any = any || rule.call == call;
     if (any) {
         char path[textSize];
         descriptorPath(fd, path, sizeof path);
-        count = matching(anySync, path, 0, acting);
+        count = matching(call, path, 0, acting);
     }
     if (!beforeCall(acting, count))
         return -1;
     const int result = int(sys(number, fd));
     afterCall(acting, count);
-    if (result == 0)
+    if (result == 0 && call == anySyncfs)
+        traceSyncfs(fd);
+    else if (result == 0)
         traceSync(fd);
     return result;
 }
@@ -531,6 +543,11 @@ int fdatasync(int fd)
 int fsync(int fd)
 {
     return syncWithRules(SYS_fsync, fd);
+}
+
+int syncfs(int fd)
+{
+    return syncWithRules(SYS_syncfs, fd, anySyncfs);
 }
 
 int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags)
