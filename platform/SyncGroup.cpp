@@ -1,6 +1,6 @@
 #include "platform/SyncGroup.h"
 
-#include "platform/FileRewrite.h"
+#include "platform/RewriteObserver.h"
 
 #include <cerrno>
 #include <cstdio>
