@@ -45,6 +45,8 @@
 #        instance at 50000 or 100000 sources.
 #        ONLY=edits bench/baseline_bench.sh [source files]: the runs after
 #        edits alone (from one first baseline).
+#        SEDIMARK_BIN=<program>: times that sedimark instead of the one built
+#        here (a copy of an older build, say), beside the same floors.
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
 bench_build_targets sedimark baseline_tree_gen
@@ -53,7 +55,7 @@ count=${1:-10000}
 small=$((count / 10))
 rounds=${ROUNDS:-5}
 
-sedimark="$build/app/sedimark"
+sedimark="${SEDIMARK_BIN:-$build/app/sedimark}"
 gen="$build/bench/baseline_tree_gen"
 
 work=$(mktemp -d)

@@ -263,6 +263,7 @@ bool FileIdentifiers::reportDigest(const Identification& work, QString& identifi
         return false;
     }
     identifier = work.identifier;
-    m_log.logPairQString("Hash : ", QStringLiteral("%1 %2").arg(identifier, work.path));
+    if (m_log.mode() != logNone)
+        m_log.logPairQString("Hash : ", identifier + QLatin1Char(' ') + work.path);
     return true;
 }

@@ -13,6 +13,7 @@ DriverLog::DriverLog(std::ostream& standardOutput) : m_standardOutput(standardOu
 
 DriverLog::~DriverLog()
 {
+    writeHeld();
     if (m_file)
         m_file->flush();
 }
@@ -46,13 +47,14 @@ void DriverLog::closeLog()
 {
     if (m_mode != logFile)
         return;
+    writeHeld();
     m_file->flush();
     m_file.reset();
     m_stream = nullptr;
     m_mode = logNone;
 }
 
-void DriverLog::writeLine(const char* text, std::size_t length)
+void DriverLog::writeLine(const std::string* prefix, const char* text, std::size_t length)
 {
     if (m_mode == logNone)
         return;
@@ -70,24 +72,46 @@ void DriverLog::writeLine(const char* text, std::size_t length)
         m_stampDate = c.toString(time, QStringLiteral(" dd/MM/yyyy")).toLocal8Bit().toStdString();
         m_stampSecond = second;
     }
-    m_line.assign(m_stampClock);
     const char digits[] = {static_cast<char>('0' + millisecond / 100), static_cast<char>('0' + millisecond / 10 % 10),
                            static_cast<char>('0' + millisecond % 10)};
-    m_line.append(digits, sizeof digits).append(m_stampDate).append("\t : ", 4).append(text, length).append(1, '\n');
-    std::ostream& out = *m_stream;
-    out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-    // Each line is seen at once (the log shows how far a run got).
-    out.flush();
+    // A line left half made (short of memory) is taken back off the held
+    // ones.
+    const std::size_t held = m_line.size();
+    try {
+        m_line.append(m_stampClock).append(digits, sizeof digits).append(m_stampDate).append("\t : ", 4);
+        if (prefix)
+            m_line.append(*prefix).append(1, ' ');
+        m_line.append(text, length).append(1, '\n');
+    } catch (...) {
+        m_line.resize(held);
+        throw;
+    }
+    // Each line is seen at once (the log shows how far a run got), or a
+    // group's lines together at the group's end.
+    if (m_groups == 0)
+        writeHeld();
+}
+
+void DriverLog::writeHeld()
+{
+    if (m_line.empty())
+        return;
+    if (m_stream) {
+        std::ostream& out = *m_stream;
+        out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+        out.flush();
+    }
+    m_line.clear();
 }
 
 void DriverLog::log(const char* text)
 {
-    writeLine(text, std::char_traits<char>::length(text));
+    writeLine(nullptr, text, std::char_traits<char>::length(text));
 }
 
 void DriverLog::logString(const std::string& text)
 {
-    writeLine(text.data(), text.size());
+    writeLine(nullptr, text.data(), text.size());
 }
 
 void DriverLog::logQString(const QString& text)
@@ -95,27 +119,26 @@ void DriverLog::logQString(const QString& text)
     if (m_mode == logNone)
         return;
     const QByteArray bytes = text.toLocal8Bit();
-    writeLine(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    writeLine(nullptr, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void DriverLog::logPairInt(const std::string& prefix, std::int32_t value)
 {
-    logPair(prefix, std::to_string(value));
+    if (m_mode == logNone)
+        return;
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    writeLine(&prefix, digits, static_cast<std::size_t>(end - digits));
 }
 
 void DriverLog::logPair(const std::string& prefix, const std::string& value)
 {
-    if (m_mode == logNone)
-        return;
-    std::string line;
-    line.reserve(prefix.size() + 1 + value.size());
-    line.append(prefix).append(1, ' ').append(value);
-    writeLine(line.data(), line.size());
+    writeLine(&prefix, value.data(), value.size());
 }
 
 void DriverLog::logPairText(const std::string& prefix, const char* value)
 {
-    logPair(prefix, value);
+    writeLine(&prefix, value, std::char_traits<char>::length(value));
 }
 
 void DriverLog::logPairQString(const std::string& prefix, const QString& value)
@@ -123,7 +146,7 @@ void DriverLog::logPairQString(const std::string& prefix, const QString& value)
     if (m_mode == logNone)
         return;
     const QByteArray bytes = value.toLocal8Bit();
-    logPair(prefix, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    writeLine(&prefix, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::string progressBarText(std::int32_t total, std::int32_t done)
@@ -151,6 +174,8 @@ std::string progressBarText(std::int32_t total, std::int32_t done)
 
 void DriverLog::showProgress(std::int32_t total, std::int32_t done)
 {
+    // A standard-output log's held lines come before the bar.
+    writeHeld();
     const std::string line = progressBarText(total, done);
     m_standardOutput.write(line.data(), static_cast<std::streamsize>(line.size()));
     m_standardOutput.flush();

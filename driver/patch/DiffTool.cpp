@@ -119,18 +119,23 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
     m_patchHandler.addFile(name);
     const Command command = commandFor(name, stored);
     const DiffPlaceholders& placeholders = command.placeholders;
-    m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, QString::fromLocal8Bit(name.data(), int(name.size()))));
+    if (m_log.mode() != logNone) {
+        // The command is made: its lines follow one another with no work
+        // between, and go out together.
+        const DriverLog::LineGroup group(m_log);
+        m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, QString::fromLocal8Bit(name.data(), int(name.size()))));
 
-    m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
-    if (command.identifierFound) {
-        m_log.logPairQString("INFO : Ident found ", placeholders.values[DiffPlaceholders::identifier]);
-    } else {
-        m_log.log("Warning : Ident not found ");
+        m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);
+        if (command.identifierFound) {
+            m_log.logPairQString("INFO : Ident found ", placeholders.values[DiffPlaceholders::identifier]);
+        } else {
+            m_log.log("Warning : Ident not found ");
+        }
+
+        for (int i = 0; i < DiffPlaceholders::count; ++i)
+            m_log.logPairQString(localBytes(DiffPlaceholders::names()[i]), placeholders.values[i]);
+        m_log.logPairQString("diff", substitutePlaceholders(m_diffCommand, placeholders, true));
     }
-
-    for (int i = 0; i < DiffPlaceholders::count; ++i)
-        m_log.logPairQString(localBytes(DiffPlaceholders::names()[i]), placeholders.values[i]);
-    m_log.logPairQString("diff", substitutePlaceholders(m_diffCommand, placeholders, true));
     if (m_diffCommand.isEmpty()) {
         m_patchHandler.removeFile(name);
         return false;

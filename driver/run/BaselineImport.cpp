@@ -24,6 +24,7 @@ namespace {
 const char* const kParsing = "Parsing diagnostics";
 const char* const kParsed = "Parsing complete";
 const char* const kUnreadable = "ERROR : Unable to read in error file";
+const char* const kPopulating = "populating db";
 
 // A message id of the collector (signed decimal text) as a number; text
 // that holds no number gives 0.
@@ -83,29 +84,41 @@ std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filen
 void BaselineImport::importRead(Reading& reading, bool crossModule)
 {
     for (const StoredName& name : reading.newFiles) m_newFilesAhead.erase(name);
-    logReadingStart(reading);
     if (reading.failed) {
+        logReadingStart(reading);
         Reading again(reading.sourcePath, reading.outputDirectory);
         read(again, nullptr, true);
         populate(again, nullptr, crossModule);
         return;
     }
-    if (reading.parsed) {
-        m_run.log.log(kParsing);
-        m_run.log.log(kParsed);
-    } else {
-        m_run.log.log(kUnreadable);
+    {
+        // The file was read ahead: its lines up to the rows follow one
+        // another with no work between.
+        const DriverLog::LineGroup group(m_run.log);
+        logReadingStart(reading);
+        if (reading.parsed) {
+            m_run.log.log(kParsing);
+            m_run.log.log(kParsed);
+        } else {
+            m_run.log.log(kUnreadable);
+        }
+        m_run.log.log(kPopulating);
     }
-    populate(reading, nullptr, crossModule);
+    populateRows(reading, nullptr, crossModule);
 }
 
 void BaselineImport::logReadingStart(const Reading& reading)
 {
+    if (m_run.log.mode() == logNone)
+        return;
+    const DriverLog::LineGroup group(m_run.log);
     m_run.log.log("Reading in errfile");
-    if (m_run.log.mode() != logNone) {
-        m_run.log.logPair("SOURCE : ", toProductEncoding(reading.sourcePath));
-        m_run.log.logPair("OUTPUT : ", toProductEncoding(reading.outputDirectory));
-    }
+    m_run.log.logPair("SOURCE : ", toProductEncoding(reading.sourcePath));
+    // The output directory is mostly the same for every file: converted
+    // once.
+    if (reading.outputDirectory != m_loggedOutput.first)
+        m_loggedOutput = {reading.outputDirectory, toProductEncoding(reading.outputDirectory)};
+    m_run.log.logPair("OUTPUT : ", m_loggedOutput.second);
 }
 
 void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
@@ -140,7 +153,12 @@ void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
 
 void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossModule)
 {
-    m_run.log.log("populating db");
+    m_run.log.log(kPopulating);
+    populateRows(reading, records, crossModule);
+}
+
+void BaselineImport::populateRows(Reading& reading, RecordSink* records, bool crossModule)
+{
     indexNames(reading);
     for (const auto& [name, messages] : reading.collector.files())
         updateFile(meet(reading.fullPaths.at(name), name), messages, crossModule);

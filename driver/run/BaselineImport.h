@@ -109,9 +109,11 @@ private:
     // Reads the diagnostics into `reading`'s collector (handing `records`
     // each record), logging as it goes when `logNow`.
     void read(Reading& reading, RecordSink* records, bool logNow);
-    // Brings the baseline up to date for the files of `reading`, then ends
-    // `records`.
+    // Logs "populating db", brings the baseline up to date for the files of
+    // `reading`, then ends `records`.
     void populate(Reading& reading, RecordSink* records, bool crossModule);
+    // populate after its line is logged.
+    void populateRows(Reading& reading, RecordSink* records, bool crossModule);
     // Hands `ahead` the work of readAhead for `reading`.
     void expectWork(Reading& reading, WorkAhead& ahead);
     // The file of `entry` is still to be identified by an import (not yet,
@@ -146,4 +148,6 @@ private:
     // handed ahead by a reading not imported yet.
     // Names compared as the file table compares them.
     std::unordered_set<StoredName, StoredNameHash, StoredNameSame> m_newFilesAhead;
+    // The output directory last logged, as given and as logged.
+    std::pair<std::string, std::string> m_loggedOutput;
 };

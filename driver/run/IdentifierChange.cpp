@@ -16,8 +16,11 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
                       const QString& identifier, const IdentifierChange& how)
 {
     const QString stored = entry.identifier.text();
-    run.log.logPairQString("WARNING: Idents are different : ", QStringLiteral("%1 != %2").arg(stored, identifier));
-    run.log.log(how.announcement);
+    if (run.log.mode() != logNone) {
+        const DriverLog::LineGroup group(run.log);
+        run.log.logPairQString("WARNING: Idents are different : ", QStringLiteral("%1 != %2").arg(stored, identifier));
+        run.log.log(how.announcement);
+    }
 
     // Any step SQLite refuses undoes the file's whole change: it keeps its
     // identifier and every row with its state, and a later run moves them.

@@ -1,5 +1,6 @@
 #include "driver/patch/DiffPlaceholders.h"
 #include "driver/patch/DiffTool.h"
+#include "driver/log/DriverLog.h"
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/patch/PatchHandler.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <iostream>
 
 #include <string>
 #include <vector>
@@ -160,6 +162,30 @@ TEST_F(DiffToolTest, LogLinesOfASuccessfulStep)
     ASSERT_TRUE(handler.hasFile("/t/src/lib/a.c"));
     EXPECT_EQ(Lines(handler.patchesBegin("/t/src/lib/a.c"), handler.patchesEnd("/t/src/lib/a.c")),
               (Lines{"2d1", "5a5"}));
+}
+
+// The lines of the command are in the log file before the tool runs, so
+// that a tool that hangs is seen in the log; the tool's output follows it.
+TEST_F(DiffToolTest, TheCommandIsLoggedBeforeTheToolRuns)
+{
+    const QString logFile = tools.filePath("run.log");
+    DriverLog fileLog(std::cout);
+    fileLog.open(logFile);
+    FileIdentifiers fileIdentifiers{fileLog, kShortWait};
+    PatchHandler fileHandler;
+    DiffTool logged{fileLog, fileIdentifiers, fileHandler, kShortWait};
+    const QString copier = tools.script("copier", "d=$(dirname \"$0\")\ncp \"$d/run.log\" \"$d/seen.log\"\necho 1d0\n");
+    logged.setCommand("/t/src", copier + " %BF");
+    U_RefPtr<FilePatch> patch;
+    ASSERT_TRUE(logged.getFilePatch("/t/src/a.c", patch));
+    fileLog.closeLog();
+    const std::string seen = tools.read("seen.log");
+    const std::string all = tools.read("run.log");
+    EXPECT_NE(seen.find("\t : ROOTCHECK /t/src : /t/src/a.c\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\t : diff " + copier.toStdString() + " \"/t/src/a.c\"\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("stdout"), std::string::npos) << seen;
+    EXPECT_EQ(all.compare(0, seen.size(), seen), 0);
+    EXPECT_NE(all.find("\t :  1d0\n", seen.size()), std::string::npos) << all;
 }
 
 TEST_F(DiffToolTest, IdentifierNotFound)
