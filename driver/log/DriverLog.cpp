@@ -13,7 +13,6 @@ DriverLog::DriverLog(std::ostream& standardOutput) : m_standardOutput(standardOu
 
 DriverLog::~DriverLog()
 {
-    writeHeld();
     if (m_file)
         m_file->flush();
 }
@@ -47,7 +46,6 @@ void DriverLog::closeLog()
 {
     if (m_mode != logFile)
         return;
-    writeHeld();
     m_file->flush();
     m_file.reset();
     m_stream = nullptr;
@@ -74,34 +72,14 @@ void DriverLog::writeLine(const std::string* prefix, const char* text, std::size
     }
     const char digits[] = {static_cast<char>('0' + millisecond / 100), static_cast<char>('0' + millisecond / 10 % 10),
                            static_cast<char>('0' + millisecond % 10)};
-    // A line left half made (short of memory) is taken back off the held
-    // ones.
-    const std::size_t held = m_line.size();
-    try {
-        m_line.append(m_stampClock).append(digits, sizeof digits).append(m_stampDate).append("\t : ", 4);
-        if (prefix)
-            m_line.append(*prefix).append(1, ' ');
-        m_line.append(text, length).append(1, '\n');
-    } catch (...) {
-        m_line.resize(held);
-        throw;
-    }
-    // Each line is seen at once (the log shows how far a run got), or a
-    // group's lines together at the group's end.
-    if (m_groups == 0)
-        writeHeld();
-}
-
-void DriverLog::writeHeld()
-{
-    if (m_line.empty())
-        return;
-    if (m_stream) {
-        std::ostream& out = *m_stream;
-        out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-        out.flush();
-    }
-    m_line.clear();
+    m_line.assign(m_stampClock).append(digits, sizeof digits).append(m_stampDate).append("\t : ", 4);
+    if (prefix)
+        m_line.append(*prefix).append(1, ' ');
+    m_line.append(text, length).append(1, '\n');
+    std::ostream& out = *m_stream;
+    out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    // Each line is seen at once (the log shows how far a run got).
+    out.flush();
 }
 
 void DriverLog::log(const char* text)
@@ -174,8 +152,6 @@ std::string progressBarText(std::int32_t total, std::int32_t done)
 
 void DriverLog::showProgress(std::int32_t total, std::int32_t done)
 {
-    // A standard-output log's held lines come before the bar.
-    writeHeld();
     const std::string line = progressBarText(total, done);
     m_standardOutput.write(line.data(), static_cast<std::streamsize>(line.size()));
     m_standardOutput.flush();

@@ -42,39 +42,16 @@ public:
     void logPairText(const std::string& prefix, const char* value);
     void logPairQString(const std::string& prefix, const QString& value);
 
-    // Draws the progress bar for `done` of `total` on standard output (after
-    // any lines a group holds), ending the line when done == total.
+    // Draws the progress bar for `done` of `total` on standard output,
+    // ending the line when done == total.
     void showProgress(std::int32_t total, std::int32_t done);
-
-    // While a group lives, the lines logged are held and written together,
-    // with one write and one flush, when the outermost group ends (or the
-    // log is closed or the bar drawn first). Only for lines logged one right
-    // after another with no work between them: each line keeps its own
-    // stamp and the bytes are the same, but a line-by-line flush costs a
-    // system call per line. Never fails; a failed write goes unnoticed.
-    class LineGroup {
-    public:
-        explicit LineGroup(DriverLog& log) : m_log(log) { ++m_log.m_groups; }
-        ~LineGroup()
-        {
-            if (--m_log.m_groups == 0)
-                m_log.writeHeld();
-        }
-        LineGroup(const LineGroup&) = delete;
-        LineGroup& operator=(const LineGroup&) = delete;
-
-    private:
-        DriverLog& m_log;
-    };
 
     std::ostream& standardOutput() { return m_standardOutput; }
 
 private:
-    // Adds the line of `text` (after `prefix` and one blank, for a pair) to
-    // the lines held, and writes them out unless a group is open.
+    // Writes the line of `text` (after `prefix` and one blank, for a pair)
+    // and flushes it.
     void writeLine(const std::string* prefix, const char* text, std::size_t length);
-    // Writes the lines held, flushes and forgets them.
-    void writeHeld();
 
     std::ostream& m_standardOutput;
     LogMode m_mode = logNone;
@@ -85,10 +62,8 @@ private:
     qint64 m_stampSecond = std::numeric_limits<qint64>::min();
     std::string m_stampClock;
     std::string m_stampDate;
-    // The lines not written yet (one, or a group's), kept for its capacity.
+    // The line being written, kept for its capacity.
     std::string m_line;
-    // The number of groups open.
-    int m_groups = 0;
 };
 
 // The progress bar line for `done` of `total`: 72 characters of bar, a

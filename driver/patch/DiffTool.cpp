@@ -120,9 +120,6 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
     const Command command = commandFor(name, stored);
     const DiffPlaceholders& placeholders = command.placeholders;
     if (m_log.mode() != logNone) {
-        // The command is made: its lines follow one another with no work
-        // between, and go out together.
-        const DriverLog::LineGroup group(m_log);
         m_log.logPairQString("ROOTCHECK", QStringLiteral("%1 : %2").arg(m_rootPath, QString::fromLocal8Bit(name.data(), int(name.size()))));
 
         m_log.logPairQString("INFO : Looking for ident for ", placeholders.identKey);

@@ -24,7 +24,6 @@ namespace {
 const char* const kParsing = "Parsing diagnostics";
 const char* const kParsed = "Parsing complete";
 const char* const kUnreadable = "ERROR : Unable to read in error file";
-const char* const kPopulating = "populating db";
 
 // A message id of the collector (signed decimal text) as a number; text
 // that holds no number gives 0.
@@ -84,34 +83,26 @@ std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filen
 void BaselineImport::importRead(Reading& reading, bool crossModule)
 {
     for (const StoredName& name : reading.newFiles) m_newFilesAhead.erase(name);
+    logReadingStart(reading);
     if (reading.failed) {
-        logReadingStart(reading);
         Reading again(reading.sourcePath, reading.outputDirectory);
         read(again, nullptr, true);
         populate(again, nullptr, crossModule);
         return;
     }
-    {
-        // The file was read ahead: its lines up to the rows follow one
-        // another with no work between.
-        const DriverLog::LineGroup group(m_run.log);
-        logReadingStart(reading);
-        if (reading.parsed) {
-            m_run.log.log(kParsing);
-            m_run.log.log(kParsed);
-        } else {
-            m_run.log.log(kUnreadable);
-        }
-        m_run.log.log(kPopulating);
+    if (reading.parsed) {
+        m_run.log.log(kParsing);
+        m_run.log.log(kParsed);
+    } else {
+        m_run.log.log(kUnreadable);
     }
-    populateRows(reading, nullptr, crossModule);
+    populate(reading, nullptr, crossModule);
 }
 
 void BaselineImport::logReadingStart(const Reading& reading)
 {
     if (m_run.log.mode() == logNone)
         return;
-    const DriverLog::LineGroup group(m_run.log);
     m_run.log.log("Reading in errfile");
     m_run.log.logPair("SOURCE : ", toProductEncoding(reading.sourcePath));
     // The output directory is mostly the same for every file: converted
@@ -153,12 +144,7 @@ void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
 
 void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossModule)
 {
-    m_run.log.log(kPopulating);
-    populateRows(reading, records, crossModule);
-}
-
-void BaselineImport::populateRows(Reading& reading, RecordSink* records, bool crossModule)
-{
+    m_run.log.log("populating db");
     indexNames(reading);
     for (const auto& [name, messages] : reading.collector.files())
         updateFile(meet(reading.fullPaths.at(name), name), messages, crossModule);

@@ -109,11 +109,9 @@ private:
     // Reads the diagnostics into `reading`'s collector (handing `records`
     // each record), logging as it goes when `logNow`.
     void read(Reading& reading, RecordSink* records, bool logNow);
-    // Logs "populating db", brings the baseline up to date for the files of
-    // `reading`, then ends `records`.
+    // Brings the baseline up to date for the files of `reading`, then ends
+    // `records`.
     void populate(Reading& reading, RecordSink* records, bool crossModule);
-    // populate after its line is logged.
-    void populateRows(Reading& reading, RecordSink* records, bool crossModule);
     // Hands `ahead` the work of readAhead for `reading`.
     void expectWork(Reading& reading, WorkAhead& ahead);
     // The file of `entry` is still to be identified by an import (not yet,

@@ -17,7 +17,6 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
 {
     const QString stored = entry.identifier.text();
     if (run.log.mode() != logNone) {
-        const DriverLog::LineGroup group(run.log);
         run.log.logPairQString("WARNING: Idents are different : ", QStringLiteral("%1 != %2").arg(stored, identifier));
         run.log.log(how.announcement);
     }

@@ -185,58 +185,6 @@ TEST(DriverLog, LogAndBarShareStandardOutputInOrder)
     EXPECT_LT(bar, text.find("after"));
 }
 
-// A group's lines reach the file together when the outermost group ends,
-// with the bytes they have when written one by one; the bar and closeLog
-// write what a group holds first.
-TEST(DriverLog, GroupedLinesAreWrittenTogetherWhenTheGroupEnds)
-{
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("run.log").toStdString();
-    std::ostringstream out;
-    DriverLog log(out);
-    log.open(QString::fromStdString(path));
-    log.log("alone");
-    {
-        const DriverLog::LineGroup outer(log);
-        log.log("Reading in errfile");
-        {
-            const DriverLog::LineGroup inner(log);
-            log.logPair("SOURCE : ", "/src/a.c");
-            log.logPairInt("count", 7);
-        }
-        EXPECT_EQ(messages(readFile(path)), (std::vector<std::string>{"alone"}));
-        log.logPairQString("Hash : ", QStringLiteral("0123 /src/a.c"));
-    }
-    EXPECT_EQ(messages(readFile(path)), (std::vector<std::string>{"alone", "Reading in errfile", "SOURCE :  /src/a.c",
-                                                                  "count 7", "Hash :  0123 /src/a.c"}));
-    const std::string text = readFile(path);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(std::regex_match(line, std::regex(std::string(kStamp) + ".+"))) << line;
-    {
-        const DriverLog::LineGroup group(log);
-        log.log("held at close");
-        log.closeLog();
-        log.log("after close");
-    }
-    EXPECT_EQ(messages(readFile(path)).back(), "held at close");
-    EXPECT_EQ(readFile(path).size(), text.size() + 23 + 4 + 13 + 1);
-
-    std::ostringstream standard;
-    DriverLog toStandard(standard);
-    toStandard.open("-");
-    {
-        const DriverLog::LineGroup group(toStandard);
-        toStandard.log("before");
-        EXPECT_EQ(standard.str(), "");
-        toStandard.showProgress(2, 1);
-        toStandard.log("after");
-    }
-    const std::string both = standard.str();
-    EXPECT_LT(both.find("before"), both.find("=>"));
-    EXPECT_LT(both.find("=>"), both.find("after"));
-}
-
 std::string bar(int equals, int blanks, const std::string& percent)
 {
     return std::string(static_cast<std::size_t>(equals), '=') + ">" + std::string(static_cast<std::size_t>(blanks), ' ') +
