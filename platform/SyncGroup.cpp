@@ -32,6 +32,14 @@ int syncAlone(int descriptor)
     return ::fdatasync(descriptor) == 0 ? 0 : errno;
 }
 
+// Whether a failed sync call reports data that did not reach the disk;
+// anything else (ENOSYS, EPERM from a seccomp filter...) is the system
+// refusing the call.
+bool isWriteError(int error)
+{
+    return error == EIO || error == ENOSPC || error == EDQUOT;
+}
+
 }  // namespace
 
 void SyncGroup::add(int descriptor, const std::string& name)
@@ -57,16 +65,18 @@ std::vector<int> SyncGroup::writeOut()
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
             // A write error is the file's; a system or file system without
             // the call syncs the file alone.
-            errors[i] = errno == EIO || errno == ENOSPC || errno == EDQUOT ? errno : syncAlone(descriptor);
+            errors[i] = isWriteError(errno) ? errno : syncAlone(descriptor);
             continue;
         }
         onDevice[info.st_dev].push_back(i);
     }
     // The journal and the disk's cache, once per file system. Its errors
-    // since the first file was opened fail every file it was to cover.
+    // since the first file was opened fail every file it was to cover; a
+    // system that refuses the call syncs each file alone.
     for (const auto& [device, files] : onDevice) {
         const int error = ::syncfs(m_files[files.front()].descriptor) == 0 ? 0 : errno;
-        for (const std::size_t i : files) errors[i] = error;
+        for (const std::size_t i : files)
+            errors[i] = error == 0 || isWriteError(error) ? error : syncAlone(m_files[i].descriptor);
     }
     for (std::size_t i = 0; i < m_files.size(); ++i)
         if (errors[i] == 0)

@@ -154,5 +154,34 @@ TEST_F(WriteBackSync, AFailedSyncOfTheFileSystemLeavesEveryFileItCoversAsItWas)
     EXPECT_EQ(sql("SELECT count(*) FROM RF_FileReg;"), "41\n");
 }
 
+// A sync of the file system that the system refuses (no such call, or a
+// seccomp filter's EPERM) is no failed write: each copy is synced alone
+// instead, and every file takes its block.
+TEST_F(WriteBackSync, ASyncOfTheFileSystemThatTheSystemRefusesSyncsEachCopyAlone)
+{
+    for (const int refusal : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(refusal == ENOSYS ? "ENOSYS" : "EPERM");
+        const std::string base = "refused" + std::to_string(refusal);
+        std::vector<std::string> args = {"-updateerr", "-sf", base + ".sup"}, errs;
+        std::map<std::string, std::string> before;
+        for (int i = 0; i < 20; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s-%02d.c", base.c_str(), i);
+            const std::string source = sourceWithErr(name, 2);
+            errs.push_back(errOf(source));
+            before[errOf(source)] = readFile(errOf(source));
+            args.push_back(source);
+        }
+        args.insert(args.begin(), {"-op", out});
+
+        const RunResult run =
+            sedimarkVia(withSyscallFaults({"call=syncfs times=0 errno=" + std::to_string(refusal)}), args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        for (const std::string& err : errs)
+            EXPECT_EQ(comparedTo(readFile(err), before[err]), "before and a block of 2 records") << err;
+    }
+}
+
 }  // namespace
 }  // namespace e2e
