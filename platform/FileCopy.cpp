@@ -148,16 +148,6 @@ bool FileCopy::copyFrom(int from, std::uint64_t offset, std::uint64_t length, in
     return copyBytes(from, offset, length, descriptor(), nullptr, error);
 }
 
-bool FileCopy::writeOut(int& error)
-{
-    if (::fdatasync(descriptor()) != 0) {
-        error = errno;
-        return false;
-    }
-    observeRewrite("data", m_target);
-    return true;
-}
-
 bool FileCopy::replace(const EntryName& target, int& error)
 {
     if (!m_open) {

@@ -52,11 +52,6 @@ public:
     bool createAt(const EntryName& target, bool& existed, int& error);
     // Removes the temporary file (when it is still there) and closes it.
     void discard();
-    // Waits until the copy's data, and what is needed to read it back, is
-    // on the disk (fdatasync): done before it is put in place, so that a
-    // power loss never leaves a renamed copy without its bytes. False with
-    // `error` on failure.
-    bool writeOut(int& error);
 
     // The copy's file, -1 when there is none.
     int descriptor() const { return m_open ? m_open->file.get() : -1; }

@@ -5,7 +5,9 @@
 // moment either as it was or the whole new copy, and two writers take turns
 // instead of losing each other's changes. Every writer of such a file must
 // follow the same protocol: lock, check that the path still names the
-// locked file, write the copy, rename, unlock.
+// locked file, write the copy, wait until its data is on the disk (so that
+// a power loss never leaves a renamed copy without its bytes), rename,
+// unlock.
 //
 // The user's layout is kept: a symbolic link is followed to the file it
 // names, which is rewritten in its own directory; a file with several names
@@ -16,8 +18,9 @@
 // directory too long for one system call is opened step by step.
 //
 // The pieces: EntryName.h (the path walk), this file (the lock),
-// FileCopy.h (the new copy and its rename), DiskSync.h (waiting for the
-// disk), RewriteObserver.h (the steps, for tests).
+// FileCopy.h (the new copy and its rename), SyncGroup.h (the copies' data
+// on the disk), DiskSync.h (writing out early, the directories),
+// RewriteObserver.h (the steps, for tests).
 
 #include "platform/Descriptor.h"
 #include "platform/EntryName.h"

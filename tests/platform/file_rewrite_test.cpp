@@ -6,6 +6,7 @@
 #include "platform/FileCopy.h"
 #include "platform/LockedFile.h"
 #include "platform/RegularFile.h"
+#include "platform/SyncGroup.h"
 #include "temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -194,8 +195,9 @@ TEST_F(Rewrite, ADiscardedCopyLeavesTheFileAndNoTrace)
     {
         const EntryName entry = entryOf(path);
         FileCopy copy = copyOf(entry, "never used", 0644);
-        int error = 0;
-        EXPECT_TRUE(copy.writeOut(error)) << error;
+        SyncGroup sync;
+        sync.add(copy.descriptor(), path);
+        EXPECT_EQ(sync.writeOut(), std::vector<int>{0});
     }
     EXPECT_EQ(get(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"a.err"});
