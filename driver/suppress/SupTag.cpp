@@ -1,41 +1,42 @@
 #include "driver/suppress/SupTag.h"
 
+#include "core/U_Hash.h"
+#include "core/U_SingletonStringStore.h"
+
+#include <functional>
 #include <mutex>
-#include <unordered_set>
 
 namespace {
 
-// The shared copies; a set's elements keep their addresses. Tags are few
-// (the baseline's own and those of the records read), kept for the process.
-struct TagPool {
-    std::mutex guard;
-    std::unordered_set<std::string> texts;
+// Tags are texts compared byte by byte (unlike file names), hashed raw.
+struct TagHash {
+    std::uint64_t operator()(std::string_view text) const { return fnv1a(text); }
 };
+using TagStore = U_SingletonStringStore<std::less<std::string_view>, TagHash>;
 
-TagPool& pool()
-{
-    static TagPool* shared = new TagPool();  // outlives every static object
-    return *shared;
-}
-
-const std::string* sharedCopy(const std::string& text)
+const U_StoredString* sharedCopy(std::string_view text)
 {
     // Tags come in long runs of one text: the copy found last on this
     // thread spares the lock and the lookup.
-    thread_local const std::string* last = nullptr;
-    if (last && *last == text) return last;
-    TagPool& tags = pool();
-    std::lock_guard<std::mutex> lock(tags.guard);
-    last = &*tags.texts.insert(text).first;
+    thread_local const U_StoredString* last = nullptr;
+    if (last && last->view() == text) return last;
+    static std::mutex guard;  // the store itself is for one thread at a time
+    std::lock_guard<std::mutex> lock(guard);
+    last = TagStore::instance().intern(text);
     return last;
 }
 
 } // namespace
 
-SupTag::SupTag() : SupTag(std::string())
+SupTag::SupTag() : m_text(sharedCopy(std::string_view()))
 {
 }
 
 SupTag::SupTag(const std::string& text) : m_text(sharedCopy(text))
 {
+}
+
+std::string_view SupTag::text() const
+{
+    return m_text->view();
 }

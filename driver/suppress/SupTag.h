@@ -1,10 +1,14 @@
 #pragma once
 // The tag of a suppressed location, shared: every location of one tag text
-// points to the one copy of that text kept for the process. The collector
-// holds a location per diagnostic (millions for a large file) and nearly all
-// carry the same tag; a text of its own in each took a third of its memory.
+// points to the one copy of that text interned for the process. The
+// collector holds a location per diagnostic (millions for a large file) and
+// nearly all carry the same tag; a text of its own in each took a third of
+// its memory.
 
 #include <string>
+#include <string_view>
+
+class U_StoredString;
 
 class SupTag {
 public:
@@ -14,14 +18,14 @@ public:
     // when it cannot be). Safe from any thread.
     SupTag(const std::string& text);  // NOLINT: a tag stands for its text
 
-    const std::string& text() const { return *m_text; }
+    std::string_view text() const;
+
+    // One text, one copy: the same text exactly when the same copy.
+    friend bool operator<(const SupTag& a, const SupTag& b)
+    {
+        return a.m_text != b.m_text && a.text() < b.text();
+    }
 
 private:
-    const std::string* m_text;
+    const U_StoredString* m_text;
 };
-
-// Byte by byte, as the texts compare.
-inline bool operator<(const SupTag& a, const SupTag& b)
-{
-    return &a.text() != &b.text() && a.text() < b.text();
-}

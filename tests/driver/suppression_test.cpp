@@ -34,7 +34,7 @@ std::vector<std::string> flatten(const SupHandler& handler)
         for (const auto& [id, locations] : messages)
             for (const SupLoc& location : locations)
                 rows.push_back(file + "|" + id + "|" + std::to_string(location.line) + " " +
-                               std::to_string(location.column) + " " + location.tag.text() + " " +
+                               std::to_string(location.column) + " " + std::string(location.tag.text()) + " " +
                                (location.enabled ? "1" : "0"));
     return rows;
 }
