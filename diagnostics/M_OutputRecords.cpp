@@ -106,21 +106,47 @@ void writeCheckedDiagnosticBody(R_Writer& writer, const U_RefPtr<M_Diagnostic>& 
     writer.writeInt(check ^ static_cast<std::uint32_t>(diagnostic->message));
 }
 
+namespace {
+
+// A suppression record's body up to its message pairs, and from the
+// constant 4 on.
+void writeSuppressionRecordHead(R_Writer& writer, std::uint32_t kind, const U_LocationHandle& location,
+                                const std::string& tag, std::size_t messages)
+{
+    writer.writeByte(static_cast<std::uint8_t>(kind & 0xFF));
+    writeLocation(writer, location, outputOptionShowAlias());
+    writer.writeString(tag);
+    writer.writeInt(static_cast<std::uint32_t>(messages));
+}
+
+void writeSuppressionRecordTail(R_Writer& writer, const U_LocationHandle& covered, const U_LocationHandle& coveredEnd)
+{
+    writer.writeByte(4);
+    writeLocation(writer, covered, outputOptionShowAlias());
+    bool hasEnd = coveredEnd.isSet();
+    writeBool(writer, hasEnd);
+    if (hasEnd) writeLocation(writer, coveredEnd, outputOptionShowAlias());
+}
+
+}  // namespace
+
 void writeSuppressionRecordBody(R_Writer& writer, const U_RefPtr<M_SuppressionRecord>& record)
 {
-    writer.writeByte(static_cast<std::uint8_t>(record->kind() & 0xFF));
-    writeLocation(writer, record->location(), outputOptionShowAlias());
-    writer.writeString(record->tag());
-    writer.writeInt(static_cast<std::uint32_t>(record->messages().size()));
+    writeSuppressionRecordHead(writer, record->kind(), record->location(), record->tag(), record->messages().size());
     for (const auto& pair : record->messages()) {
         writer.writeString(pair.first);
         writer.writeString(pair.second);
     }
-    writer.writeByte(4);
-    writeLocation(writer, record->coveredLocation(), outputOptionShowAlias());
-    bool hasEnd = record->coveredEndLocation().isSet();
-    writeBool(writer, hasEnd);
-    if (hasEnd) writeLocation(writer, record->coveredEndLocation(), outputOptionShowAlias());
+    writeSuppressionRecordTail(writer, record->coveredLocation(), record->coveredEndLocation());
+}
+
+void writeSuppressionRecordBody(R_Writer& writer, std::uint32_t kind, const U_LocationHandle& location,
+                                const std::string& tag, const std::string& message)
+{
+    writeSuppressionRecordHead(writer, kind, location, tag, 1);
+    writer.writeString(message);
+    writer.writeString(message);
+    writeSuppressionRecordTail(writer, location, U_LocationHandle());
 }
 
 void writeErrorFileHeader(R_Writer& writer)

@@ -33,6 +33,11 @@ void writeCheckedDiagnosticBody(R_Writer& writer, const U_RefPtr<M_Diagnostic>& 
 // Kind (low byte), location, tag, message pairs, the constant 4, covered
 // location, has-end flag and the covered end location when there is one.
 void writeSuppressionRecordBody(R_Writer& writer, const U_RefPtr<M_SuppressionRecord>& record);
+// The same body for a record of one message pair (message, message) that
+// covers its own location, with no covered end, written from these parts
+// without a record being made.
+void writeSuppressionRecordBody(R_Writer& writer, std::uint32_t kind, const U_LocationHandle& location,
+                                const std::string& tag, const std::string& message);
 // One parameter through R_writeParamTypeVisitor.
 void writeParameter(const M_ParamType& parameter, R_Writer& writer);
 

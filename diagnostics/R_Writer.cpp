@@ -3,11 +3,12 @@
 #include "diagnostics/ErrorFileExceptions.h"
 #include "platform/FileTruncate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 R_Writer::R_Writer(const std::string& fileName)
-    : m_file(fileName), m_tables(new WriterInternTables())
+    : m_file(fileName), m_tables(new WriterInternTables()), m_pending(new char[flushThreshold])
 {
 }
 
@@ -23,7 +24,7 @@ bool R_Writer::openWith(const char* mode, int descriptor)
         m_error = m_file.openError();
         return false;
     }
-    m_pending.clear();
+    m_pendingSize = 0;
     m_written = 0;
     m_failed = false;
     m_error = 0;
@@ -62,7 +63,7 @@ std::string R_Writer::leadingBytes(std::size_t count)
     std::string bytes;
     std::FILE* const stream = m_file.stream();
     std::uint64_t size = 0;
-    if (!stream || !m_file.sizeAtOpen(size) || m_written > 0 || !m_pending.empty()) return bytes;
+    if (!stream || !m_file.sizeAtOpen(size) || m_written > 0 || m_pendingSize > 0) return bytes;
     if (std::fseek(stream, 0, SEEK_SET) != 0) return bytes;
     bytes.resize(count);
     std::size_t got = std::fread(&bytes[0], 1, count, stream);
@@ -75,21 +76,21 @@ std::string R_Writer::leadingBytes(std::size_t count)
 
 bool R_Writer::flushPending()
 {
-    if (m_pending.empty()) return true;
-    std::size_t size = m_pending.size();
+    if (m_pendingSize == 0) return true;
+    std::size_t size = m_pendingSize;
     std::size_t allowed = size;
     if (m_written + size > m_writeLimit) allowed = m_writeLimit > m_written ? m_writeLimit - m_written : 0;
     errno = 0;
-    std::size_t put = allowed > 0 ? std::fwrite(m_pending.data(), 1, allowed, m_file.stream()) : 0;
+    std::size_t put = allowed > 0 ? std::fwrite(m_pending.get(), 1, allowed, m_file.stream()) : 0;
     m_written += put;
-    m_pending.clear();
+    m_pendingSize = 0;
     if (put != size && m_error == 0) m_error = allowed < size ? EFBIG : errno;
     return put == size;
 }
 
 void R_Writer::abandon()
 {
-    m_pending.clear();
+    m_pendingSize = 0;
     std::uint64_t size = 0;
     if (m_file.isOpen() && m_file.sizeAtOpen(size) && m_written > 0) truncateStream(m_file.stream(), size);
     m_written = 0;
@@ -111,7 +112,7 @@ bool R_Writer::close()
         ok = false;
     }
     if (!m_file.close()) ok = false;
-    m_pending.clear();
+    m_pendingSize = 0;
     return ok;
 }
 
@@ -119,10 +120,19 @@ void R_Writer::writeRawFlushing(const void* buffer, std::int32_t count)
 {
     if (count == 0) return;
     if (!m_file.isOpen() || m_failed || count < 0) throw R_WritingException();
-    m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    if (m_pending.size() >= flushThreshold && !flushPending()) {
-        abandon();
-        throw R_WritingException();
+    // The buffer is filled and handed on as often as the bytes fill it.
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t left = static_cast<std::size_t>(count);
+    while (left > 0) {
+        const std::size_t part = std::min(left, flushThreshold - m_pendingSize);
+        std::memcpy(m_pending.get() + m_pendingSize, bytes, part);
+        m_pendingSize += part;
+        bytes += part;
+        left -= part;
+        if (m_pendingSize == flushThreshold && !flushPending()) {
+            abandon();
+            throw R_WritingException();
+        }
     }
 }
 

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 // The numbering of one block: each key gets the next index (the number of
@@ -69,9 +71,11 @@ public:
     // does not take the bytes (the file is then cut back, see above).
     void writeRaw(const void* buffer, std::int32_t count)
     {
-        // Most writes only go into the buffer: done here, without a call.
-        if (count > 0 && !m_failed && m_file.isOpen() && m_pending.size() + std::size_t(count) < flushThreshold) {
-            m_pending.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+        // Most writes only go into the buffer: done here, without a call
+        // (a copy of a known small size, for a byte or a number).
+        if (count > 0 && !m_failed && m_file.isOpen() && std::size_t(count) < flushThreshold - m_pendingSize) {
+            std::memcpy(m_pending.get() + m_pendingSize, buffer, static_cast<std::size_t>(count));
+            m_pendingSize += static_cast<std::size_t>(count);
             return;
         }
         writeRawFlushing(buffer, count);
@@ -97,7 +101,7 @@ public:
     // writer (the tables of the block before are let go).
     void restartNumbering();
     // The bytes written since the file was opened, buffered ones included.
-    std::uint64_t writtenSinceOpen() const { return m_written + m_pending.size(); }
+    std::uint64_t writtenSinceOpen() const { return m_written + m_pendingSize; }
 
     // Gives up the block: the file is cut back to its size at opening and
     // every later write raises R_WritingException. Used when a record could
@@ -126,7 +130,9 @@ private:
 
     R_BinaryFile m_file;
     U_CountedPtr<WriterInternTables> m_tables;
-    std::string m_pending;
+    // The bytes not yet handed to the C library: never full between writes.
+    std::unique_ptr<char[]> m_pending;
+    std::size_t m_pendingSize = 0;
     std::uint64_t m_written = 0;  // bytes handed to the C library
     std::uint64_t m_writeLimit = ~std::uint64_t(0);
     bool m_failed = false;

@@ -10,7 +10,6 @@
 #include "driver/run/IdentifierChange.h"
 #include "driver/run/RecordIdentifier.h"
 #include "driver/text/SourceTree.h"
-#include "driver/suppress/SupGen.h"
 #include "driver/identify/ChildRun.h"
 #include "driver/identify/WorkAhead.h"
 #include "driver/patch/DiffTool.h"
@@ -133,7 +132,7 @@ void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
     for (U_RefPtr<M_Diagnostic>& diagnostic : diagnostics) {
         reading.collector.addDiagnostic(diagnostic, true);
         if (records)
-            records->add(SupGen::fromDiagnostic(diagnostic));
+            records->add(diagnostic);
         diagnostic.reset();
     }
     reading.parsed = true;

@@ -2,6 +2,7 @@
 
 #include "config/product/EncodingConversions.h"
 #include "config/files/U_Filename.h"
+#include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/U_LocationData.h"
 
 namespace {
@@ -46,6 +47,12 @@ const std::string& SupGen::baselineTag()
 U_RefPtr<M_SuppressionRecord> SupGen::fromDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic)
 {
     return fromDiagnosticWithTag(diagnostic, baselineTag());
+}
+
+void SupGen::writeFromDiagnostic(R_Writer& writer, const U_RefPtr<M_Diagnostic>& diagnostic)
+{
+    writeSuppressionRecordBody(writer, 2, diagnostic->location, baselineTag(),
+                               messageText(static_cast<std::uint32_t>(diagnostic->message)));
 }
 
 U_RefPtr<M_SuppressionRecord> SupGen::fromStoredRecord(const std::string& file, std::uint32_t line,

@@ -5,6 +5,7 @@
 #include "core/U_Ref.h"
 #include "diagnostics/M_Diagnostic.h"
 #include "diagnostics/M_SuppressionRecord.h"
+#include "diagnostics/R_Writer.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,10 @@ public:
                                                                const std::string& tag);
     // makeRecord with kind 2 and the tag "BLSup": the record of the import.
     static U_RefPtr<M_SuppressionRecord> fromDiagnostic(const U_RefPtr<M_Diagnostic>& diagnostic);
+    // Writes the body of the record fromDiagnostic makes for `diagnostic` (a
+    // diagnostic that is one), without making it: the same bytes. Raises
+    // R_WritingException as the writer does.
+    static void writeFromDiagnostic(R_Writer& writer, const U_RefPtr<M_Diagnostic>& diagnostic);
     // The tag of the import's records, "BLSup".
     static const std::string& baselineTag();
     // A message number as a record's message text: signed decimal (2^31 and

@@ -7,6 +7,7 @@
 #include "diagnostics/M_OutputRecords.h"
 #include "diagnostics/R_Writer.h"
 #include "driver/log/DriverLog.h"
+#include "driver/suppress/SupGen.h"
 #include "platform/DiskSync.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
@@ -120,13 +121,14 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
     }
 }
 
-void SuppressionWriteBack::add(const U_RefPtr<M_SuppressionRecord>& record)
+void SuppressionWriteBack::add(const U_RefPtr<M_Diagnostic>& diagnostic)
 {
     R_Writer& writer = *m_writer;
     try {
         writer.writeByte(recordTagSuppressionRecord);
-        // The record as the Part's writer sends it: kind 2, no covered end.
-        writeSuppressionRecordBody(writer, record);
+        // Written as the record is made, without making it (one record per
+        // diagnostic read: a few allocations each, spared).
+        SupGen::writeFromDiagnostic(writer, diagnostic);
     } catch (const R_WritingException&) {
         writer.abandon();
         stagingFailed();

@@ -58,10 +58,11 @@ public:
     // encoding); the records that follow go into it. Raises the writer's
     // errors.
     void begin(const std::string& errFileName);
-    // Writes the record into the current block (kind 2, no covered end).
-    // Raises R_WritingException, naming the staging file's directory and
-    // the reason, when the staging file does not take it.
-    void add(const U_RefPtr<M_SuppressionRecord>& record) override;
+    // Writes the diagnostic's suppression record (SupGen::fromDiagnostic's:
+    // kind 2, no covered end) into the current block. Raises
+    // R_WritingException, naming the staging file's directory and the
+    // reason, when the staging file does not take it.
+    void add(const U_RefPtr<M_Diagnostic>& diagnostic) override;
     // Ends the current block: kept when the file was read whole in the
     // tagged format or is missing (or was missing at begin, and reads whole
     // now: another run created it meanwhile), dropped (with a log line

@@ -4,10 +4,14 @@
 #include "driver/suppress/PathVariables.h"
 #include "driver/suppress/SupGen.h"
 #include "driver/suppress/SupHandler.h"
+#include "diagnostics/M_OutputRecords.h"
+#include "tests/platform/temp_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include <sstream>
 #include <string>
@@ -59,6 +63,42 @@ TEST(SupGen, RecordOfADiagnostic)
 
     EXPECT_FALSE(SupGen::fromDiagnostic(U_RefPtr<M_Diagnostic>()));
     EXPECT_FALSE(SupGen::makeRecord(U_RefPtr<M_Diagnostic>(), "T", 2));
+}
+
+class SupGenWriting : public TempDirTest {};
+
+// The write-back stages each diagnostic's record without making it: the
+// bytes must be those of the record SupGen makes, location numbering
+// included (a location met again, or nested, is written as its number).
+TEST_F(SupGenWriting, TheRecordOfADiagnosticWrittenWithoutMakingItHasTheRecordsBytes)
+{
+    const U_LocationHandle header = createLocation(fileOf("/w/h.h"), 40, 2);
+    const U_LocationHandle included = createLocationWithInclLoc(header, fileOf("/w/a.c"), 7, 3);
+    const std::vector<U_RefPtr<M_Diagnostic>> diagnostics = {
+        diagnostic(1234, "/w/a.c", 7, 3),
+        U_RefPtr<M_Diagnostic>(new M_Diagnostic(-5, included)),
+        U_RefPtr<M_Diagnostic>(new M_Diagnostic(0x7FFFFFFF, included)),  // the same location again
+        U_RefPtr<M_Diagnostic>(new M_Diagnostic(9, header)),
+    };
+    const auto written = [&](const std::string& name, bool made) {
+        const std::string path = root + "/" + name;
+        {
+            R_Writer writer(path);
+            EXPECT_TRUE(writer.openForWrite());
+            for (const U_RefPtr<M_Diagnostic>& d : diagnostics) {
+                if (made)
+                    writeSuppressionRecordBody(writer, SupGen::fromDiagnostic(d));
+                else
+                    SupGen::writeFromDiagnostic(writer, d);
+            }
+            EXPECT_TRUE(writer.close());
+        }
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string fromRecords = written("records", true);
+    EXPECT_GT(fromRecords.size(), 100u);
+    EXPECT_EQ(written("direct", false), fromRecords);
 }
 
 TEST(SupGen, RecordOfAStoredSuppression)
