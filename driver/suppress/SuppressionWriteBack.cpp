@@ -188,11 +188,41 @@ void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
         }
     }
     if (keep) {
-        char* path = m_paths.allocate<1>(m_currentPath.size());
-        m_currentPath.copy(path, m_currentPath.size());
-        m_current.path = std::string_view(path, m_currentPath.size());
+        keepPath(m_currentPath);
         m_staged.push_back(m_current);
     }
+}
+
+void SuppressionWriteBack::keepPath(const std::string& path)
+{
+    static_assert(sizeof(Staged) <= 32, "kept for every file of the run: small");
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view directory(path.data(), nameStart);
+    auto found = m_stagedDirectories.indices.find(directory);
+    if (found == m_stagedDirectories.indices.end()) {
+        char* text = m_paths.allocate<1>(directory.size());
+        directory.copy(text, directory.size());
+        const std::string_view kept(text, directory.size());
+        m_stagedDirectories.texts.push_back(kept);
+        found = m_stagedDirectories.indices.emplace(kept, std::uint32_t(m_stagedDirectories.texts.size() - 1)).first;
+    }
+    m_current.directory = found->second;
+    // A path is far shorter than 2^31 bytes (the system's limit is 4,096).
+    const std::size_t length = path.size() - nameStart;
+    char* name = m_paths.allocate<1>(length);
+    path.copy(name, length, nameStart);
+    m_current.name = name;
+    m_current.nameLength = std::uint32_t(length);
+}
+
+std::string SuppressionWriteBack::pathOf(const Staged& staged) const
+{
+    const std::string_view directory = m_stagedDirectories.texts[staged.directory];
+    std::string path;
+    path.reserve(directory.size() + staged.nameLength);
+    path.append(directory).append(nameOf(staged));
+    return path;
 }
 
 void SuppressionWriteBack::finish()
@@ -262,9 +292,9 @@ void SuppressionWriteBack::fail(const std::string& path, int error)
 // and each block's outcome (each written only by the worker that has its
 // file).
 struct SuppressionWriteBack::Applying {
-    Applying(const std::deque<Staged>& blocks, int stagingFile, unsigned mode, int wait)
-        : staged(blocks), staging(stagingFile), newMode(mode), lockWait(wait, wait / briefWaitDivisor),
-          outcomes(blocks.size())
+    Applying(const SuppressionWriteBack& owner, int stagingFile, unsigned mode, int wait)
+        : writeBack(owner), staged(owner.m_staged), staging(stagingFile), newMode(mode), lockWait(wait, wait / briefWaitDivisor),
+          outcomes(owner.m_staged.size())
     {
         // The blocks by path (a stable sort: each file's in the order
         // staged), each chained to the next of its file: a few bytes per
@@ -272,12 +302,12 @@ struct SuppressionWriteBack::Applying {
         std::vector<std::uint32_t> byPath(staged.size());
         for (std::size_t i = 0; i < byPath.size(); ++i) byPath[i] = std::uint32_t(i);
         std::stable_sort(byPath.begin(), byPath.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return staged[a].path < staged[b].path; });
+                         [this](std::uint32_t a, std::uint32_t b) { return fileOrder(staged[a], staged[b]) < 0; });
         nextOfFile.assign(staged.size(), noBlock);
         firstOfFile.assign(staged.size(), true);
         files = staged.empty() ? 0 : 1;
         for (std::size_t k = 1; k < byPath.size(); ++k) {
-            if (staged[byPath[k]].path != staged[byPath[k - 1]].path) {
+            if (fileOrder(staged[byPath[k]], staged[byPath[k - 1]]) != 0) {
                 ++files;
                 continue;
             }
@@ -289,6 +319,16 @@ struct SuppressionWriteBack::Applying {
     // A run holds fewer than 2^32 files (its file table stops there).
     static constexpr std::uint32_t noBlock = UINT32_MAX;
 
+    // Orders the blocks by their files (by directory, then name): 0 for
+    // two blocks of one file.
+    static int fileOrder(const Staged& a, const Staged& b)
+    {
+        if (a.directory != b.directory)
+            return a.directory < b.directory ? -1 : 1;
+        return nameOf(a).compare(nameOf(b));
+    }
+
+    const SuppressionWriteBack& writeBack;
     const std::deque<Staged>& staged;
     int staging;
     unsigned newMode;  // of a file the apply creates
@@ -437,7 +477,7 @@ private:
         unsigned mode = 0;
         bool withHeader = false;
         bool inPlace = false;
-        switch (prepared.lock.lock(std::string(staged.path), wait, error)) {
+        switch (prepared.lock.lock(m_applying.writeBack.pathOf(staged), wait, error)) {
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
@@ -587,7 +627,7 @@ private:
 
 bool SuppressionWriteBack::apply()
 {
-    Applying applying(m_staged, m_staging, newFileMode(), m_lockWait);
+    Applying applying(*this, m_staging, newFileMode(), m_lockWait);
 
     // As many workers, and files per group, as the descriptors the process
     // may still open allow, down to one file at a time.
@@ -632,7 +672,7 @@ bool SuppressionWriteBack::apply()
 
     bool allApplied = true;
     for (std::size_t i = 0; i < m_staged.size(); ++i) {
-        report(std::string(m_staged[i].path), applying.outcomes[i]);
+        report(pathOf(m_staged[i]), applying.outcomes[i]);
         allApplied = allApplied && applying.outcomes[i].kind != Outcome::failed;
     }
     if (applying.raised)

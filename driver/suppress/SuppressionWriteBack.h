@@ -33,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -89,12 +90,29 @@ public:
     std::size_t stagedCount() const { return m_staged.size(); }
 
 private:
+    // A kept block: 32 bytes, its file's name in m_paths and its
+    // directory's once in m_directories (a run stages one block per file,
+    // mostly of one or a few directories).
     struct Staged {
-        std::string_view path;  // product encoding, in m_paths
+        const char* name = nullptr;  // after the directory, product encoding
+        std::uint32_t nameLength : 31;
+        std::uint32_t existed : 1;  // the file was there, and read whole, at the import
+        std::uint32_t directory = 0;  // in m_directories
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
-        bool existed = false;  // the file was there, and read whole, at the import
+        Staged() : nameLength(0), existed(0) {}
     };
+    // The directory part of a staged file's path, up to and with its last
+    // '/' (empty for a name without one), and its name after it; the path
+    // is the two put together.
+    struct StagedDirectories {
+        std::vector<std::string_view> texts;  // in m_paths
+        std::unordered_map<std::string_view, std::uint32_t> indices;
+    };
+    static std::string_view nameOf(const Staged& staged) { return {staged.name, staged.nameLength}; }
+    std::string pathOf(const Staged& staged) const;
+    // Keeps `path` for m_current (split into its directory and name).
+    void keepPath(const std::string& path);
     // The block of one file being applied: its lock and its new copy.
     struct Prepared;
     enum class Step { ready, done, skipped, busy, starved, failed };
@@ -141,4 +159,5 @@ private:
     // their own (no allocation per path; a deque grows without copying).
     std::deque<Staged> m_staged;
     U_BlockArena m_paths;
+    StagedDirectories m_stagedDirectories;
 };
