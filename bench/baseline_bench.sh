@@ -133,11 +133,28 @@ sedimark_run() {
   echo "$((t1 - t0)) $(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$tree/time.out")"
 }
 
+# churn <tree>: prints nanoseconds for what the file system alone charges
+# for giving every diagnostics file a new copy and freeing the old one, as
+# any rewrite of them does: cp -a of the diagnostics files, sync, then rm -rf
+# of the copies, sync (one process, GNU coreutils). Not a floor of the
+# write-back (which also appends, locks, renames and syncs each file on a
+# few threads), but it shows how much of -updateerr's extra time the file
+# system takes: creating and freeing files is dear where freed blocks are
+# discarded at once or new files are placed past recently freed ones.
+churn() {
+  local tree="$1" t0 t1
+  rm -rf "$tree/out.churn"
+  t0=$(start)
+  cp -a "$tree/out.orig" "$tree/out.churn" && sync && rm -rf "$tree/out.churn" && sync
+  t1=$(now)
+  echo $((t1 - t0))
+}
+
 # median <values...>: the middle value (the upper one of an even count).
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(NR / 2) + 1] }'; }
 
-measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns (medians), first_kb again_kb update_kb (peaks)
-  local tree="$1" i r kb floors=() firsts=() agains=() updates=()
+measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns churn_ns (medians), first_kb again_kb update_kb (peaks)
+  local tree="$1" i r kb floors=() firsts=() agains=() updates=() churns=()
   first_kb=0 again_kb=0 update_kb=0
   [ -d "$tree/out.orig" ] || cp -a "$tree/out" "$tree/out.orig"
   find "$tree/src" "$tree/out" -type f -exec cat {} + >/dev/null
@@ -152,11 +169,13 @@ measure() {  # measure <tree>: sets floor_ns first_ns again_ns update_ns (median
     read -r r kb < <(sedimark_run "$tree" updateerr)
     updates+=("$r")
     if [ "$kb" -gt "$update_kb" ]; then update_kb=$kb; fi
+    churns+=("$(churn "$tree")")
   done
   floor_ns=$(median "${floors[@]}")
   first_ns=$(median "${firsts[@]}")
   again_ns=$(median "${agains[@]}")
   update_ns=$(median "${updates[@]}")
+  churn_ns=$(median "${churns[@]}")
 }
 
 # The merge's floor: every row of the .hoc copied over the baseline's row of
@@ -502,6 +521,7 @@ failed=0
 awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v first="$first_ns" \
     -v again="$again_ns" -v first_kb="$first_kb" -v again_kb="$again_kb" -v small_kb="$small_kb" \
     -v mfloor="$merge_floor_ns" -v merge="$merge_ns" -v update="$update_ns" -v update_kb="$update_kb" \
+    -v churn="$churn_ns" \
     -v files_small="$reported_small" -v files="$reported_count" 'BEGIN {
   peak = first_kb > again_kb ? first_kb : again_kb
   r1 = first / floor; r2 = again / floor; r3 = merge / mfloor; growth = peak / small_kb
@@ -513,6 +533,7 @@ awk -v n="$count" -v small="$small" -v rounds="$rounds" -v floor="$floor_ns" -v 
   printf "  sedimark, merge of the .hoc      %7.2f s   %.2f x floor (target 1.30)\n", merge / 1e9, r3
   r4 = update / first; m4 = update_kb / first_kb
   printf "  sedimark, first with -updateerr  %7.2f s   %.2f x first (target 1.20)   peak %.1f MiB (%+.0f%%, target +20%%)\n", update / 1e9, r4, update_kb / 1024, (m4 - 1) * 100
+  printf "  file system: copy and free the diagnostics files (cp -a, rm -rf)  %.2f s (no target; -updateerr adds %.2f s)\n", churn / 1e9, (update - first) / 1e9
   printf "  peak memory %.1f MiB at %d files, %.1f MiB at %d files: %+.0f%% (targets 100 MiB, +20%% from 1,000 to 10,000)\n",
          peak / 1024, n, small_kb / 1024, small, (growth - 1) * 100
   per_file = (peak - small_kb) * 1024 / (files - files_small)
