@@ -57,8 +57,11 @@ bool R_Reader::fill()
         if (m_unfetched < want) want = static_cast<std::size_t>(m_unfetched);
     }
     // A small file gets a buffer of its own size.
-    if (m_buffer.size() < want) m_buffer.resize(want);
-    std::size_t got = std::fread(m_buffer.data(), 1, want, m_file.stream());
+    if (m_capacity < want) {
+        m_buffer.reset(new unsigned char[want]);
+        m_capacity = want;
+    }
+    std::size_t got = std::fread(m_buffer.get(), 1, want, m_file.stream());
     if (m_sizeKnown) m_unfetched -= got;
     m_pos = 0;
     m_end = got;
@@ -93,7 +96,7 @@ void R_Reader::readRaw(void* buffer, std::int64_t count)
         }
         std::size_t take = m_end - m_pos;
         if (take > left) take = static_cast<std::size_t>(left);
-        std::memcpy(out, m_buffer.data() + m_pos, take);
+        std::memcpy(out, m_buffer.get() + m_pos, take);
         m_pos += take;
         out += take;
         left -= take;
@@ -130,7 +133,7 @@ void R_Reader::readStringInto(std::string& text)
     if (length < 0) throw R_ReadingReadException(0);
     std::size_t n = static_cast<std::size_t>(length);
     if (m_end - m_pos >= n) {
-        text.assign(reinterpret_cast<const char*>(m_buffer.data() + m_pos), n);
+        text.assign(reinterpret_cast<const char*>(m_buffer.get() + m_pos), n);
         m_pos += n;
         return;
     }
@@ -145,7 +148,7 @@ void R_Reader::readStringInto(std::string& text)
         }
         std::size_t take = m_end - m_pos;
         if (take > n) take = n;
-        text.append(reinterpret_cast<const char*>(m_buffer.data() + m_pos), take);
+        text.append(reinterpret_cast<const char*>(m_buffer.get() + m_pos), take);
         m_pos += take;
         n -= take;
     }
@@ -154,7 +157,7 @@ void R_Reader::readStringInto(std::string& text)
 std::string_view R_Reader::readStringView(std::string& spill)
 {
     if (m_end - m_pos >= 4) {
-        const unsigned char* p = m_buffer.data() + m_pos;
+        const unsigned char* p = m_buffer.get() + m_pos;
         const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
                                   | (static_cast<std::uint32_t>(p[2]) << 16)
                                   | (static_cast<std::uint32_t>(p[3]) << 24);

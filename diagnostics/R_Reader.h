@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,7 +63,7 @@ public:
     std::uint32_t readInt()
     {
         if (m_end - m_pos >= 4) {
-            const unsigned char* p = m_buffer.data() + m_pos;
+            const unsigned char* p = m_buffer.get() + m_pos;
             m_pos += 4;
             return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
                    | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -115,7 +116,10 @@ private:
 
     R_BinaryFile m_file;
     U_CountedPtr<ReaderDataSet> m_tables;
-    std::vector<unsigned char> m_buffer;
+    // What the last fill read (m_end bytes of it), never cleared first:
+    // only bytes read into it are looked at.
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     // Bytes of the file not yet fetched into the buffer, when the size is known.

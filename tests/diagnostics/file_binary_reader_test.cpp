@@ -267,7 +267,9 @@ TEST(BinaryReaderTest, LocationTableHoldsItsLocationsAcrossGrowthAndLetsGoOnClea
     EXPECT_EQ(location->refCount(), baseCount + last / 3 + 1);
     for (std::int32_t index = 0; index <= last; ++index) {
         ASSERT_EQ(table.get(index).isSet(), index % 3 == 0) << index;
-        if (index % 3 == 0) EXPECT_EQ(table.depthAt(index), 1 + static_cast<std::uint32_t>(index) % 100);
+        if (index % 3 == 0) {
+            EXPECT_EQ(table.depthAt(index), 1 + static_cast<std::uint32_t>(index) % 100);
+        }
         EXPECT_FALSE(table.inProgress(index));
     }
     EXPECT_TRUE(table.inProgress(last + 5000));
