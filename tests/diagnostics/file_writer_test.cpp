@@ -140,6 +140,29 @@ TEST(BinaryWriterTest, ContextPartsInTheirOrder)
     location = U_LocationHandle();
 }
 
+// The writer buffers 64 KiB: small writes that straddle its end and single
+// writes larger than it (a long text) must come out whole and in order.
+TEST(BinaryWriterTest, WritesAcrossAndBeyondTheBufferKeepEveryByteInOrder)
+{
+    TempDir dir;
+    std::string expected;
+    std::string bytes = writeWithWriter(dir, [](R_Writer& writer) {
+        for (std::uint32_t i = 0; i < 20000; ++i) writer.writeInt(i);  // 80,000 bytes: across the end
+        std::string big(150001, 'y');
+        big[0] = 'a';
+        big[150000] = 'z';
+        writer.writeString(big);  // more than twice the buffer at once
+        writer.writeByte(0x5A);
+    });
+    for (std::uint32_t i = 0; i < 20000; ++i)
+        for (int b = 0; b < 4; ++b) expected.push_back(static_cast<char>((i >> (8 * b)) & 0xFF));
+    expected += std::string("\xF1\x49\x02\x00", 4);  // 150,001 as four bytes
+    expected += 'a' + std::string(149999, 'y') + 'z';
+    expected += '\x5A';
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+}
+
 TEST(BinaryWriterTest, FailedWritesCutTheFileBack)
 {
     TempDir dir;
