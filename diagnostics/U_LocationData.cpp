@@ -52,13 +52,13 @@ const U_Filename* sharedFilename(const U_Filename& file)
     // A file brings many locations of few files: the copies found last are
     // kept at hand by their full path's text. With 1024 slots, a file of 600
     // names found another name in the slot for one location in five.
-    static const U_Filename* recent[8192] = {};
+    constexpr unsigned recentBits = 13;
+    static const U_Filename* recent[std::size_t(1) << recentBits] = {};
     const U_StoredString* fullPath = file.fullPathString().entry();
     // The entries lie a few dozen bytes apart in the store: mixed, so that
     // the files of a run spread over the slots instead of sharing a few.
-    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fullPath))
-                                * 0x9E3779B97F4A7C15ull;
-    const U_Filename*& slot = recent[mixed >> 51];
+    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(fullPath)) * goldenRatio64;
+    const U_Filename*& slot = recent[mixed >> (64 - recentBits)];
     if (slot && SameTexts()(*slot, file))
         return slot;
     return sharedFilenameFromTable(file, slot);

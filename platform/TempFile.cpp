@@ -1,6 +1,7 @@
 #include "platform/TempFile.h"
 
 #include "platform/Descriptor.h"
+#include "platform/FileTruncate.h"
 #include "platform/ResourceShortage.h"
 
 #include <cerrno>
@@ -74,15 +75,10 @@ bool openAnonymousTempCopy(const std::string& directory, const std::string& pref
     if (!openAnonymousTempFile(directory, prefix, opened, error))
         return false;
     Descriptor reader(opened);
-    Descriptor second(::fcntl(reader.get(), F_DUPFD_CLOEXEC, 0));
-    if (second.valid())
-        writer = ::fdopen(second.get(), "wb");
-    if (writer == nullptr) {
-        error = errno;
+    if (!duplicateStream(reader.get(), "wb", writer, error)) {
         descriptor = -1;
         return false;
     }
-    second.release();  // the stream's now
     descriptor = reader.release();
     return true;
 }

@@ -33,8 +33,8 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class DriverLog;
@@ -91,13 +91,13 @@ public:
 
 private:
     // A kept block: 32 bytes, its file's name in m_paths and its
-    // directory's once in m_directories (a run stages one block per file,
-    // mostly of one or a few directories).
+    // directory's once in m_stagedDirectories (a run stages one block per
+    // file, mostly of one or a few directories).
     struct Staged {
         const char* name = nullptr;  // after the directory, product encoding
         std::uint32_t nameLength : 31;
         std::uint32_t existed : 1;  // the file was there, and read whole, at the import
-        std::uint32_t directory = 0;  // in m_directories
+        std::uint32_t directory = 0;  // in m_stagedDirectories
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         Staged() : nameLength(0), existed(0) {}
@@ -155,8 +155,9 @@ private:
     std::string m_currentPath;  // the current block's file, product encoding
     std::string m_currentName;  // the current block's file, internal encoding
     bool m_missingAtBegin = false;  // the current block's file was missing before its read
-    // The kept blocks, and their files' paths back to back in blocks of
-    // their own (no allocation per path; a deque grows without copying).
+    // The kept blocks, and their files' names and directories back to back
+    // in blocks of their own (no allocation per path; a deque grows without
+    // copying).
     std::deque<Staged> m_staged;
     U_BlockArena m_paths;
     StagedDirectories m_stagedDirectories;
