@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
-#include <vector>
 
 bool writeAll(int descriptor, const char* bytes, std::size_t size, std::uint64_t* at, int& error)
 {
@@ -28,10 +28,12 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size, std::uint64_t
 
 bool copyBytes(int from, std::uint64_t offset, std::uint64_t length, int to, std::uint64_t* at, int& error)
 {
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
+    // Not cleared first: only bytes read into it are written out.
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20));
+    const std::unique_ptr<char[]> buffer(new char[size]);
     while (length > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-        const ssize_t got = ::pread(from, buffer.data(), want, static_cast<off_t>(offset));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, size));
+        const ssize_t got = ::pread(from, buffer.get(), want, static_cast<off_t>(offset));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -42,7 +44,7 @@ bool copyBytes(int from, std::uint64_t offset, std::uint64_t length, int to, std
             error = fileChangedError;  // cut short by a writer that does not lock
             return false;
         }
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got), at, error))
+        if (!writeAll(to, buffer.get(), static_cast<std::size_t>(got), at, error))
             return false;
         offset += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);
