@@ -36,6 +36,7 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
         words.push_back(localName(argument));
     int error = 0;
     m_started = m_process->start(localName(program), words, error);
+    m_startError = m_started ? 0 : error;
     // No descriptor for the pipes, no memory or process for the child: the
     // run, not the tool, is short, and a tool taken as failed would be a
     // wrong answer (a file unidentified, rows not carried).

@@ -64,6 +64,9 @@ public:
     static QStringList splitCommand(const QString& command);
 
     bool started() const { return m_started; }
+    // Why a child did not start (an errno value: ENOENT, EACCES...); 0 once
+    // it started.
+    int startError() const { return m_startError; }
     // The child ended by itself (normally or by a signal).
     bool finished() const { return m_finished; }
     // The child was killed because it did not end within the wait.
@@ -99,6 +102,7 @@ private:
     std::int64_t m_stdoutTotal = 0;
     std::int64_t m_stderrTotal = 0;
     bool m_started = false;
+    int m_startError = 0;
     bool m_finished = false;
     bool m_timedOut = false;
     bool m_tooLarge = false;

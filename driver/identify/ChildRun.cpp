@@ -8,6 +8,7 @@ ChildRun runChild(const QString& program, const QStringList& arguments, int wait
     ChildProcess child(waitMilliseconds);
     child.start(program, arguments);
     run.started = child.waitForStarted();
+    run.startError = child.startError();
     run.firstOutput = child.waitForFirstOutput();
     if (!run.firstOutput) {
         run.earlyOutput = child.readStandardOutput();

@@ -12,6 +12,8 @@
 
 struct ChildRun {
     bool started = false;
+    // Why it did not start (an errno value), 0 when it started.
+    int startError = 0;
     // waitForFirstOutput's answer.
     bool firstOutput = false;
     // What arrived when the wait for the first output gave up (read then;

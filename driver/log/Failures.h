@@ -3,8 +3,9 @@
 // - An operation that can fail returns bool, true on success, and hands its
 //   results through trailing out-parameters; a failure writes no result
 //   into them (an identifier is left the empty text, a patch null, the
-//   others what the caller gave). The one out-parameter a failure fills is
-//   the `failure` line of the database's open and commit (below).
+//   others what the caller gave). The out-parameters a failure fills are
+//   the `failure` line of the database's open and commit (below) and the
+//   diff tool's NoPatch, which says why a file got no patch.
 //   A question answers with its bool.
 // - The operation that fails logs why, once, when it fails (DriverLog.h):
 //   its log line, for most statements followed by the database's and the
@@ -22,7 +23,12 @@
 //   not hold, an identifier the cache does not hold: ""; the end of a
 //   file's rows: false). A file that cannot be identified and a file the
 //   diff tool gives no patch for are failures of their step, logged there;
-//   the run takes them as "unknown, unchanged" and "no row carried".
+//   the run takes them as "unknown, unchanged" and "no row carried". A
+//   changed file whose active rows are not carried for want of a patch is
+//   named on standard error once the run is stored (RunContext::uncarried);
+//   a diff tool that cannot be started at all for such a file ends the run
+//   as a shortage does (below): taken as a failed diff, it would drop the
+//   active rows of every changed file.
 // - A failure that ends the run is the database's: the baseline does not
 //   open, its transaction is lost (full disk, I/O error, lock, damaged
 //   file, a rollback SQLite made by itself) or the commit fails. The
@@ -45,9 +51,10 @@
 //   that file: taken as a missing or unreadable file, it would give a
 //   baseline that lacks the file's rows under a status of success. The
 //   operation that meets it raises U_ResourceShortage (core/), naming the
-//   file and the reason; the run catches it before its commit and ends as
-//   after a lost transaction: the line in the log and on standard error,
-//   status 18, nothing committed, no staged block applied.
+//   file and the reason; the run catches it (as every U_RunStopped) before
+//   its commit and ends as after a lost transaction: the line in the log
+//   and on standard error, status 18, nothing committed, no staged block
+//   applied.
 // - SedimarkDriver's entries to the identifiers and the diff tool keep the
 //   shape their callers know, as thin edges over the operation beneath:
 //   getIdent gives "", getFilePatch and generatePatch a null patch where

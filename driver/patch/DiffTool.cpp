@@ -9,7 +9,9 @@
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/patch/PatchHandler.h"
 #include "driver/patch/PatchParser.h"
+#include "platform/FileError.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -42,6 +44,13 @@ bool isChangeCommand(const QString& line)
     return command.match(line).hasMatch();
 }
 
+// How a tool ended by a signal ended, for a person: its signal's number
+// when it is known.
+std::string endedBySignal(int signal)
+{
+    return signal > 0 ? "ended by signal " + std::to_string(signal) : std::string("ended by a signal");
+}
+
 } // namespace
 
 DiffTool::DiffTool(DriverLog& log, const FileIdentifiers& identifiers, PatchHandler& patchHandler,
@@ -59,29 +68,49 @@ void DiffTool::setCommand(const QString& rootPath, const QString& diffCommand)
 
 bool DiffTool::getFilePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
 {
-    return cachedPatch(name, nullptr, patch);
+    return cachedPatch(name, nullptr, patch, nullptr);
 }
 
 bool DiffTool::getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch)
 {
-    return cachedPatch(name, &stored, patch);
+    return cachedPatch(name, &stored, patch, nullptr);
 }
 
-bool DiffTool::cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
+bool DiffTool::getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch,
+                            NoPatch& why)
+{
+    return cachedPatch(name, &stored, patch, &why);
+}
+
+bool DiffTool::cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch,
+                           NoPatch* why)
 {
     const auto found = m_filePatches.find(name);
     if (found != m_filePatches.end()) {
         patch = found->second;
+        const auto reason = m_noPatches.find(name);
+        if (why && !patch && reason != m_noPatches.end())
+            *why = reason->second;
         return bool(patch);
     }
-    generatePatch(name, stored, patch);
+    NoPatch reason;
+    if (!makePatch(name, stored, patch, reason))
+        m_noPatches.emplace(name, reason);
     m_filePatches.emplace(name, patch);
+    if (why && !patch)
+        *why = reason;
     return bool(patch);
 }
 
 bool DiffTool::generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch)
 {
     return generatePatch(name, nullptr, patch);
+}
+
+bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
+{
+    NoPatch why;
+    return makePatch(name, stored, patch, why);
 }
 
 DiffTool::Command DiffTool::commandFor(const std::string& name, const StoredFile* stored) const
@@ -113,7 +142,7 @@ DiffTool::Command DiffTool::commandFor(const std::string& name, const StoredFile
     return command;
 }
 
-bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch)
+bool DiffTool::makePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch, NoPatch& why)
 {
     patch.reset();
     m_patchHandler.addFile(name);
@@ -138,6 +167,9 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
         return false;
     }
 
+    const QByteArray program = QFile::encodeName(command.program);
+    why.program.assign(program.constData(), std::size_t(program.size()));
+
     // A run made ahead for the file serves when it ran this very command.
     std::optional<ChildRun> ranAhead;
     if (m_ahead && stored) {
@@ -148,14 +180,16 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
     const ChildRun child = ranAhead ? std::move(*ranAhead) : runChild(command.program, command.arguments, m_waitMilliseconds);
     if (!child.started)
         m_log.log("ERROR : diffwrapper failed to start");
-    const auto fail = [&] {
+    const std::string exitStatus = "exit status " + std::to_string(child.exitCode);
+    const auto fail = [&](const std::string& outcome) {
+        why.outcome = outcome;
         m_patchHandler.removeFile(name);
         return false;
     };
     const auto failUnfinished = [&] {
         m_log.log(child.outputTooLarge ? "ERROR : diffwrapper output too large"
                                        : "ERROR : diffwrapper failed to finish");
-        return fail();
+        return fail(child.outputTooLarge ? "output too large" : "still running after its waits");
     };
     if (!child.firstOutput) {
         if (child.finished) {
@@ -164,21 +198,24 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
                 m_log.logPairInt("exitcode : ", child.exitCode);
                 m_log.logPairQString("stdout : ", QString::fromLocal8Bit(child.earlyOutput + child.output));
                 m_log.logPairQString("stderr : ", QString::fromLocal8Bit(child.earlyErrors + child.errors));
-                return fail();
+                return fail(child.endedBySignal ? endedBySignal(child.exitCode) : exitStatus);
             }
         } else if (child.started) {
             return failUnfinished();
         }
     }
-    if (!child.started)
-        return fail();
+    if (!child.started) {
+        why.notStarted = true;
+        why.reason = fileErrorText(child.startError);
+        return fail(std::string());
+    }
     if (!child.finished)
         return failUnfinished();
     if (child.endedBySignal) {
         // Its output may stop anywhere: a cut patch would move rows to
         // wrong lines.
         m_log.log("ERROR : diffwrapper ended by a signal");
-        return fail();
+        return fail(endedBySignal(child.exitCode));
     }
     const QString output = QString::fromLocal8Bit(child.earlyOutput + child.output);
     const QString errors = QString::fromLocal8Bit(child.earlyErrors + child.errors);
@@ -210,13 +247,15 @@ bool DiffTool::generatePatch(const std::string& name, const StoredFile* stored, 
         // Only empty output means "no differences": output of another form
         // (a unified diff, a message) would map every line to itself.
         m_log.log("ERROR : diffwrapper output held no change command");
-        return fail();
+        return fail(exitStatus + ", no change command in its output");
     }
     // The patch is known by the name as a "File: " line of the patch text
     // reads it back (one line, trailing blanks cut); a name that does not
     // read back whole finds no patch, although the tool ran.
-    if (name.empty() || name.back() == ' ' || name.find('\n') != std::string::npos)
+    if (name.empty() || name.back() == ' ' || name.find('\n') != std::string::npos) {
+        why.outcome = exitStatus + ", a file name ending in a blank or holding a line break";
         return false;
+    }
     patch = built;
     return true;
 }

@@ -50,6 +50,22 @@ public:
     // the source path) is the stored name (the stored identifier) or else
     // the path itself (the identifier just worked out).
     bool getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch);
+    // Why a file has no patch, for a caller that must not lose silently what
+    // the patch would have carried. Neither field is set when the command is
+    // empty (no tool is meant to run).
+    struct NoPatch {
+        // The program as the command names it (local 8-bit).
+        std::string program;
+        // It could not be started (no such program, not executable): the
+        // system's reason.
+        bool notStarted = false;
+        std::string reason;
+        // Or it ran and gave none: how it ended ("exit status 2", "ended by
+        // signal 9", "still running after its waits", ...).
+        std::string outcome;
+    };
+    // As above, and on failure says why in `why` (a cached failure too).
+    bool getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch, NoPatch& why);
     // The diff step itself (uncached), in the same way; "%BT" looked up in
     // the identifier cache, or found as above from `stored` when it is given.
     bool generatePatch(const std::string& name, U_RefPtr<FilePatch>& patch);
@@ -75,7 +91,8 @@ public:
     void setWorkAhead(WorkAhead* ahead) { m_ahead = ahead; }
 
 private:
-    bool cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch);
+    bool cachedPatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch, NoPatch* why);
+    bool makePatch(const std::string& name, const StoredFile* stored, U_RefPtr<FilePatch>& patch, NoPatch& why);
 
     DriverLog& m_log;
     const FileIdentifiers& m_identifiers;
@@ -86,4 +103,6 @@ private:
     WorkAhead* m_ahead = nullptr;
     U_RefPtr<Patch> m_loadedPatch;
     std::map<std::string, U_RefPtr<FilePatch>> m_filePatches;
+    // Why each file cached without a patch has none.
+    std::map<std::string, NoPatch> m_noPatches;
 };

@@ -6,9 +6,11 @@
 #include "driver/database/FileChange.h"
 #include "driver/patch/FilePatch.h"
 #include "driver/run/RunContext.h"
+#include "core/U_RunStopped.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,26 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
 
     // Rows that map onto no line are reported once the change is stored.
     const QByteArray local = path.toLocal8Bit();
+    const std::string name(local.constData(), static_cast<std::size_t>(local.size()));
     U_RefPtr<FilePatch> patch;
+    DiffTool::NoPatch noPatch;
     std::vector<QString> lost;
-    if (run.diffTool.getFilePatch(std::string(local.constData(), static_cast<std::size_t>(local.size())),
-                                  DiffTool::StoredFile{storedName, stored, identifier}, patch)) {
+    std::string uncarried;
+    if (!run.diffTool.getFilePatch(name, DiffTool::StoredFile{storedName, stored, identifier}, patch, noPatch)) {
+        const std::size_t active = how.activeRowsOnly
+                                       ? rows.size()
+                                       : std::size_t(std::count_if(rows.begin(), rows.end(),
+                                                                   [](const StoredRow& row) { return row.state == 1; }));
+        // A tool that cannot be started would drop the active rows of every
+        // changed file under a status of success: the run stops, nothing
+        // stored, whichever thread tried to start it.
+        if (active != 0 && noPatch.notStarted)
+            throw U_RunStopped("start", noPatch.program, noPatch.reason);
+        if (active != 0 && !noPatch.outcome.empty())
+            uncarried = "Diff tool '" + noPatch.program + "' gave no patch for '" + name + "' (" + noPatch.outcome +
+                        ") - " + std::to_string(active) + (active == 1 ? " active row was" : " active rows were") +
+                        " not carried over.";
+    } else {
         for (StoredRow row : rows) {
             const int oldLine = row.line;
             row.line = patch->mapLine(oldLine);
@@ -66,5 +84,9 @@ bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString&
 
     entry.storeIdentifier(identifier);
     for (const QString& row : lost) run.log.logPairQString("Unable to retain active suppression :", row);
+    if (!uncarried.empty()) {
+        run.log.logString(uncarried);
+        run.uncarried.push_back(uncarried);
+    }
     return true;
 }

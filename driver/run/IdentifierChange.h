@@ -39,6 +39,11 @@ struct IdentifierChange {
 // `identifier` as `how` says. True when the change was kept: `entry` then holds the new
 // identifier. False when a step failed: nothing of the change is stored
 // and the file keeps its identifier and every row. The diff tool runs once,
-// also when no row is carried. Raises what the carrier and writer raise.
+// also when no row is carried. When it gives no patch for a file with
+// active rows, the kept change adds the line naming the file, how the tool
+// ended and the active rows lost to `run.uncarried` (and the log); when it
+// cannot be started for such a file, raises U_RunStopped ("Cannot start
+// '<program>': <reason> - nothing was stored."). Raises what the carrier and
+// writer raise.
 bool changeIdentifier(const RunContext& run, FileRegEntry& entry, const QString& storedName, const QString& path,
                       const QString& identifier, const IdentifierChange& how);

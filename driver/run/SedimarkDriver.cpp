@@ -131,10 +131,10 @@ int SedimarkDriver::endWithError(const std::string& text)
     return 18;
 }
 
-int SedimarkDriver::endWithShortage(const U_ResourceShortage& shortage)
+int SedimarkDriver::endWithShortage(const U_RunStopped& stopped)
 {
-    m_log.log((std::string("ERROR : ") + shortage.what()).c_str());
-    return endWithError(std::string(shortage.what()));
+    m_log.log((std::string("ERROR : ") + stopped.what()).c_str());
+    return endWithError(std::string(stopped.what()));
 }
 
 int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
@@ -186,18 +186,20 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         if (m_settings.hocMode) {
             mergeHocBaselines(database, fileTable, files);
         } else {
-            const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath};
+            const RunContext run{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath,
+                                 m_uncarried};
             BaselineImport import(run, filenameReplacements);
             importFiles(import, database, files, writeBack.get());
             if (writeBack)
                 writeBack->finish();
         }
-    } catch (const U_ResourceShortage& shortage) {
+    } catch (const U_RunStopped& stopped) {
         // Short of descriptors or memory, the run cannot tell a missing
-        // file from one it could not open: it ends like a lost transaction,
-        // uncommitted (the database rolls back as it closes), with no
-        // staged block applied.
-        return endWithShortage(shortage);
+        // file from one it could not open, nor without its diff tool carry
+        // a file's active rows: it ends like a lost transaction, uncommitted
+        // (the database rolls back as it closes), with no staged block
+        // applied.
+        return endWithShortage(stopped);
     } catch (const std::bad_alloc&) {
         // The same for memory that ran out anywhere before the commit.
         return endWithShortage(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
@@ -210,6 +212,10 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     holdTerminationSignals();
     if (!database.commitAndClose(failure))
         return endWithError(failure);
+    if (!m_uncarried.empty()) {
+        std::cout.flush();
+        for (const std::string& line : m_uncarried) std::cerr << line << std::endl;
+    }
     const bool applied = !writeBack || writeBack->apply();
     closeLog();
     return applied ? 0 : 18;
@@ -304,7 +310,8 @@ void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fi
         m_crossModuleFile = makeFileIdentity(options.crossmoduleanalysisfile().value());
         directories.insert(HocMerge::directoryText(dirName(m_crossModuleFile.fullPathInternal())));
     }
-    HocMerge merge(RunContext{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath});
+    HocMerge merge(
+        RunContext{m_log, database, fileTable, m_identifiers, m_diffTool, m_settings.rootPath, m_uncarried});
     merge.merge(directories);
 }
 

@@ -24,9 +24,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class BaselineDatabase;
-class U_ResourceShortage;
+class U_RunStopped;
 class SuppressionWriteBack;
 class C_CmdArgs;
 class QCoreApplication;
@@ -56,7 +57,10 @@ public:
     // memory met opening or reading a file the run needs (a diagnostics
     // file, a file to digest, a ".hoc" file or its directory, the staging
     // file) gives 18 with its one line on standard error (and in the log),
-    // uncommitted, no staged block applied.
+    // uncommitted, no staged block applied; so does a diff tool that cannot
+    // be started for a changed file with active rows. A changed file whose
+    // active rows the diff tool gave no patch for is named on standard error
+    // once the run is stored (one line each, status 0).
     int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
     // Prints the usage text (banner first) to standard error.
     void usage();
@@ -94,8 +98,9 @@ private:
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
     int endWithError(const std::string& text);
-    // Logs the shortage and ends as endWithError with its line.
-    int endWithShortage(const U_ResourceShortage& shortage);
+    // Logs why the run stopped (a shortage, a diff tool that cannot be
+    // started) and ends as endWithError with its line.
+    int endWithShortage(const U_RunStopped& stopped);
 
     C_OrphanFileHandler orphanFiles;
     std::map<std::string, std::string> filenameReplacements;
@@ -106,6 +111,8 @@ private:
     PatchHandler m_patchHandler;
     FileIdentifiers m_identifiers;
     DiffTool m_diffTool;
+    // The lines for standard error once the run is stored (RunContext).
+    std::vector<std::string> m_uncarried;
     // The file named by `crossmoduleanalysisfile`; unset when none was given.
     U_Filename m_crossModuleFile;
 };

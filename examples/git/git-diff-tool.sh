@@ -4,8 +4,9 @@
 #                  -sdt "/path/to/git-diff-tool.sh %BT %BF" ...
 # Diffs the baselined version of the file (the blob whose id the baseline
 # stores as the file's identifier) against the working file, in normal diff
-# notation. An unknown blob prints nothing and fails, so the file's baselined
-# lines are not carried over.
+# notation. An unknown blob (pruned by `git gc`, say) prints nothing and
+# fails: the file's active rows are not carried over, and sedimark names the
+# file on standard error.
 blob=$1
 file=$2
 dir=$(dirname -- "$file")

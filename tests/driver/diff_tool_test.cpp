@@ -209,29 +209,39 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
         bool patch;
         Lines log;        // the lines after the "diff" line
         Lines handled;    // the lines the handler keeps; "<none>" when it has no entry
+        std::string outcome;  // how a tool that gave no patch ended
     };
     const std::vector<Case> cases = {
-        {"", "", 0, true, {"stdout :  ", "stdout :  **** NO DIFFERENCES FOUND ****", "stderr :  "}, {""}},
+        {"", "", 0, true, {"stdout :  ", "stdout :  **** NO DIFFERENCES FOUND ****", "stderr :  "}, {""}, ""},
         // Output that holds not one change command is a failed diff.
         {"", "no commands here\n--- \n< 3\n", 3, false,
          {"stdout :  ", " no commands here", " ---", " < 3", "stderr :  ",
           "ERROR : diffwrapper output held no change command"},
-         {"<none>"}},
+         {"<none>"},
+         "exit status 3, no change command in its output"},
         {"", "@@ -1,3 +1,4 @@\n line 1\n+new\n 5 apples\n", 1, false,
          {"stdout :  ", " @@ -1,3 +1,4 @@", " line 1", " +new", " 5 apples", "stderr :  ",
           "ERROR : diffwrapper output held no change command"},
-         {"<none>"}},
+         {"<none>"},
+         "exit status 1, no change command in its output"},
         {"", "\n", 0, false, {"stdout :  ", " ", "stderr :  ", "ERROR : diffwrapper output held no change command"},
-         {"<none>"}},
+         {"<none>"},
+         "exit status 0, no change command in its output"},
         {"", "a header\n12 , 13d 11\n", 0, true, {"stdout :  ", " a header", " 12 , 13d 11", "stderr :  "},
-         {"12 , 13d 11"}},
+         {"12 , 13d 11"}, ""},
         // Exit codes count only when nothing is printed.
-        {"", "1c1\n", 2, true, {"stdout :  ", " 1c1", "stderr :  "}, {"1c1"}},
-        {"echo oops >&2; exit 2\n", "", 0, false, {"exitcode :  2", "stdout :  ", "stderr :  oops\n"}, {"<none>"}},
-        {"kill -9 $$\n", "", 0, false, {"exitcode :  9", "stdout :  ", "stderr :  "}, {"<none>"}},
+        {"", "1c1\n", 2, true, {"stdout :  ", " 1c1", "stderr :  "}, {"1c1"}, ""},
+        {"echo oops >&2; exit 2\n", "", 0, false, {"exitcode :  2", "stdout :  ", "stderr :  oops\n"}, {"<none>"},
+         "exit status 2"},
+        {"kill -9 $$\n", "", 0, false, {"exitcode :  9", "stdout :  ", "stderr :  "}, {"<none>"},
+         "ended by signal 9"},
+        {"echo 1d0; kill -9 $$\n", "", 0, false, {"ERROR : diffwrapper ended by a signal"}, {"<none>"},
+         "ended by signal 9"},
         // Still running after the waits: killed, its partial output unused.
-        {"echo 1d0; exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"}},
-        {"exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"}},
+        {"echo 1d0; exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
+         "still running after its waits"},
+        {"exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
+         "still running after its waits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script + c.output);
@@ -241,8 +251,14 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
         identifiers.seed("/u/a.c", "1");
         DiffTool tested(capture.log, identifiers, handler, kShortWait);
         tested.setCommand("", tool + " %BF");
-        const U_RefPtr<FilePatch> patch = patchOf(tested, "/u/a.c");
+        const QString name = "/u/a.c", stored = "1", current = "2";
+        U_RefPtr<FilePatch> patch;
+        DiffTool::NoPatch why;
+        EXPECT_EQ(tested.getFilePatch("/u/a.c", DiffTool::StoredFile{name, stored, current}, patch, why), c.patch);
         EXPECT_EQ(bool(patch), c.patch);
+        EXPECT_FALSE(why.notStarted);
+        EXPECT_EQ(why.outcome, c.outcome);
+        EXPECT_EQ(why.program, c.patch ? "" : tool.toStdString());
         if (patch) {
             EXPECT_EQ(patch->mapLine(9), 9);
         }
@@ -257,18 +273,45 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
 
 TEST_F(DiffToolTest, ToolThatCannotStartOrEmptyCommand)
 {
-    for (const QString& command : {tools.filePath("missing") + " %BF", QString("   ")}) {
+    // A tool that cannot be started says which and why, also when the
+    // failure is asked for again (cached).
+    const QString name = "/u/a.c", stored = "1", current = "2";
+    const QString notExecutable = tools.write("plain", "1d0\n");
+    struct Case {
+        QString command;
+        std::string program;
+        std::string reason;
+    };
+    for (const Case& c : {Case{tools.filePath("missing") + " %BF", tools.filePath("missing").toStdString(),
+                               "No such file or directory"},
+                          Case{"   ", "", "No such file or directory"},
+                          Case{notExecutable + " %BF", notExecutable.toStdString(), "Permission denied"}}) {
+        SCOPED_TRACE(c.command.toStdString());
         capture.clear();
         DiffTool tested(capture.log, identifiers, handler, kShortWait);
-        tested.setCommand("", command);
-        EXPECT_FALSE(patchOf(tested, "/u/a.c"));
+        tested.setCommand("", c.command);
+        for (int ask = 0; ask < 2; ++ask) {
+            U_RefPtr<FilePatch> patch;
+            DiffTool::NoPatch why;
+            EXPECT_FALSE(tested.getFilePatch("/u/a.c", DiffTool::StoredFile{name, stored, current}, patch, why));
+            EXPECT_FALSE(patch);
+            EXPECT_TRUE(why.notStarted);
+            EXPECT_EQ(why.program, c.program);
+            EXPECT_EQ(why.reason, c.reason);
+            EXPECT_EQ(why.outcome, "");
+        }
         EXPECT_EQ(afterCommand(), Lines{"ERROR : diffwrapper failed to start"});
         EXPECT_FALSE(handler.hasFile("/u/a.c"));
     }
+    // An empty command runs nothing and fails for no tool.
     capture.clear();
     DiffTool tested(capture.log, identifiers, handler, kShortWait);
     tested.setCommand("", "");
-    EXPECT_FALSE(patchOf(tested, "/u/a.c"));
+    U_RefPtr<FilePatch> patch;
+    DiffTool::NoPatch why;
+    EXPECT_FALSE(tested.getFilePatch("/u/a.c", DiffTool::StoredFile{name, stored, current}, patch, why));
+    EXPECT_FALSE(why.notStarted);
+    EXPECT_EQ(why.outcome, "");
     EXPECT_EQ(capture.texts().back(), "diff ");
     EXPECT_FALSE(handler.hasFile("/u/a.c"));
 }

@@ -2,27 +2,32 @@
 // empty output with status 0 means "no differences"; output that holds not
 // one change command of the normal diff notation (a unified diff, say) is a
 // failed diff, and so is a silent tool that exits with status 1. A failed
-// diff carries no active row over. Placeholders whose value is empty stay
-// empty arguments, each at its position.
+// diff carries no active row over, and says so on standard error; a tool
+// that cannot be started for a file with active rows stores nothing.
+// Placeholders whose value is empty stay empty arguments, each at its
+// position.
 
 #include "e2e_change.h"
+
+#include <QFileInfo>
 
 namespace e2e {
 namespace {
 
-// a.c, 10 lines, one active finding on line 3; then two lines added at
-// the top (the finding moves to line 5) and a new finding of the same
-// message on the new line 3.
+// a.c, 10 lines, one active finding on line 3 (unless `active` is false);
+// then two lines added at the top (the finding moves to line 5) and a new
+// finding of the same message on the new line 3.
 class DiffOutput : public Change {
 protected:
-    std::string setUpChange()
+    std::string setUpChange(bool active = true)
     {
         const std::string a = src + "/a.c";
         writeFile(a, lines(10));
         writeErr(errOf(a), {{a, 3, 1, 100}});
         EXPECT_EQ(baseline({a}).status, 0);
         keep("a.c");
-        activate("a.c", 3);
+        if (active)
+            activate("a.c", 3);
         writeFile(a, "new 1\nnew 2\n" + lines(10));
         writeErr(errOf(a), {{a, 3, 1, 100}, {a, 5, 1, 100}});
         return a;
@@ -69,6 +74,91 @@ TEST_F(DiffOutput, ASilentToolThatExitsWithStatus0ReportsNoDifferences)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(rows("a.c"), "1|3|1|100\n0|5|1|100\n");
     EXPECT_EQ(countLogText(run.out, "stdout :  **** NO DIFFERENCES FOUND ****"), 1) << run.out;
+}
+
+// A diff tool that cannot be started (missing, or the implicit diffwrapper,
+// which Linux does not have) for a changed file with active rows stores
+// nothing: status 18, one line, the baseline byte for byte as it was. One
+// that runs and gives no patch (GNU diff exiting 2 without the kept copy)
+// rebuilds the file as before and names it on standard error with the
+// active rows it could not carry. Over a file without active rows nothing
+// is lost and both go on as they always did. With the write-back the tool
+// runs on the run's own thread, without it on a thread ahead; the merge
+// mode moves rows through the same tool.
+TEST_F(DiffOutput, AToolThatCannotRunDropsNoActiveRowSilently)
+{
+    const std::string a = src + "/a.c";
+    const std::string missing = "Cannot start 'nosuchdiff': No such file or directory - nothing was stored.\n";
+    const std::string noWrapper = "Cannot start 'diffwrapper': No such file or directory - nothing was stored.\n";
+    const std::string noPatch = "Diff tool 'diff' gave no patch for '" + a +
+                                "' (exit status 2) - 1 active row was not carried over.\n";
+    struct Case {
+        const char* name;
+        // The diff tool's options: none for the implicit diffwrapper.
+        std::vector<std::string> tool;
+        bool active;
+        std::vector<std::string> mode;
+        // Status and standard error; an empty `err` with status 0 means the
+        // run went on as without active rows.
+        int status;
+        std::string err;
+    };
+    const std::vector<std::string> missingTool = {"-sdt", "nosuchdiff kept/%BB %BF"};
+    const std::vector<std::string> failingTool = {"-sdt", "diff " + root + "/nowhere/%BB %BF"};
+    const std::vector<std::string> writeBack = {"-updateerr"};
+    const std::vector<std::string> mergeMode = {"-po", "baseline::GenFromHoc"};
+    const Case cases[] = {
+        {"a missing tool, active rows", missingTool, true, {}, 18, missing},
+        {"a missing tool, active rows, write-back", missingTool, true, writeBack, 18, missing},
+        {"a missing tool, active rows, merge", missingTool, true, mergeMode, 18, missing},
+        {"a missing tool, no active row", missingTool, false, {}, 0, ""},
+        {"no -sdt, active rows", {}, true, {}, 18, noWrapper},
+        {"no -sdt, active rows, write-back", {}, true, writeBack, 18, noWrapper},
+        {"no -sdt, no active row", {}, false, {}, 0, ""},
+        {"no -sdt, no active row, write-back", {}, false, writeBack, 0, ""},
+        {"a tool exiting 2, active rows", failingTool, true, {}, 0, noPatch},
+        {"a tool exiting 2, active rows, write-back", failingTool, true, writeBack, 0, noPatch},
+        {"a tool exiting 2, active rows, merge", failingTool, true, mergeMode, 0, noPatch},
+        {"a tool exiting 2, no active row", failingTool, false, {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(database));
+        setUpChange(c.active);
+        const std::string bytes = readFile(database);
+        const std::string errBytes = readFile(errOf(a));
+        const bool merge = !c.mode.empty() && c.mode[0] == "-po";
+        const bool written = !c.mode.empty() && !merge;
+        std::vector<std::string> args = {"-op", out, "-sop", src};
+        args.insert(args.end(), c.tool.begin(), c.tool.end());
+        args.insert(args.end(), {"-po", "baseline::log=-"});
+        if (merge)
+            args.insert(args.end(), {"-po", "baseline::GenFromHoc"});
+        if (written)
+            args.push_back("-updateerr");
+        args.push_back(a);
+        const RunResult run = sedimark(args);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_EQ(run.err, c.err);
+        if (c.status == 18) {
+            EXPECT_EQ(readFile(database), bytes);
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(database + "-journal")));
+            EXPECT_EQ(readFile(errOf(a)), errBytes);
+            EXPECT_EQ(countLogText(run.out, "ERROR : " + c.err.substr(0, c.err.size() - 1)), 1) << run.out;
+            continue;
+        }
+        // Rebuilt from the new diagnostics (moved, in the merge), nothing
+        // carried over.
+        EXPECT_EQ(rows("a.c"), merge ? "" : "0|3|1|100\n0|5|1|100\n");
+        EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), md5sum(a) + "\n");
+        EXPECT_EQ(readFile(errOf(a)).size() > errBytes.size(), written);
+        const bool started = !c.tool.empty() && c.tool != missingTool;
+        EXPECT_EQ(countLogText(run.out, started ? "exitcode :  2" : "ERROR : diffwrapper failed to start"), 1)
+            << run.out;
+        if (!c.err.empty()) {
+            EXPECT_EQ(countLogText(run.out, c.err.substr(0, c.err.size() - 1)), 1) << run.out;
+        }
+    }
 }
 
 // %Bb of a file at the top of the tree and %BT of a file stored without an

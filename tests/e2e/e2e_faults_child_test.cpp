@@ -30,18 +30,22 @@ struct Misbehaviour {
     const char* name;
     // Shell text; "$GRANDCHILD" is the file for a started grandchild's pid.
     const char* body;
+    // How a diff tool that behaves so ended, as the run names it.
+    const char* diffOutcome;
 };
 
 // Each either hangs holding its pipes through a grandchild, floods, closes
 // its output early, or dies by a signal (some after partial output).
 const Misbehaviour misbehaviours[] = {
-    {"hangs silently", "sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
-    {"hangs after some output", "echo 10d9; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
-    {"closes its output and hangs", "exec >&- 2>&-; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n"},
-    {"floods gigabytes", "head -c 4000000000 /dev/zero | tr '\\0' '1'\n"},
-    {"floods its error stream", "head -c 4000000000 /dev/zero >&2\n"},
-    {"is killed silently", "kill -KILL $$\n"},
-    {"is killed after some output", "echo 10d9; kill -KILL $$\n"},
+    {"hangs silently", "sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n", "still running after its waits"},
+    {"hangs after some output", "echo 10d9; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n",
+     "still running after its waits"},
+    {"closes its output and hangs", "exec >&- 2>&-; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n",
+     "still running after its waits"},
+    {"floods gigabytes", "head -c 4000000000 /dev/zero | tr '\\0' '1'\n", "output too large"},
+    {"floods its error stream", "head -c 4000000000 /dev/zero >&2\n", "output too large"},
+    {"is killed silently", "kill -KILL $$\n", "ended by signal 9"},
+    {"is killed after some output", "echo 10d9; kill -KILL $$\n", "ended by signal 9"},
 };
 
 class MisbehavingTools : public Faults {
@@ -108,7 +112,8 @@ TEST_F(MisbehavingTools, AnIdentifierCommandThatMisbehavesChangesNothing)
 
 // A failed diff gives no patch: the file takes its new identifier, its old
 // rows go, and no active row is carried, exactly as with a tool that fails
-// at once.
+// at once; standard error names the file, how the tool ended and the active
+// rows lost.
 TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
 {
     ASSERT_EQ(sedimark({"-op", out, "-sop", src, a}).status, 0);
@@ -117,7 +122,12 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
     const std::string baseline = readFile(database);
     writeFile(a, lines(9));  // line 10 removed: rows on 3 and 8 keep their lines
     const std::string failing = tool("failing", "exit 2\n");
-    ASSERT_EQ(sedimark({"-op", out, "-sop", src, "-sdt", "sh " + failing + " %BF", a}).status, 0);
+    const RunResult failed = sedimark({"-op", out, "-sop", src, "-sdt", "sh " + failing + " %BF", a});
+    ASSERT_EQ(failed.status, 0);
+    const auto named = [this](const std::string& outcome) {
+        return "Diff tool 'sh' gave no patch for '" + a + "' (" + outcome + ") - 2 active rows were not carried over.\n";
+    };
+    EXPECT_EQ(failed.err, named("exit status 2"));
     const std::string expected = dump();
     EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "0\n");
 
@@ -125,8 +135,9 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
         SCOPED_TRACE(m.name);
         writeFile(database, baseline);
         const std::string bad = tool("bad", m.body);
-        runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 60000);
+        const RunResult run = runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 60000);
         EXPECT_EQ(dump(), expected);
+        EXPECT_EQ(run.err, named(m.diffOutcome));
     }
 
     // A tool that reports the change for real carries the rows.
@@ -149,8 +160,10 @@ TEST_F(MisbehavingTools, NoProcessOfAToolOutlivesARunThatEndsWell)
     EXPECT_EQ(sql("SELECT count(*) FROM DT_Suppression WHERE SP_State = 1;"), "1\n");
     EXPECT_NE(bytesOf(grandchild), "<missing>");
 
+    // The new identifier needs a diff tool that starts (the active row).
     writeFile(database, baseline);
-    runWithin({"-op", out, "-sop", src, "-ident", "sh " + tool("ident", leaves + "echo v2\n"), a}, 60000);
+    runWithin({"-op", out, "-sop", src, "-sdt", "true", "-ident", "sh " + tool("ident", leaves + "echo v2\n"), a},
+              60000);
     EXPECT_NE(bytesOf(grandchild), "<missing>");
     EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "v2\n");
 }
