@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/ResourceShortage.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -102,9 +103,19 @@ const char* const fileChangeUndo = "ROLLBACK TO file_change;";
 // read-only file or one another process is writing shows at the start.
 const char* const transactionStart = "BEGIN IMMEDIATE;";
 
-// How long a statement waits for a lock another process holds on the file
-// before it fails with "database is locked".
-const char* const connectOptions = "QSQLITE_BUSY_TIMEOUT=5000";
+// How long the run waits for a lock another process holds on the file
+// before a statement fails with "database is locked": once for the whole
+// opening (however many of its steps meet the lock), then for each
+// statement of the run and for the commit.
+const int lockWaitMilliseconds = 5000;
+
+// The connection's wait for a lock, given to each of the opening's opens:
+// what is left of `deadline` (the whole wait when it has none).
+QString busyTimeoutOption(const QDeadlineTimer& deadline)
+{
+    const qint64 left = deadline.isForever() ? lockWaitMilliseconds : deadline.remainingTime();
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(left);
+}
 
 // The columns every statement of the run reads or writes: a file in which
 // one of them does not prepare is not a baseline.
@@ -254,7 +265,10 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
 
     m_log.log("Checking for database existance");
     m_database.setDatabaseName(fileName);
-    m_database.setConnectOptions(QString::fromLatin1(connectOptions));
+    // One wait for a lock held elsewhere, shared by the check of the tables,
+    // the creation and the open: each waits only for what is left of it.
+    m_openDeadline = QDeadlineTimer(lockWaitMilliseconds);
+    m_database.setConnectOptions(busyTimeoutOption(m_openDeadline));
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile() && !info.isDir()) {
         // SQLite would open a FIFO and then wait on it for ever, holding
@@ -284,6 +298,7 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
     }
 
     m_log.logPairQString("Opening database : ", fileName);
+    m_database.setConnectOptions(busyTimeoutOption(m_openDeadline));
     if (!m_database.open(QString(), QString::fromLatin1(password))) {
         m_log.log("ERROR : Unable to open database");
         fail("open", "ERROR: Unable to open database '%1': %2", m_database.lastError(), failure);
@@ -313,7 +328,10 @@ bool BaselineDatabase::open(const QString& fileName, QString& failure)
     }
     // Unknown counts as having triggers: no insert is then left out.
     m_hasTriggers = !start.exec(QString::fromLatin1(triggerCount)) || !start.next() || start.value(0).toLongLong() != 0;
+    // The run's statements and its commit each wait the whole time again.
+    start.exec(QStringLiteral("PRAGMA busy_timeout = %1;").arg(lockWaitMilliseconds));
     start = QSqlQuery();
+    m_openDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     // From here on only the run's own commit stores anything.
     m_guard.attach(m_database);
     return true;
@@ -323,6 +341,7 @@ void BaselineDatabase::createDatabase()
 {
     m_log.log("creating database");
     m_createShortage.clear();
+    m_database.setConnectOptions(busyTimeoutOption(m_openDeadline));
     // The first shortage met, which open() then reports.
     const auto noteShortage = [this](const QSqlError& error) {
         if (m_createShortage.isEmpty())

@@ -21,6 +21,7 @@
 #include "driver/database/TransactionGuard.h"
 #include "driver/database/SqliteStatement.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -92,9 +93,10 @@ public:
     // Loads the driver, creates the schema unless `fileName` is a database
     // with tables, opens it and starts the transaction, each step logged.
     // False when the database cannot be opened, the transaction cannot be
-    // started (another process holds the file longer than the wait, a
-    // read-only file) or the file is not a baseline (its tables lack our
-    // columns): the connection is then closed, nothing was written, and
+    // started (another process holds the file longer than the wait of 5 s,
+    // one for every step of the opening together; a read-only file) or the
+    // file is not a baseline (its tables lack our columns): the connection
+    // is then closed, nothing was written, and
     // `failure` is the line for standard error (empty on success). When the
     // driver cannot be loaded, or the schema cannot be made or the file
     // opened for a shortage of descriptors or memory, the line is "Cannot
@@ -252,6 +254,9 @@ private:
     QString m_failureText;
     // Why the schema could not be created, when that was a shortage.
     QString m_createShortage;
+    // The end of the opening's one wait for a lock held elsewhere (none
+    // outside open()).
+    QDeadlineTimer m_openDeadline{QDeadlineTimer::Forever};
     QSqlDatabase m_database;
     bool m_added = false;
     bool m_broken = false;

@@ -12,6 +12,8 @@
 
 #include <QElapsedTimer>
 
+#include <regex>
+
 namespace e2e {
 namespace {
 
@@ -69,20 +71,47 @@ protected:
     std::unique_ptr<QProcess> holder;
 };
 
-TEST_F(Limits, AWriteLockHeldElsewhereEndsTheRunAfterABoundedWait)
+// The milliseconds of the day at which the log line `text` was written
+// (its time stamp); -1 when the log has no such line.
+qint64 loggedAt(const std::string& log, const std::string& text)
 {
-    hold("BEGIN IMMEDIATE;");
-    QElapsedTimer timer;
-    timer.start();
-    const RunResult run = sedimark(runArgs(sources));
-    const qint64 waited = timer.elapsed();
-    release();
-    EXPECT_EQ(run.status, 18);
-    EXPECT_EQ(run.err, "ERROR: Unable to start a transaction on database 'baseline.sup': database is locked\n");
-    EXPECT_GE(waited, 4000);  // it did wait for the lock
-    EXPECT_LT(waited, 30000);
-    expectUnchanged();
-    EXPECT_EQ(readFile(database), beforeBytes);
+    const std::regex line(R"((?:^|[\r\n])(\d\d):(\d\d):(\d\d)\.(\d\d\d) \d\d/\d\d/\d\d\d\d\t : )" + text + "\n");
+    std::smatch match;
+    if (!std::regex_search(log, match, line))
+        return -1;
+    return ((std::stoll(match[1]) * 60 + std::stoll(match[2])) * 60 + std::stoll(match[3])) * 1000 +
+           std::stoll(match[4]);
+}
+
+// A lock held elsewhere is waited for 5 seconds in all, however many steps
+// of the opening meet it: a write lock stops only the start of the
+// transaction, an exclusive one also the check of the tables and their
+// creation. The wait is measured by the run's own log (from the check of
+// the tables to the failed start), so a busy machine does not stretch it:
+// one wait of 5 s, never the three in a row (15 s) each step once took.
+TEST_F(Limits, ALockHeldElsewhereEndsTheRunAfterOneBoundedWait)
+{
+    for (const char* lock : {"BEGIN IMMEDIATE;", "BEGIN EXCLUSIVE;"}) {
+        SCOPED_TRACE(lock);
+        hold(lock);
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult run = sedimark(runArgs(sources, {"-po", "baseline::log=-"}));
+        const qint64 elapsed = timer.elapsed();
+        release();
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(run.err, "ERROR: Unable to start a transaction on database 'baseline.sup': database is locked\n");
+        const qint64 checked = loggedAt(run.out, "Checking for database existance");
+        const qint64 refused = loggedAt(run.out, "WARNING : Unable to initialise a transaction");
+        ASSERT_GE(checked, 0) << run.out;
+        ASSERT_GE(refused, 0) << run.out;
+        const qint64 waited = (refused - checked + 86400000) % 86400000;
+        EXPECT_GE(waited, 4500);  // it did wait for the lock
+        EXPECT_LT(waited, 9000) << run.out;
+        EXPECT_LT(elapsed, 60000);
+        expectUnchanged();
+        EXPECT_EQ(readFile(database), beforeBytes);
+    }
 }
 
 TEST_F(Limits, AReadTransactionHeldOverTheCommitEndsTheRunWithNothingStored)
