@@ -481,10 +481,14 @@ private:
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
-            if (error == notRegularFileError) {
+            // Turned into a directory or a FIFO since it was read: changed,
+            // as a file emptied is; one never read is only logged.
+            if (error == notRegularFileError && !staged.existed) {
                 outcome(prepared.index) = {Outcome::notRegular, error};
                 return Step::skipped;
             }
+            if (error == notRegularFileError)
+                return failed(prepared.index, fileChangedError);
             // Its directory, or the file a link named, gone since it was read.
             return failed(prepared.index, error == ENOENT && staged.existed ? fileChangedError : error);
         case LockedFile::missing:
