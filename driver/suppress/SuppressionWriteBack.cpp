@@ -391,8 +391,12 @@ private:
                 Prepared prepared;
                 prepared.index = m_pending.front();
                 const Step step = prepare(group.empty() ? m_applying.lockWait : m_applying.noWait, prepared);
-                if (step == Step::busy)
+                if (step == Step::busy && !group.empty())
                     break;  // the file starts the next group
+                // Busy as the first of a group: the wait waits not at all
+                // (a bound of 0), so the file is named once, not tried again.
+                if (step == Step::busy)
+                    outcome(prepared.index) = {Outcome::failed, lockTimeoutError};
                 if (step == Step::starved) {
                     if (!group.empty())
                         break;  // the next group starts with it, once this one is let go
