@@ -49,7 +49,10 @@ constexpr std::uint64_t headerLength = 8;
 // and a flush of the disk's cache each). Bounded, as each holds up to three
 // descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
-constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
+// The lock, the copy, the directory, and the directory kept open after the
+// rename until it is synced (DirectorySync; a worker keeps at most as many
+// as it has files in a group).
+constexpr std::size_t descriptorsPerFile = 4;
 
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
@@ -347,7 +350,8 @@ struct SuppressionWriteBack::Applying {
     std::size_t nextFile = 0;  // the block to look for the next file's first from
     std::size_t active = 0;  // workers that will still take work
     std::vector<std::deque<std::size_t>> handedBack;
-    std::map<std::string, std::string> directories;  // one file of each directory written
+    DirectorySync directories;  // each directory written
+    std::vector<std::pair<std::string, int>> unsynced;  // directories a worker failed to sync
     std::exception_ptr raised;
 };
 
@@ -413,7 +417,7 @@ private:
                 break;
         }
         const std::lock_guard<std::mutex> hold(m_applying.mutex);
-        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+        m_applying.directories.take(m_directories);
     }
 
     // Takes the blocks of a file handed back, or of the next file. None
@@ -451,7 +455,7 @@ private:
         m_applying.handedBack.push_back(std::move(m_pending));
         m_pending.clear();
         --m_applying.active;
-        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+        m_applying.directories.take(m_directories);
         return true;
     }
 
@@ -615,7 +619,7 @@ private:
                                                 : prepared.copy.replace(entry, error);
             if (placed) {
                 outcome(prepared.index) = {Outcome::applied, 0};
-                m_directories.emplace(entry.directoryPath(), entry.path());
+                keepDirectory(entry);
             } else if (existed && ++m_created[prepared.index] < createRounds) {
                 again.push_back(prepared.index);  // another run created it meanwhile: append to that
             } else {
@@ -626,11 +630,26 @@ private:
         m_pending.insert(m_pending.begin(), again.begin(), again.end());
     }
 
+    // Keeps the directory `entry` was renamed into, to sync it once the
+    // renames are done. Each holds a descriptor: past a group's worth, the
+    // ones kept are synced now and let go.
+    void keepDirectory(const EntryName& entry)
+    {
+        m_directories.add(entry);
+        if (m_directories.size() <= m_applying.groupSize)
+            return;
+        const std::vector<std::pair<std::string, int>> failed = m_directories.sync();
+        if (!failed.empty()) {
+            const std::lock_guard<std::mutex> hold(m_applying.mutex);
+            m_applying.unsynced.insert(m_applying.unsynced.end(), failed.begin(), failed.end());
+        }
+    }
+
     Applying& m_applying;
     std::deque<std::size_t> m_pending;  // this worker's blocks, in order
     std::map<std::size_t, int> m_created;  // times a block met its file created meanwhile
     int m_starvedError = 0;
-    std::map<std::string, std::string> m_directories;
+    DirectorySync m_directories;
 };
 
 bool SuppressionWriteBack::apply()
@@ -687,9 +706,9 @@ bool SuppressionWriteBack::apply()
         std::rethrow_exception(applying.raised);
     // The new names reach the disk too, once per directory; the blocks are
     // in place already, so a failure here is only logged.
-    int error = 0;
-    for (const auto& [directory, path] : applying.directories)
-        if (!syncDirectoryOf(path, error))
-            m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
+    std::vector<std::pair<std::string, int>> unsynced = std::move(applying.unsynced);
+    for (const auto& failed : applying.directories.sync()) unsynced.push_back(failed);
+    for (const auto& [path, error] : unsynced)
+        m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
     return allApplied;
 }
