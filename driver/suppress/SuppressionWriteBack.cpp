@@ -75,6 +75,7 @@ struct SuppressionWriteBack::Prepared {
     LockedFile lock;
     FileCopy copy;
     bool create = false;  // the file was missing: the copy becomes it
+    bool withHeader = false;  // the block goes after a new header
 };
 
 SuppressionWriteBack::SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds)
@@ -571,6 +572,7 @@ private:
             return appendInPlace(prepared, withHeader);
         }
         startWritingOut(prepared.copy.descriptor());
+        prepared.withHeader = withHeader;
         return Step::ready;
     }
 
@@ -622,6 +624,14 @@ private:
                 keepDirectory(entry);
             } else if (existed && ++m_created[prepared.index] < createRounds) {
                 again.push_back(prepared.index);  // another run created it meanwhile: append to that
+            } else if (!prepared.create && (error == EPERM || error == EACCES)) {
+                // A directory that lets no entry be replaced or removed
+                // (append-only), or a file of another user in a sticky
+                // directory: the block goes in place, as for a directory
+                // that refuses new files.
+                prepared.copy.discard();
+                if (appendInPlace(prepared, prepared.withHeader) == Step::starved)
+                    outcome(prepared.index) = {Outcome::failed, m_starvedError};
             } else {
                 outcome(prepared.index) = {Outcome::failed, error};
             }
