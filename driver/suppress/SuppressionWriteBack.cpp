@@ -1,5 +1,6 @@
 #include "driver/suppress/SuppressionWriteBack.h"
 
+#include "config/files/FileUtils.h"
 #include "config/product/EncodingConversions.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/ErrorFileFormat.h"
@@ -94,7 +95,7 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     const std::string directory = toProductEncoding(temporaryDirectory);
     m_stagingDirectory = directory;
     int error = 0;
-    if (!openAnonymousTempFile(directory, "odlwb", m_staging, error)) {
+    if (!openAnonymousTempFile(directory, tempFilePrefix(), m_staging, error)) {
         failOnResourceShortage(error, "create a temporary file in", directory);
         stagingFailed(error);
     }
