@@ -47,7 +47,7 @@ constexpr std::uint64_t headerLength = 8;
 // Files applied together by one worker: their copies are written out to the
 // disk side by side and synced together (SyncGroup: one sync of the file
 // system for the group, where one fdatasync per copy cost a journal commit
-// and a flush of the disk's cache each). Bounded, as each holds up to three
+// and a flush of the disk's cache each). Bounded, as each holds up to four
 // descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
 // The lock, the copy, the directory, and the directory kept open after the

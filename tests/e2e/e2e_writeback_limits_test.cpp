@@ -58,7 +58,7 @@ TEST_F(WriteBackLimits, ADescriptorShortageAtOneFileIsWaitedOutNotFailed)
         before[sources.back()] = readFile(errOf(sources.back()));
     }
     const std::string met = root + "/shortage-met";
-    // Descriptors for fewer than two files per worker (three each).
+    // Descriptors for fewer than two files per worker (four each).
     std::vector<std::string> wrapper = {"/usr/bin/prlimit", "--nofile=48:48"};
     for (const std::string& word : withSyscallFaults({"call=open name=f3.c.err access=rdwr errno=" +
                                                       std::to_string(EMFILE) + " marker=" + met}))
