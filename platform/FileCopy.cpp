@@ -37,6 +37,13 @@ std::string ownCopyName()
     return ".sm-" + hexadecimal(static_cast<std::uint64_t>(::getpid())) + "-" + hexadecimal(random());
 }
 
+// Whether `name` in `directory` is a directory (not followed when a link).
+bool isDirectory(int directory, const std::string& name)
+{
+    struct stat left;
+    return ::fstatat(directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode);
+}
+
 }  // namespace
 
 FileCopy::Open::~Open()
@@ -66,7 +73,11 @@ bool FileCopy::create(const EntryName& target, const std::string& copyName, unsi
             fd = ::openat(directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (fd >= 0 || errno != EEXIST)
                 break;
-            if (copyName.empty())
+            // A directory under the name is nobody's copy: a name of this
+            // writer's own. A copy that cannot be removed (a directory that
+            // lets no entry go) fails with the reason: the caller appends
+            // in place.
+            if (copyName.empty() || isDirectory(directory, name))
                 name = ownCopyName();
             else if (::unlinkat(directory, name.c_str(), 0) != 0)
                 break;
@@ -158,20 +169,26 @@ bool FileCopy::replace(const EntryName& target, int& error)
     // locked file's own, the same for every writer of it: one found there
     // was left by a writer killed between the two calls, and goes.
     std::string& current = m_open->name;
-    const std::string& name = m_copyName;
-    if (current.empty() && name.empty()) {
+    if (current.empty() && m_copyName.empty()) {
         error = EINVAL;  // a missing file's copy: createAt puts it in place
         return false;
     }
+    std::string name = m_copyName;
     for (int round = 0; current.empty(); ++round) {
         if (giveName(name, error))
             break;
         if (error != EEXIST || round >= renameRounds)
             return false;
-        struct stat left;
-        if (::fstatat(directory(), name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode))
+        // A directory under the name is nobody's copy: the copy takes a
+        // name of this writer's own. One that cannot be removed (a
+        // directory that lets no entry go, append-only) would refuse the
+        // rename over the file too: false with the reason.
+        if (isDirectory(directory(), name)) {
+            name = ownCopyName();
+        } else if (::unlinkat(directory(), name.c_str(), 0) != 0 && errno != ENOENT) {
+            error = errno;
             return false;
-        ::unlinkat(directory(), name.c_str(), 0);
+        }
     }
     if (::renameat(directory(), current.c_str(), target.directory(), target.name().c_str()) != 0) {
         error = errno;

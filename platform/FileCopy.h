@@ -44,7 +44,9 @@ public:
     // Renames the copy over the target; false with `error` on failure. A
     // copy that a killed writer left under the copy's name is removed
     // first (the name is the locked file's own, and the caller holds its
-    // lock, so no live writer uses it).
+    // lock, so no live writer uses it); one that cannot be removed (an
+    // append-only directory: EPERM) fails the rename with the reason, and a
+    // directory under the name makes the copy take a name of its own.
     bool replace(const EntryName& target, int& error);
     // Puts the copy at the target, which must not exist: false with
     // `existed` set when it does (the copy stays, to be discarded or

@@ -187,6 +187,17 @@ void LockedFile::release()
 bool LockedFile::appendInPlace(int from, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& parts,
                                int& error)
 {
+    // A writer that does not lock appended since the lock: writing at the
+    // size seen then would overwrite its bytes.
+    struct stat now;
+    if (::fstat(m_descriptor.get(), &now) != 0) {
+        error = errno;
+        return false;
+    }
+    if (static_cast<std::uint64_t>(now.st_size) != m_size) {
+        error = fileChangedError;
+        return false;
+    }
     std::uint64_t at = m_size;
     bool whole = true;
     for (const auto& [offset, length] : parts)

@@ -74,7 +74,9 @@ public:
     // Appends, in place, `length` bytes at `offset` of the file open on
     // `from` for each (offset, length) of `parts`, then waits until they
     // are on the disk. Whole or not at all: on any failure the file is cut
-    // back to its size when locked, and false with `error`.
+    // back to its size when locked, and false with `error`; a file whose
+    // size is no longer that (another writer appended without the lock) is
+    // not written at all: false with fileChangedError.
     bool appendInPlace(int from, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& parts, int& error);
 
 private:

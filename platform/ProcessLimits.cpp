@@ -16,11 +16,15 @@ unsigned newFileMode()
 std::size_t freeDescriptorCount()
 {
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
         return 1u << 20;
+    // Unknown counts as scarce: the directory cannot be opened exactly when
+    // no descriptor is left (or /proc is not there).
     DIR* open = ::opendir("/proc/self/fd");
     if (!open)
-        return 1u << 20;
+        return 0;
     std::size_t used = 0;
     while (const dirent* entry = ::readdir(open))
         used += entry->d_name[0] != '.';

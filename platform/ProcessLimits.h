@@ -7,5 +7,7 @@
 // the umask for a moment to read it: not while other threads create files.
 unsigned newFileMode();
 // How many more file descriptors the process may open now (its limit less
-// those open); a large number when the limit cannot be read.
+// those open); a large number when there is no limit, 0 when the limit or
+// the open ones cannot be read (taken as scarce: callers then use the
+// fewest threads).
 std::size_t freeDescriptorCount();

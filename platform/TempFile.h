@@ -18,8 +18,12 @@ bool createTempFile(const std::string& directory, const std::string& prefix, std
 // writing in `descriptor` (close-on-exec): the system frees it when the
 // last descriptor of it is closed, also when the process is killed. The
 // file is made with O_TMPFILE; where the file system cannot do that, with
-// mkstemp (name `prefix` + a unique suffix) and removed at once. False (and
-// `descriptor` -1) on failure, with `error` the failing call's errno.
+// mkstemp (name `prefix` + a unique suffix) and removed at once. A prefix
+// that ends with the process id lets the first such file of a process
+// remove what runs killed in that instant left there: empty files of the
+// same user whose name holds the id of a process that no longer exists.
+// False (and `descriptor` -1) on failure, with `error` the failing call's
+// errno.
 bool openAnonymousTempFile(const std::string& directory, const std::string& prefix, int& descriptor, int& error);
 
 // A nameless temporary file (as openAnonymousTempFile) open twice: `writer`

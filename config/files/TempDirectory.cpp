@@ -7,9 +7,23 @@
 #include "platform/FileSystem.h"
 
 namespace {
-// The fallback when neither the product's variable nor TMP names a usable
-// directory (the drive root of the original platform).
+// The fallback when neither the product's variable, TMP nor TMPDIR names a
+// usable directory (the drive root of the original platform).
 const char* const kLastTempDir = "/tmp";
+
+// Tries the directory the environment variable `name` names, when it is
+// set; notes a set but unusable one in `errors`.
+bool tryVariable(const char* name, const C_Product& product, std::string& errors, std::string& directory)
+{
+    const char* value = getEnv(name);
+    if (!value)
+        return false;
+    directory = fromProductEncoding(value, product);
+    if (isUsableTempDir(directory))
+        return true;
+    errors += std::string("\tTried directory from environment variable ") + name + ": " + value + "\n";
+    return false;
+}
 }  // namespace
 
 std::string findTempDir(const C_Product& product)
@@ -27,11 +41,10 @@ std::string findTempDir(const C_Product& product)
         throw U_UserException(errors);
     }
 
-    if (const char* value = getEnv("TMP")) {
-        const std::string candidate = fromProductEncoding(value, product);
-        if (isUsableTempDir(candidate)) return candidate;
-        errors += std::string("\tTried directory from environment variable ") + "TMP" + ": " + value + "\n";
-    }
+    // TMP, then the Linux convention's TMPDIR.
+    std::string directory;
+    if (tryVariable("TMP", product, errors, directory) || tryVariable("TMPDIR", product, errors, directory))
+        return directory;
 
     const std::string candidate = fromProductEncoding(kLastTempDir, product);
     if (isUsableTempDir(candidate)) return candidate;

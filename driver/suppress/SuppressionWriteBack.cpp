@@ -1,5 +1,6 @@
 #include "driver/suppress/SuppressionWriteBack.h"
 
+#include "config/files/FileUtils.h"
 #include "config/product/EncodingConversions.h"
 #include "diagnostics/ErrorFileExceptions.h"
 #include "diagnostics/ErrorFileFormat.h"
@@ -46,10 +47,13 @@ constexpr std::uint64_t headerLength = 8;
 // Files applied together by one worker: their copies are written out to the
 // disk side by side and synced together (SyncGroup: one sync of the file
 // system for the group, where one fdatasync per copy cost a journal commit
-// and a flush of the disk's cache each). Bounded, as each holds up to three
+// and a flush of the disk's cache each). Bounded, as each holds up to four
 // descriptors (a process allowed fewer makes smaller groups).
 constexpr std::size_t groupSize = 16;
-constexpr std::size_t descriptorsPerFile = 3;  // the lock, the copy, the directory
+// The lock, the copy, the directory, and the directory kept open after the
+// rename until it is synced (DirectorySync; a worker keeps at most as many
+// as it has files in a group).
+constexpr std::size_t descriptorsPerFile = 4;
 
 // The workers of the apply. The files are independent, and most of the time
 // of each goes to the kernel (creating, writing, renaming, freeing the old
@@ -72,6 +76,7 @@ struct SuppressionWriteBack::Prepared {
     LockedFile lock;
     FileCopy copy;
     bool create = false;  // the file was missing: the copy becomes it
+    bool withHeader = false;  // the block goes after a new header
 };
 
 SuppressionWriteBack::SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds)
@@ -90,7 +95,7 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     const std::string directory = toProductEncoding(temporaryDirectory);
     m_stagingDirectory = directory;
     int error = 0;
-    if (!openAnonymousTempFile(directory, "odlwb", m_staging, error)) {
+    if (!openAnonymousTempFile(directory, tempFilePrefix(), m_staging, error)) {
         failOnResourceShortage(error, "create a temporary file in", directory);
         stagingFailed(error);
     }
@@ -347,7 +352,8 @@ struct SuppressionWriteBack::Applying {
     std::size_t nextFile = 0;  // the block to look for the next file's first from
     std::size_t active = 0;  // workers that will still take work
     std::vector<std::deque<std::size_t>> handedBack;
-    std::map<std::string, std::string> directories;  // one file of each directory written
+    DirectorySync directories;  // each directory written
+    std::vector<std::pair<std::string, int>> unsynced;  // directories a worker failed to sync
     std::exception_ptr raised;
 };
 
@@ -391,8 +397,12 @@ private:
                 Prepared prepared;
                 prepared.index = m_pending.front();
                 const Step step = prepare(group.empty() ? m_applying.lockWait : m_applying.noWait, prepared);
-                if (step == Step::busy)
+                if (step == Step::busy && !group.empty())
                     break;  // the file starts the next group
+                // Busy as the first of a group: the wait waits not at all
+                // (a bound of 0), so the file is named once, not tried again.
+                if (step == Step::busy)
+                    outcome(prepared.index) = {Outcome::failed, lockTimeoutError};
                 if (step == Step::starved) {
                     if (!group.empty())
                         break;  // the next group starts with it, once this one is let go
@@ -409,7 +419,7 @@ private:
                 break;
         }
         const std::lock_guard<std::mutex> hold(m_applying.mutex);
-        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+        m_applying.directories.take(m_directories);
     }
 
     // Takes the blocks of a file handed back, or of the next file. None
@@ -447,7 +457,7 @@ private:
         m_applying.handedBack.push_back(std::move(m_pending));
         m_pending.clear();
         --m_applying.active;
-        m_applying.directories.insert(m_directories.begin(), m_directories.end());
+        m_applying.directories.take(m_directories);
         return true;
     }
 
@@ -481,10 +491,14 @@ private:
         case LockedFile::busy:
             return Step::busy;
         case LockedFile::failed:
-            if (error == notRegularFileError) {
+            // Turned into a directory or a FIFO since it was read: changed,
+            // as a file emptied is; one never read is only logged.
+            if (error == notRegularFileError && !staged.existed) {
                 outcome(prepared.index) = {Outcome::notRegular, error};
                 return Step::skipped;
             }
+            if (error == notRegularFileError)
+                return failed(prepared.index, fileChangedError);
             // Its directory, or the file a link named, gone since it was read.
             return failed(prepared.index, error == ENOENT && staged.existed ? fileChangedError : error);
         case LockedFile::missing:
@@ -559,6 +573,7 @@ private:
             return appendInPlace(prepared, withHeader);
         }
         startWritingOut(prepared.copy.descriptor());
+        prepared.withHeader = withHeader;
         return Step::ready;
     }
 
@@ -607,9 +622,17 @@ private:
                                                 : prepared.copy.replace(entry, error);
             if (placed) {
                 outcome(prepared.index) = {Outcome::applied, 0};
-                m_directories.emplace(entry.directoryPath(), entry.path());
+                keepDirectory(entry);
             } else if (existed && ++m_created[prepared.index] < createRounds) {
                 again.push_back(prepared.index);  // another run created it meanwhile: append to that
+            } else if (!prepared.create && (error == EPERM || error == EACCES)) {
+                // A directory that lets no entry be replaced or removed
+                // (append-only), or a file of another user in a sticky
+                // directory: the block goes in place, as for a directory
+                // that refuses new files.
+                prepared.copy.discard();
+                if (appendInPlace(prepared, prepared.withHeader) == Step::starved)
+                    outcome(prepared.index) = {Outcome::failed, m_starvedError};
             } else {
                 outcome(prepared.index) = {Outcome::failed, error};
             }
@@ -618,11 +641,26 @@ private:
         m_pending.insert(m_pending.begin(), again.begin(), again.end());
     }
 
+    // Keeps the directory `entry` was renamed into, to sync it once the
+    // renames are done. Each holds a descriptor: past a group's worth, the
+    // ones kept are synced now and let go.
+    void keepDirectory(const EntryName& entry)
+    {
+        m_directories.add(entry);
+        if (m_directories.size() <= m_applying.groupSize)
+            return;
+        const std::vector<std::pair<std::string, int>> failed = m_directories.sync();
+        if (!failed.empty()) {
+            const std::lock_guard<std::mutex> hold(m_applying.mutex);
+            m_applying.unsynced.insert(m_applying.unsynced.end(), failed.begin(), failed.end());
+        }
+    }
+
     Applying& m_applying;
     std::deque<std::size_t> m_pending;  // this worker's blocks, in order
     std::map<std::size_t, int> m_created;  // times a block met its file created meanwhile
     int m_starvedError = 0;
-    std::map<std::string, std::string> m_directories;
+    DirectorySync m_directories;
 };
 
 bool SuppressionWriteBack::apply()
@@ -679,9 +717,9 @@ bool SuppressionWriteBack::apply()
         std::rethrow_exception(applying.raised);
     // The new names reach the disk too, once per directory; the blocks are
     // in place already, so a failure here is only logged.
-    int error = 0;
-    for (const auto& [directory, path] : applying.directories)
-        if (!syncDirectoryOf(path, error))
-            m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
+    std::vector<std::pair<std::string, int>> unsynced = std::move(applying.unsynced);
+    for (const auto& failed : applying.directories.sync()) unsynced.push_back(failed);
+    for (const auto& [path, error] : unsynced)
+        m_log.logPair("WARNING: Unable to sync the directory of : ", path + ": " + fileErrorText(error));
     return allApplied;
 }

@@ -43,7 +43,8 @@ class R_Writer;
 class SuppressionWriteBack : public RecordSink {
 public:
     // `lockWaitMilliseconds` bounds the wait for each file's lock (for all
-    // of them together, once one has waited it in vain).
+    // of them together, once one has waited it in vain); with 0 a file
+    // found locked is named at once.
     explicit SuppressionWriteBack(DriverLog& log, int lockWaitMilliseconds = 30000);
     ~SuppressionWriteBack() override;
     SuppressionWriteBack(const SuppressionWriteBack&) = delete;

@@ -103,12 +103,30 @@ TEST(EncenvProductEnvironment, TemporaryDirectory)
     state.env.set("KVCPPBIN", usable);  // the product encoding is read from there
     const C_Product cpp("KVCPP");
 
-    // TMP when usable, else the last resort "/tmp".
-    state.env.set("TMP", usable);
-    EXPECT_EQ(findTempDir(cpp), usable);
-    state.env.set("TMP", missing);
-    EXPECT_EQ(findTempDir(cpp), "/tmp");
+    // TMP when usable, else TMPDIR when usable, else the last resort "/tmp".
+    const std::string other = usable + "/other";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    struct Case {
+        const char* tmp;     // null: unset
+        const char* tmpdir;  // null: unset
+        std::string found;
+    } cases[] = {
+        {usable.c_str(), nullptr, usable},
+        {missing.c_str(), nullptr, "/tmp"},
+        {nullptr, nullptr, "/tmp"},
+        {nullptr, other.c_str(), other},
+        {usable.c_str(), other.c_str(), usable},
+        {missing.c_str(), other.c_str(), other},
+        {missing.c_str(), missing.c_str(), "/tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("TMP=") + (c.tmp ? c.tmp : "(unset)") + " TMPDIR=" + (c.tmpdir ? c.tmpdir : "(unset)"));
+        c.tmp ? state.env.set("TMP", c.tmp) : state.env.unset("TMP");
+        c.tmpdir ? state.env.set("TMPDIR", c.tmpdir) : state.env.unset("TMPDIR");
+        EXPECT_EQ(findTempDir(cpp), c.found);
+    }
     state.env.unset("TMP");
+    state.env.unset("TMPDIR");
     EXPECT_EQ(findTempDir(), "/tmp");
 
     // The product's own variable wins, and must name a usable directory

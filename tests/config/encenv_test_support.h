@@ -55,7 +55,7 @@ public:
     CleanProductState()
     {
         for (const char* name : {"KVCPPBIN", "KVCBIN", "KVCPPTEMPFILES", "KVCPPOUTPATH", "KVCPPRCPATH", "TMP",
-                                 "LANG", "NO_LANG_CACHE", "HOME"})
+                                 "TMPDIR", "LANG", "NO_LANG_CACHE", "HOME"})
             env.unset(name);
         reset();
     }

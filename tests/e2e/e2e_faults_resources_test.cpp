@@ -5,6 +5,7 @@
 // files it makes there never have a name.
 
 #include "e2e_faults.h"
+#include "e2e_writeback_probe.h"
 #include "../platform/descriptor_limit.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -238,8 +241,9 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
                 expectErrFiles(errBefore);
                 // Without the write-back not even the tables are left.
                 const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-                if (words == &plain)
+                if (words == &plain) {
                     EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+                }
             }
             restoreErrFiles();
         }
@@ -525,6 +529,65 @@ TEST_F(Resources, NoFileOfARunIsEverNamedInTheTemporaryDirectory)
     EXPECT_EQ(named, std::vector<std::string>());
     // The run did read through its copies: every row is stored.
     EXPECT_NE(dump().find("INSERT INTO DT_Suppression"), std::string::npos);
+}
+
+// Where the file system cannot make unnamed files, a temporary file has a
+// name for an instant, and a run killed in it leaves that file. The next
+// run removes it: an empty file of this user whose name holds the id of a
+// process that no longer exists. A file of a process that exists, one with
+// bytes in it, one of another user and one of another name stay.
+TEST_F(Resources, ATemporaryFileAKilledRunLeftIsRemovedByTheNextRun)
+{
+    const std::vector<std::string> args = viaRun(3, {"-updateerr"});
+    std::vector<std::string> killed = wrapper();
+    const std::vector<std::string> faults =
+        withSyscallFaults({noNamelessFiles, "call=unlink name=odl* kill"});
+    killed.insert(killed.end(), faults.begin(), faults.end());
+    RunResult run = sedimarkVia(killed, args);
+    ASSERT_EQ(run.status, -1) << run.err;
+    const QStringList left = namesIn(temp);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+
+    // A process that existed and does no more.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string endedId = std::to_string(ended);
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool otherUser;
+        bool removed;
+    } cases[] = {
+        {left.front().toStdString(), "", false, true},  // the killed run's
+        {"odl" + endedId + "aB3dE9", "", false, true},
+        {"odl" + std::to_string(::getpid()) + "aB3dE9", "", false, false},  // a process that exists
+        {"odl" + endedId + "Zz09yX", "bytes", false, false},
+        {"odl" + endedId + "Qq11qQ", "", true, false},
+        {"odlwb" + endedId + "aB3dE9", "", false, false},
+        {"other" + endedId + "aB3dE9", "", false, false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& c : cases) {
+        if (c.name != left.front().toStdString())
+            writeFile(temp + "/" + c.name, c.bytes);
+        if (c.otherUser && root) {
+            ASSERT_EQ(::chown((temp + "/" + c.name).c_str(), 65534, 65534), 0);
+        }
+    }
+    std::vector<std::string> plain = wrapper();
+    const std::vector<std::string> noNames = withSyscallFaults({noNamelessFiles});
+    plain.insert(plain.end(), noNames.begin(), noNames.end());
+    run = sedimarkVia(plain, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QStringList now = namesIn(temp);
+    for (const Case& c : cases) {
+        if (c.otherUser && !root)
+            continue;  // another user's file cannot be made here
+        EXPECT_EQ(!now.contains(QString::fromStdString(c.name)), c.removed) << c.name;
+    }
 }
 
 }  // namespace

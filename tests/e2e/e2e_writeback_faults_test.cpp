@@ -714,25 +714,30 @@ TEST_F(WriteBackFaults, ACopyAKilledRunLeftIsRemovedByTheNextWriteBack)
 }
 
 // A file changed by another program between its read and its write-back
-// (here by the identifier command, which runs after the read): emptied, or
-// turned into a loop of links, it is named and left as it is, never given a
-// block without the header and diagnostics it had.
+// (here by the identifier command, which runs after the read): emptied,
+// turned into a directory, a FIFO or a loop of links, it is named and left
+// as it is, never given a block without the header and diagnostics it had.
 TEST_F(WriteBackFaults, AFileChangedBetweenItsReadAndItsWriteBackIsNamedAndLeft)
 {
     makeAnalysis(1, 5);
     const std::string err = errOf(sources[0]);
+    const std::string changed = "changed while it was being written back";
     struct Case {
         const char* name;
         std::string change;  // shell commands
         std::string reason;
+        const char* left;  // what the name gives afterwards
     } cases[] = {
-        {"emptied", ": > '" + err + "'", "changed while it was being written back"},
+        {"emptied", ": > '" + err + "'", changed, "an empty file"},
+        {"a directory", "rm -f '" + err + "' && mkdir '" + err + "'", changed, "a directory"},
+        {"a FIFO", "rm -f '" + err + "' && mkfifo '" + err + "'", changed, "a FIFO"},
         {"a loop of links", "rm -f '" + err + "' && ln -s '" + err + "' '" + err + "'",
-         "Too many levels of symbolic links"},
+         "Too many levels of symbolic links", "a link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restore();
+        QDir(QString::fromStdString(err)).removeRecursively();
         QFile::remove(QString::fromStdString(err));
         writeFile(err, errBefore[sources[0]]);
         const std::string tool = root + "/change.sh";
@@ -740,12 +745,20 @@ TEST_F(WriteBackFaults, AFileChangedBetweenItsReadAndItsWriteBackIsNamedAndLeft)
         const RunResult run = sedimark(runArgs(sources, {"-updateerr", "-ident", "sh " + tool}));
         EXPECT_EQ(run.status, 18);
         EXPECT_EQ(run.err, "Cannot write error file '" + err + "': " + c.reason + " - the file was left as it was.\n");
-        QFileInfo info(QString::fromStdString(err));
-        if (info.isSymLink()) {
-            EXPECT_EQ(info.symLinkTarget().toStdString(), err);
-        } else {
-            EXPECT_EQ(readFile(err), "");
+        struct stat info = {};
+        ASSERT_EQ(::lstat(err.c_str(), &info), 0);
+        const std::string left = S_ISLNK(info.st_mode)  ? "a link"
+                                 : S_ISDIR(info.st_mode) ? "a directory"
+                                 : S_ISFIFO(info.st_mode) ? "a FIFO"
+                                 : S_ISREG(info.st_mode) && info.st_size == 0 ? "an empty file"
+                                                                              : "something else";
+        EXPECT_EQ(left, c.left);
+        if (S_ISLNK(info.st_mode)) {
+            EXPECT_EQ(QFileInfo(QString::fromStdString(err)).symLinkTarget().toStdString(), err);
+        } else if (S_ISDIR(info.st_mode)) {
+            EXPECT_TRUE(QDir(QString::fromStdString(err)).isEmpty());
         }
+        QDir(QString::fromStdString(err)).removeRecursively();
         QFile::remove(QString::fromStdString(err));
     }
     expectNoCopiesLeft();

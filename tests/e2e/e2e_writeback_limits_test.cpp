@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <iostream>
 #include <map>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,7 +58,7 @@ TEST_F(WriteBackLimits, ADescriptorShortageAtOneFileIsWaitedOutNotFailed)
         before[sources.back()] = readFile(errOf(sources.back()));
     }
     const std::string met = root + "/shortage-met";
-    // Descriptors for fewer than two files per worker (three each).
+    // Descriptors for fewer than two files per worker (four each).
     std::vector<std::string> wrapper = {"/usr/bin/prlimit", "--nofile=48:48"};
     for (const std::string& word : withSyscallFaults({"call=open name=f3.c.err access=rdwr errno=" +
                                                       std::to_string(EMFILE) + " marker=" + met}))
@@ -98,19 +99,42 @@ TEST_F(WriteBackLimits, TheLastWorkerShortOfDescriptorsNamesItsFile)
     EXPECT_EQ(readFile(err), before);
 }
 
-// A directory in which no new file can be made, though the file in it may
-// be written: the block goes in place (the file keeps its inode), as an
-// append would have put it, whichever way the directory refuses.
-TEST_F(WriteBackLimits, ADirectoryThatRefusesNewFilesTakesTheBlockInPlace)
+// A directory in which no new file can be made, or no entry replaced or
+// removed, though the file in it may be written: the block goes in place
+// (the file keeps its inode), as an append would have put it, whichever way
+// the directory refuses, run after run. In a directory that lets no entry
+// go (append-only), the one copy the first run named before its rename was
+// refused stays there (nothing can remove it) and never blocks a later run.
+TEST_F(WriteBackLimits, ADirectoryThatRefusesNewFilesOrRenamesTakesTheBlockInPlace)
 {
+    // Whether this process may make a directory append-only (root, and a
+    // file system that has the attribute).
+    const auto appendOnlyWorks = [this] {
+        const std::string probe = root + "/append-only-probe";
+        if (!QFileInfo::exists("/usr/bin/chattr") || !QDir().mkpath(QString::fromStdString(probe)))
+            return false;
+        int status = 0;
+        capture("/usr/bin/chattr", {"+a", QString::fromStdString(probe)}, &status);
+        const bool works = status == 0;
+        capture("/usr/bin/chattr", {"-a", QString::fromStdString(probe)});
+        QDir(QString::fromStdString(probe)).removeRecursively();
+        return works;
+    };
+    const std::string refused = std::to_string(EPERM);
     struct Case {
         const char* name;
-        bool asNobody;      // the user may not write the directory (EACCES)
-        std::string rule;   // or the directory refuses new files itself
+        bool asNobody;                   // the user may not write the directory (EACCES)
+        bool appendOnly;                 // chattr +a
+        std::vector<std::string> rules;  // or the directory refuses through these
+        int runs;
     } cases[] = {
-        {"a directory the user may not write", true, ""},
-        {"a directory that refuses new files (EPERM)", false,
-         "call=open access=tmpfile name=refusing1 times=0 errno=" + std::to_string(EPERM)},
+        {"a directory the user may not write", true, false, {}, 1},
+        {"a directory that refuses new files (EPERM)", false, false,
+         {"call=open access=tmpfile name=refusing1 times=0 errno=" + refused}, 1},
+        {"a directory that refuses renames and removals (EPERM)", false, false,
+         {"call=rename name=r2.c.err times=0 errno=" + refused, "call=unlink name=.sm-* times=0 errno=" + refused},
+         2},
+        {"an append-only directory (chattr +a)", false, true, {}, 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -118,7 +142,8 @@ TEST_F(WriteBackLimits, ADirectoryThatRefusesNewFilesTakesTheBlockInPlace)
         const std::string directory = root + "/refusing" + std::to_string(n);
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(directory)));
         const std::string source = sourceWithErr("r" + std::to_string(n++) + ".c", 3, directory);
-        const std::string err = errIn(directory, source), before = readFile(err);
+        const std::string err = errIn(directory, source);
+        std::string before = readFile(err);
         const ino_t inode = inodeOf(err);
         std::vector<std::string> wrapper;
         if (c.asNobody) {
@@ -128,15 +153,33 @@ TEST_F(WriteBackLimits, ADirectoryThatRefusesNewFilesTakesTheBlockInPlace)
             ASSERT_EQ(::chmod(err.c_str(), 0666), 0);
             ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
             ::chmod(database.c_str(), 0666);
+        } else if (c.appendOnly) {
+            if (!appendOnlyWorks()) {
+                std::cout << "[  SKIPPED ] " << c.name << ": chattr +a needs root and a file system with it\n";
+                continue;
+            }
+            int status = 0;
+            capture("/usr/bin/chattr", {"+a", QString::fromStdString(directory)}, &status);
+            ASSERT_EQ(status, 0);
         } else {
-            wrapper = withSyscallFaults({c.rule});
+            wrapper = withSyscallFaults(c.rules);
         }
-        std::vector<std::string> args = {"-updateerr", "-op", directory, source};
-        const RunResult run = sedimarkVia(wrapper, args);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(comparedTo(readFile(err), before), "before and a block of 3 records");
-        EXPECT_EQ(inodeOf(err), inode);
-        EXPECT_EQ(entriesOf(directory), QStringList(QString::fromStdString(err.substr(directory.size() + 1))));
+        const QStringList file(QString::fromStdString(err.substr(directory.size() + 1)));
+        for (int run = 1; run <= c.runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            std::vector<std::string> args = {"-updateerr", "-op", directory, source};
+            const RunResult result = sedimarkVia(wrapper, args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            const std::string now = readFile(err);
+            EXPECT_EQ(comparedTo(now, before), "before and a block of 3 records");
+            before = now;
+            EXPECT_EQ(inodeOf(err), inode);
+            QStringList left = entriesOf(directory);
+            left.removeOne(file.front());
+            EXPECT_LE(left.size(), c.runs > 1 ? 1 : 0) << left.join(' ').toStdString();
+        }
+        if (c.appendOnly)
+            capture("/usr/bin/chattr", {"-a", QString::fromStdString(directory)});
     }
 }
 

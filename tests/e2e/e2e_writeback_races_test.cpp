@@ -28,19 +28,41 @@ protected:
 };
 
 // Another program that does not lock appends to the file after the
-// write-back locked it and while it copies it: the copy would lose those
-// bytes, so the file is left with them and named.
-TEST_F(WriteBackRaces, AnAppendByAnotherProgramDuringTheCopyIsKept)
+// write-back locked it (at the write-back's first read of the locked file):
+// the copy would lose those bytes, and an append in place at the size seen
+// at the lock would overwrite them, so the file is left with them and named.
+TEST_F(WriteBackRaces, AnAppendByAnotherProgramAfterTheLockIsKept)
 {
-    const std::string source = sourceWithErr("x.c");
-    const std::string err = errOf(source), before = readFile(err);
-    const std::string appended = "appended-by-another-program";
-    const RunResult run = sedimarkVia(
-        withSyscallFaults({"call=read name=x.c.err access=rdwr before=append:" + err + ":" + appended}),
-        runArgs({source}, {"-updateerr"}));
-    EXPECT_EQ(run.status, 18);
-    EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
-    EXPECT_EQ(readFile(err), before + appended);
+    struct Case {
+        const char* name;
+        bool secondName;   // the file has a second hard link
+        bool refusing;     // its directory refuses new files
+    } cases[] = {
+        {"copied", false, false},
+        {"a file with two names, appended in place", true, false},
+        {"in a directory that refuses new files, appended in place", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "x" + std::to_string(n++) + ".c";
+        const std::string source = sourceWithErr(base);
+        const std::string err = errOf(source), before = readFile(err);
+        if (c.secondName) {
+            ASSERT_EQ(::link(err.c_str(), (root + "/" + base + "-second.err").c_str()), 0);
+        }
+        const ino_t inode = inodeOf(err);
+        const std::string appended = "appended-by-another-program";
+        std::vector<std::string> rules = {"call=read name=" + base + ".err access=rdwr before=append:" + err + ":" +
+                                          appended};
+        if (c.refusing)
+            rules.push_back("call=open access=tmpfile name=out times=0 errno=" + std::to_string(EPERM));
+        const RunResult run = sedimarkVia(withSyscallFaults(rules), runArgs({source}, {"-updateerr"}));
+        EXPECT_EQ(run.status, 18);
+        EXPECT_EQ(run.err, cannotWrite(err, "changed while it was being written back"));
+        EXPECT_EQ(readFile(err), before + appended);
+        EXPECT_EQ(inodeOf(err), inode);
+    }
 }
 
 // A file deleted by another process just before its write-back locks it:

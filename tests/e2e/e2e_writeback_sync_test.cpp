@@ -121,6 +121,37 @@ TEST_F(WriteBackSync, EveryBlockIsSyncedBeforeItShowsAndEveryDirectoryAfterItsLa
     EXPECT_GT(lastBefore(calls, "sync", twoNamesId, end), written) << "the in-place append is not synced";
 }
 
+// The directory of a file is renamed after the file was locked, and a new
+// directory of its old name put in its place (by a hook of this build of
+// the program): the rename went into the renamed directory, so that is the
+// directory synced after it, not the new one its old name now gives.
+TEST_F(WriteBackSync, ADirectoryRenamedUnderTheWriteBackIsTheOneSynced)
+{
+    const std::string swap = root + "/swap";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(swap)));
+    const std::string source = sourceWithErr("w.c", 3, swap);
+    program = SEDIMARK_DIRSWAP_BIN;
+
+    const std::string trace = root + "/trace";
+    const RunResult run = sedimarkVia(withSyscallFaults({}, trace), {"-op", swap, "-updateerr", source});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string moved = idOf(swap + ".moved"), now = idOf(swap);
+    EXPECT_EQ(readFile(swap + "/w.c.err"), "decoy");
+    const std::vector<Traced> calls = readTrace(trace);
+    long placed = -1, synced = -1, syncedNow = -1;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].call == "place" && calls[i].directory == moved && calls[i].name == "w.c.err")
+            placed = long(i);
+        if (calls[i].call == "syncdir" && calls[i].file == moved)
+            synced = long(i);
+        if (calls[i].call == "syncdir" && calls[i].file == now)
+            syncedNow = long(i);
+    }
+    ASSERT_GE(placed, 0) << "never renamed into the renamed directory";
+    EXPECT_GT(synced, placed) << "the renamed directory is not synced after the rename";
+    EXPECT_EQ(syncedNow, -1) << "the new directory under the old name is synced instead";
+}
+
 // A sync that fails fails every block it was to make durable: with each
 // sync of the file system refused (as a failing disk reports it), no copy
 // is shown; each of the many files (synced in groups) is named, in the

@@ -4,15 +4,17 @@
 //
 // Rules come in SEDIMARK_FAULT_1 ... SEDIMARK_FAULT_4, each a list of
 // words separated by blanks:
-//   call=open|read|fdatasync|rename|syncfs  the calls the rule watches:
-//                         every open (open, openat and their 64 forms);
-//                         every read of a descriptor (read, pread,
+//   call=open|read|fdatasync|rename|syncfs|unlink  the calls the rule
+//                         watches: every open (open, openat and their 64
+//                         forms); every read of a descriptor (read, pread,
 //                         copy_file_range, sendfile); fdatasync and fsync;
 //                         rename and link; syncfs (of the file system of
-//                         the descriptor's file, named as that file)
+//                         the descriptor's file, named as that file);
+//                         unlink and unlinkat
 //   name=<entry>          the last component of the path (for a descriptor:
 //                         of what it is open on; for a rename: of the new
-//                         name) must be this; <prefix>* matches any that
+//                         name; for an unlink: of the name removed) must be
+//                         this; <prefix>* matches any that
 //                         starts with <prefix>
 //   access=rdonly|rdwr|tmpfile  an open's (or a read descriptor's) access
 //                         mode, or an open of a nameless file (O_TMPFILE)
@@ -53,7 +55,7 @@
 
 namespace {
 
-enum Call { anyOpen, anyRead, anySync, anyPlace, anySyncfs, noCall };
+enum Call { anyOpen, anyRead, anySync, anyPlace, anySyncfs, anyUnlink, noCall };
 enum Access { anyAccess, readOnly, readWrite, tmpFile };
 
 constexpr int ruleCount = 4;
@@ -113,7 +115,7 @@ void parseRule(Rule& rule, const char* text)
         const char* value = std::strchr(word, '=');
         value = value ? value + 1 : word + std::strlen(word);
         if (startsWith(word, length, "call=")) {
-            rule.call = Call(indexOf(value, {"open", "read", "fdatasync", "rename", "syncfs"}, noCall));
+            rule.call = Call(indexOf(value, {"open", "read", "fdatasync", "rename", "syncfs", "unlink"}, noCall));
         } else if (startsWith(word, length, "name=")) {
             std::strncpy(rule.name, value, sizeof rule.name - 1);
         } else if (startsWith(word, length, "access=")) {
@@ -585,6 +587,22 @@ int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
 int link(const char* from, const char* to)
 {
     return linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+
+int unlinkat(int directory, const char* name, int flags)
+{
+    Rule* acting[ruleCount];
+    const int count = matching(anyUnlink, name, 0, acting);
+    if (!beforeCall(acting, count))
+        return -1;
+    const int result = int(sys(SYS_unlinkat, directory, long(name), flags));
+    afterCall(acting, count);
+    return result;
+}
+
+int unlink(const char* name)
+{
+    return unlinkat(AT_FDCWD, name, 0);
 }
 
 }  // extern "C"

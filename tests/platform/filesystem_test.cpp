@@ -1,10 +1,14 @@
 #include "platform/FileSystem.h"
+#include "platform/ProcessLimits.h"
 #include "temp_dir_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -146,6 +150,33 @@ TEST(Process, ExecutableAndEnvironment)
     ASSERT_TRUE(setEnv("SEDIMARK_TEST_VAR", nullptr));
     EXPECT_EQ(getEnv("SEDIMARK_TEST_VAR"), nullptr);
     EXPECT_EQ(processId(), static_cast<int>(getpid()));
+}
+
+// The descriptors the process may still open, counted under its limit. With
+// none left the open descriptors cannot be listed either: that unknown count
+// is none, never the "no limit" answer (the write-back and the work ahead
+// then use one thread, or none, and fewer files at once).
+TEST(Process, FreeDescriptorsAreCountedAndNoneLeftIsNone)
+{
+    // Descriptors open above the limit (inherited ones) count as open too:
+    // with spare ones, up to that many.
+    for (const int spare : {0, 16}) {
+        SCOPED_TRACE(std::to_string(spare) + " spare");
+        // The limit that leaves exactly `spare` descriptor numbers free.
+        int limit = 0;
+        for (int unused = 0;; ++limit)
+            if (::fcntl(limit, F_GETFD) == -1 && errno == EBADF && unused++ == spare)
+                break;
+        struct rlimit saved {}, lowered {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        lowered = saved;
+        lowered.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const std::size_t free = freeDescriptorCount();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_LE(free, std::size_t(spare));
+        EXPECT_EQ(free > 0, spare > 0) << free;
+    }
 }
 
 } // namespace
