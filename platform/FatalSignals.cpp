@@ -1,6 +1,7 @@
 #include "platform/FatalSignals.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/ToolOrphans.h"
 
 #include <cerrno>
 #include <csignal>
@@ -154,8 +155,9 @@ void reportFatalSignal(int signalNumber)
 __attribute__((no_sanitize("address", "undefined"))) void fatalSignalHandler(int signalNumber)
 {
     // The children first: a tool must not outlive the run, whatever the
-    // report costs.
+    // report costs; then what the ended tools left in this session.
     killRememberedChildGroups();
+    killToolOrphansNow();
     reportFatalSignal(signalNumber);
     ::_exit(19);
 }

@@ -21,7 +21,8 @@ using FatalSignalHandler = void (*)(int signalNumber);
 bool installSignalHandlers(FatalSignalHandler handler);
 
 // The run frame's handler: kills every running child's process group
-// (platform/ChildGroups.h), reportFatalSignal, then ends the process with
+// (platform/ChildGroups.h) and the adopted orphans in this session
+// (platform/ToolOrphans.h), reportFatalSignal, then ends the process with
 // status 19 without flushing or closing anything. Never returns.
 [[noreturn]] void fatalSignalHandler(int signalNumber);
 

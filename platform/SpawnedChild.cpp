@@ -2,6 +2,7 @@
 
 #include "platform/ChildGroups.h"
 #include "platform/ProgramLookup.h"
+#include "platform/ToolOrphans.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -240,12 +241,13 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     if (pid > 0 && failure == 0) {
         m_pid = pid;
     } else if (pid > 0) {
-        // It ended before its program ran: forgotten (it may have recorded
-        // its group), then reaped at once.
-        forgetChildGroup(pid);
+        // It ended before its program ran: retired (it may have recorded
+        // its group), reaped at once, then forgotten.
+        retireChildGroup(pid);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        forgetChildGroup(pid);
     }
     setRawMask(previous, nullptr);
     ::munmap(stack, kChildStack);
@@ -361,13 +363,17 @@ bool SpawnedChild::reap(End& end)
     }
     // The ended leader keeps its group's number reserved until it is
     // reaped: what it left running there is ended now, while the number
-    // still names that group.
+    // still names that group. Retired, not forgotten, until it is reaped:
+    // it stays this process's own, never taken for an adopted orphan.
     killGroup();
-    forgetChildGroup(m_pid);
+    retireChildGroup(m_pid);
+    const int pid = m_pid;
     int status = 0;
     if (!reapIfEnded(m_pid, status))
         status = -1;
     finishReap(status, &end);
+    forgetChildGroup(pid);
+    reapEndedToolOrphans();
     return true;
 }
 
@@ -377,9 +383,10 @@ void SpawnedChild::killGroupAndReap()
         return;
     if (state() != State::Gone)
         killGroup();
-    // Forgotten before it is reaped: a fatal signal never finds a number
-    // that may name another group.
-    forgetChildGroup(m_pid);
+    // Retired before it is reaped: a fatal signal never finds a number
+    // that may name another group; forgotten once it is reaped.
+    const int pid = m_pid;
+    retireChildGroup(pid);
     int status = 0;
     if (!reapWithin(m_killWait, status)) {
         // Stuck in the kernel: left unreaped, so its number stays taken
@@ -388,6 +395,8 @@ void SpawnedChild::killGroupAndReap()
         m_pidfd.reset();
     } else {
         finishReap(status, nullptr);
+        forgetChildGroup(pid);
+        reapEndedToolOrphans();
     }
     closeChannel(Output);
     closeChannel(Error);
