@@ -1,6 +1,7 @@
 #include "platform/SpawnedChild.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/FatalSignals.h"
 #include "platform/ProgramLookup.h"
 #include "platform/ToolOrphans.h"
 
@@ -144,8 +145,9 @@ struct StartDescriptors {
 
 // The signals the child sets to their default action: those this process
 // catches (their handlers must never run in the child) and the two it
-// ignores for itself. Read while every signal is held, so that no handler
-// changes an action half way.
+// ignores for itself, unless its caller ignored them too (the child then
+// inherits them ignored, as this process did). Read while every signal is
+// held, so that no handler changes an action half way.
 void signalsToReset(ChildPlan& plan)
 {
     for (int n = 1; n < _NSIG; ++n) {
@@ -155,7 +157,7 @@ void signalsToReset(ChildPlan& plan)
         if (::sigaction(n, nullptr, &current) != 0)
             continue;
         const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-        const bool ownIgnored = current.sa_handler == SIG_IGN && (n == SIGPIPE || n == SIGXFSZ);
+        const bool ownIgnored = current.sa_handler == SIG_IGN && ignoredForItself(n);
         if (caught || ownIgnored)
             plan.resetSignals[plan.resetCount++] = n;
     }
