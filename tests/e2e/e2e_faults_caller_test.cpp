@@ -174,6 +174,24 @@ TEST_F(Callers, AToolInheritsTheSignalsTheCallerIgnored)
     }
 }
 
+// The log file is the run's alone: no tool holds it open (nor could write
+// to it).
+TEST_F(Callers, NoToolHoldsTheLogOpen)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(5));
+    writeErr(errOf(a), {{a, 1, 1, 100}});
+    const std::string log = root + "/run.log";
+    // The identifier counts the tool's descriptors open on the log.
+    const std::string ident = tool("ident.sh", "n=0\nfor f in /proc/$$/fd/*; do\n"
+                                               "  [ \"$(readlink \"$f\")\" = '" + log + "' ] && n=$((n + 1))\n"
+                                               "done\necho \"held-$n\"\n");
+    const RunResult run = sedimark({"-op", out, "-po", "baseline::log=" + log, "-ident", "sh " + ident, a});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "held-0\n");
+    EXPECT_EQ(countLogText(readFile(log), "Ident :  held-0"), 1) << readFile(log);
+}
+
 // A process limit (RLIMIT_NPROC 1 for an unprivileged user) leaves no
 // process for the identifier command: the run is short, not the tool.
 TEST_F(Callers, NoProcessForAToolEndsTheRunAsAShortage)
