@@ -198,7 +198,7 @@ TEST_F(Callers, NoProcessForAToolEndsTheRunAsAShortage)
 {
     const std::vector<std::string> nobody = asNobody();
     if (nobody.empty())
-        GTEST_SKIP() << "no way to run as an unprivileged user";
+        GTEST_SKIP() << notAsNobody;
     std::vector<std::string> prefix = nobody;
     // LeakSanitizer needs a process of its own at the exit: not here.
     prefix.insert(prefix.end(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1"});
