@@ -179,6 +179,9 @@ TEST_F(ToolOrphans, ARunEndedByASignalEndsWhatTheToolsMovedOutOfTheirGroups)
     ::kill(static_cast<pid_t>(self), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 19);
+    // Killed from the handler, which does not wait for their end: on a busy
+    // machine one may take a moment to go.
+    for (int i = 0; i < 500 && !processesWith(marker).empty(); ++i) QThread::msleep(20);
     EXPECT_EQ(processesWith(marker).size(), 0u);
     EXPECT_EQ(processesWith(sessionMarker).size(), std::size_t(kFiles));
     for (long pid : processesWith(sessionMarker)) ::kill(static_cast<pid_t>(pid), SIGKILL);
