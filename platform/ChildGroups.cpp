@@ -36,6 +36,8 @@ __attribute__((no_sanitize("address", "undefined"))) bool rememberChildGroup(int
     return false;
 }
 
+// A retired group's slot holds its leader negated: the handler below
+// passes it over, ownChild still finds it.
 void forgetChildGroup(int leader)
 {
     if (leader <= 0)
@@ -44,7 +46,33 @@ void forgetChildGroup(int leader)
         int held = leader;
         if (slot.compare_exchange_strong(held, 0))
             return;
+        held = -leader;
+        if (slot.compare_exchange_strong(held, 0))
+            return;
     }
+}
+
+void retireChildGroup(int leader)
+{
+    if (leader <= 0)
+        return;
+    for (std::atomic<int>& slot : groups) {
+        int held = leader;
+        if (slot.compare_exchange_strong(held, -leader))
+            return;
+    }
+}
+
+bool ownChild(int pid)
+{
+    if (pid <= 0)
+        return false;
+    for (const std::atomic<int>& slot : groups) {
+        const int held = slot.load();
+        if (held == pid || held == -pid)
+            return true;
+    }
+    return false;
 }
 
 bool childGroupRemembered(int leader)

@@ -11,8 +11,20 @@
 // a child that shares this process's memory before it runs its program.
 bool rememberChildGroup(int leader);
 
-// Forgets the group `leader` leads; nothing when it is not recorded.
+// Forgets the group `leader` leads, retired or not; nothing when it is not
+// recorded.
 void forgetChildGroup(int leader);
+
+// Retires the group `leader` leads while its leader is being reaped: a
+// fatal signal no longer ends it (once reaped, its number may name another
+// group), but the leader still counts as a child of this process's own
+// (ownChild) until it is forgotten.
+void retireChildGroup(int leader);
+
+// Whether `pid` is a child this process started and has not forgotten: its
+// group is recorded, retired or not. What else is a child of this process
+// was adopted (platform/ToolOrphans.h).
+bool ownChild(int pid);
 
 // Whether the group `leader` leads is recorded.
 bool childGroupRemembered(int leader);

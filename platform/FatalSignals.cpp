@@ -1,7 +1,9 @@
 #include "platform/FatalSignals.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/ToolOrphans.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -47,6 +49,25 @@ const CaughtSignal caughtSignals[] = {
 
 // Signals ignored so that the failing write reports the problem.
 const int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
+
+// Which of them the caller handed over ignored, one bit each in the order
+// above; read by the first installSignalHandlers (a later one finds them
+// ignored by this process itself).
+std::atomic<bool> callerActionsRead {false};
+std::atomic<unsigned> ignoredByCaller {0};
+
+void readCallerActions()
+{
+    if (callerActionsRead.exchange(true))
+        return;
+    unsigned ignored = 0;
+    for (unsigned i = 0; i < sizeof ignoredSignals / sizeof ignoredSignals[0]; ++i) {
+        struct sigaction current;
+        if (::sigaction(ignoredSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            ignored |= 1u << i;
+    }
+    ignoredByCaller.store(ignored);
+}
 
 // Sets `signalNumber` to `handler` (SIG_IGN, SIG_DFL) whatever it was.
 bool forceAction(int signalNumber, void (*handler)(int))
@@ -125,12 +146,21 @@ bool installSignalHandlers(FatalSignalHandler handler)
     bool all = true;
     for (const CaughtSignal& caught : caughtSignals) all = catchUnlessIgnored(caught.number, handler) && all;
     for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) all = catchUnlessIgnored(n, handler) && all;
+    readCallerActions();
     for (int ignored : ignoredSignals) all = forceAction(ignored, SIG_IGN) && all;
     // This process waits for its own children: an ignored SIGCHLD (or
     // SA_NOCLDWAIT) inherited from the caller would have the system reap
     // them unseen, and free their numbers while they are still signalled.
     all = forceAction(SIGCHLD, SIG_DFL) && all;
     return all;
+}
+
+bool ignoredForItself(int signalNumber)
+{
+    for (unsigned i = 0; i < sizeof ignoredSignals / sizeof ignoredSignals[0]; ++i)
+        if (ignoredSignals[i] == signalNumber)
+            return (ignoredByCaller.load() & (1u << i)) == 0;
+    return false;
 }
 
 void reportFatalSignal(int signalNumber)
@@ -154,8 +184,9 @@ void reportFatalSignal(int signalNumber)
 __attribute__((no_sanitize("address", "undefined"))) void fatalSignalHandler(int signalNumber)
 {
     // The children first: a tool must not outlive the run, whatever the
-    // report costs.
+    // report costs; then what the ended tools left in this session.
     killRememberedChildGroups();
+    killToolOrphansNow();
     reportFatalSignal(signalNumber);
     ::_exit(19);
 }

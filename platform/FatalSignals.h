@@ -20,8 +20,15 @@ using FatalSignalHandler = void (*)(int signalNumber);
 // does.
 bool installSignalHandlers(FatalSignalHandler handler);
 
+// Whether `signalNumber` is one this process ignores for itself (SIGPIPE,
+// SIGXFSZ) that its caller did not hand over ignored, as the first
+// installSignalHandlers found it: a program this process starts gets it
+// back at its default. True for both before installSignalHandlers has run.
+bool ignoredForItself(int signalNumber);
+
 // The run frame's handler: kills every running child's process group
-// (platform/ChildGroups.h), reportFatalSignal, then ends the process with
+// (platform/ChildGroups.h) and the adopted orphans in this session
+// (platform/ToolOrphans.h), reportFatalSignal, then ends the process with
 // status 19 without flushing or closing anything. Never returns.
 [[noreturn]] void fatalSignalHandler(int signalNumber);
 

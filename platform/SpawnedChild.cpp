@@ -1,7 +1,9 @@
 #include "platform/SpawnedChild.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/FatalSignals.h"
 #include "platform/ProgramLookup.h"
+#include "platform/ToolOrphans.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -143,8 +145,9 @@ struct StartDescriptors {
 
 // The signals the child sets to their default action: those this process
 // catches (their handlers must never run in the child) and the two it
-// ignores for itself. Read while every signal is held, so that no handler
-// changes an action half way.
+// ignores for itself, unless its caller ignored them too (the child then
+// inherits them ignored, as this process did). Read while every signal is
+// held, so that no handler changes an action half way.
 void signalsToReset(ChildPlan& plan)
 {
     for (int n = 1; n < _NSIG; ++n) {
@@ -154,7 +157,7 @@ void signalsToReset(ChildPlan& plan)
         if (::sigaction(n, nullptr, &current) != 0)
             continue;
         const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-        const bool ownIgnored = current.sa_handler == SIG_IGN && (n == SIGPIPE || n == SIGXFSZ);
+        const bool ownIgnored = current.sa_handler == SIG_IGN && ignoredForItself(n);
         if (caught || ownIgnored)
             plan.resetSignals[plan.resetCount++] = n;
     }
@@ -240,12 +243,13 @@ bool SpawnedChild::start(const std::string& program, const std::vector<std::stri
     if (pid > 0 && failure == 0) {
         m_pid = pid;
     } else if (pid > 0) {
-        // It ended before its program ran: forgotten (it may have recorded
-        // its group), then reaped at once.
-        forgetChildGroup(pid);
+        // It ended before its program ran: retired (it may have recorded
+        // its group), reaped at once, then forgotten.
+        retireChildGroup(pid);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        forgetChildGroup(pid);
     }
     setRawMask(previous, nullptr);
     ::munmap(stack, kChildStack);
@@ -361,13 +365,17 @@ bool SpawnedChild::reap(End& end)
     }
     // The ended leader keeps its group's number reserved until it is
     // reaped: what it left running there is ended now, while the number
-    // still names that group.
+    // still names that group. Retired, not forgotten, until it is reaped:
+    // it stays this process's own, never taken for an adopted orphan.
     killGroup();
-    forgetChildGroup(m_pid);
+    retireChildGroup(m_pid);
+    const int pid = m_pid;
     int status = 0;
     if (!reapIfEnded(m_pid, status))
         status = -1;
     finishReap(status, &end);
+    forgetChildGroup(pid);
+    reapEndedToolOrphans();
     return true;
 }
 
@@ -377,9 +385,10 @@ void SpawnedChild::killGroupAndReap()
         return;
     if (state() != State::Gone)
         killGroup();
-    // Forgotten before it is reaped: a fatal signal never finds a number
-    // that may name another group.
-    forgetChildGroup(m_pid);
+    // Retired before it is reaped: a fatal signal never finds a number
+    // that may name another group; forgotten once it is reaped.
+    const int pid = m_pid;
+    retireChildGroup(pid);
     int status = 0;
     if (!reapWithin(m_killWait, status)) {
         // Stuck in the kernel: left unreaped, so its number stays taken
@@ -388,6 +397,8 @@ void SpawnedChild::killGroupAndReap()
         m_pidfd.reset();
     } else {
         finishReap(status, nullptr);
+        forgetChildGroup(pid);
+        reapEndedToolOrphans();
     }
     closeChannel(Output);
     closeChannel(Error);

@@ -7,10 +7,11 @@
 // this process reads, starts with an empty signal mask and the default
 // action for every signal this process catches or ignores for itself
 // (SIGPIPE, SIGXFSZ) - a signal the caller of this process ignored stays
-// ignored - and is killed when this process dies. While it runs its group
-// is remembered (platform/ChildGroups.h) so that a fatal signal ends it;
-// when its leader ends, what is left of its group is killed before the
-// leader is reaped, so no process of it outlives its end.
+// ignored, those two included - and is killed when this process dies.
+// While it runs its group is remembered (platform/ChildGroups.h) so that a
+// fatal signal ends it; when its leader ends, what is left of its group is
+// killed before the leader is reaped, so no process of its group outlives
+// its end (what it moved to other groups: platform/ToolOrphans.h).
 //
 // A signal is sent only to a child not reaped yet: its process id (and its
 // group's) cannot name another process then. This holds as long as SIGCHLD

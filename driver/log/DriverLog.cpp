@@ -1,13 +1,13 @@
 #include "driver/log/DriverLog.h"
 
 #include "config/product/EncodingConversions.h"
+#include "platform/OutputStream.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 
 #include <charconv>
-#include <fstream>
 
 DriverLog::DriverLog(std::ostream& standardOutput) : m_standardOutput(standardOutput) {}
 
@@ -31,8 +31,9 @@ void DriverLog::open(const QString& name)
         m_mode = logStandardOutput;
         return;
     }
-    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file->good()) {
+    // No tool the run starts holds the log open.
+    std::unique_ptr<std::ostream> file = createOutputStream(path);
+    if (!file) {
         m_standardOutput << "Warning: unable to open log " << path << std::endl;
         m_mode = logNone;
         return;

@@ -15,6 +15,7 @@
 #include "platform/FatalSignals.h"
 #include "platform/RegularFile.h"
 #include "platform/ProcessLocale.h"
+#include "platform/ToolOrphans.h"
 
 #include "driver/identify/WorkAhead.h"
 
@@ -318,6 +319,9 @@ void SedimarkDriver::mergeHocBaselines(BaselineDatabase& database, FileTable& fi
 int runSedimark(SedimarkDriver& driver, int argc, char** argv)
 {
     qInstallMessageHandler(ignoreQtMessage);
+    // What the tools leave behind comes to this process, which ends it with
+    // the run (those in a session of their own are left alone).
+    adoptToolOrphans();
     int status = 0;
     {
         QCoreApplication application(argc, argv);
@@ -330,5 +334,6 @@ int runSedimark(SedimarkDriver& driver, int argc, char** argv)
         status = runApplication(argc - 1, argv + 1, driver.frame);
         driver.coreApplication = nullptr;
     }
+    endToolOrphans(driver.waitMilliseconds());
     return status;
 }

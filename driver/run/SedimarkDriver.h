@@ -82,6 +82,9 @@ public:
     void closeLog() { m_log.closeLog(); }
     void showProgress(std::int32_t total, std::int32_t done) { m_log.showProgress(total, done); }
 
+    // The bound of each wait on a tool.
+    int waitMilliseconds() const { return m_waitMilliseconds; }
+
     // Set by runSedimark.
     QCoreApplication* coreApplication = nullptr;
     U_RefPtr<QL_App> frame;
@@ -123,5 +126,6 @@ const char* sedimarkBanner();
 // The program around the driver: Qt's messages silenced, the core
 // application object (numeric locale back to "C"), the frame binding the
 // driver's run and usage, then the runner over the arguments after the
-// program name. Returns the exit status.
+// program name, and at the end the processes the tools left in this
+// session (platform/ToolOrphans.h). Returns the exit status.
 int runSedimark(SedimarkDriver& driver, int argc, char** argv);

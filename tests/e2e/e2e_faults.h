@@ -64,22 +64,53 @@ protected:
 
     // A wrapper that runs the program as the user nobody, so that file
     // permissions bind also when the tests run as root; empty when that is
-    // not possible (the caller skips).
+    // not possible (the caller skips, saying `notAsNobody`). The runs then
+    // start a copy of the program beside the test's files: the build tree
+    // may lie where nobody cannot enter (a home of mode 0700).
     std::vector<std::string> asNobody()
     {
         if (::geteuid() != 0)
             return {"/usr/bin/env"};
-        if (!QFileInfo::exists("/usr/bin/setpriv"))
+        if (!QFileInfo::exists("/usr/bin/setpriv")) {
+            notAsNobody = "running as root without setpriv: cannot run as another user";
             return {};
+        }
+        const std::vector<std::string> wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                  "--clear-groups", "--inh-caps=-all"};
+        const std::string copyDir = root + "/program";
+        const std::string copy = copyDir + "/" + QFileInfo(QString::fromStdString(program)).fileName().toStdString();
+        if (program != copy) {
+            QDir().mkpath(QString::fromStdString(copyDir));
+            QFile::remove(QString::fromStdString(copy));
+            if (!QFile::copy(QString::fromStdString(program), QString::fromStdString(copy))) {
+                notAsNobody = "cannot copy " + program + " to " + copy;
+                return {};
+            }
+        }
         // nobody must reach the program's directories.
-        for (const std::string& dir : {root, bin, home, work, src, out})
+        for (const std::string& dir : {root, bin, home, work, src, out, copyDir})
             QFile::setPermissions(QString::fromStdString(dir),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                       QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        QFile::setPermissions(QString::fromStdString(copy), QFile::Permissions(0x7755));
         for (const std::string& dir : {home, work, out})
             QFile::setPermissions(QString::fromStdString(dir), QFile::Permissions(0x7777));
-        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"};
+        // Whether the directories above the test's own let nobody through
+        // is asked of nobody.
+        QStringList check;
+        for (std::size_t i = 1; i < wrapper.size(); ++i) check << QString::fromStdString(wrapper[i]);
+        check << "/usr/bin/test" << "-x" << QString::fromStdString(copy);
+        int status = -1;
+        capture(QString::fromStdString(wrapper[0]), check, &status);
+        if (status != 0) {
+            notAsNobody = "the user nobody cannot reach " + copy + ": a directory above " + root +
+                          " is closed to other users";
+            return {};
+        }
+        program = copy;
+        return wrapper;
     }
+    std::string notAsNobody;
 
     // The database's bytes, or "<missing>".
     std::string bytesOf(const std::string& path) const

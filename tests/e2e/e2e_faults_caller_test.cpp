@@ -137,13 +137,68 @@ TEST_F(Callers, SignalsIgnoredAtTheStartStayIgnored)
     }
 }
 
+// The signals a tool starts with ignored are those the caller handed over
+// ignored: SIGPIPE and SIGXFSZ, which the run ignores for itself, come back
+// to their default unless the caller ignored them too.
+TEST_F(Callers, AToolInheritsTheSignalsTheCallerIgnored)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(5));
+    writeErr(errOf(a), {{a, 1, 1, 100}});
+    // The identifier is the tool's own mask of ignored signals.
+    const std::string ident = tool("ident.sh", "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n");
+    struct Case {
+        const char* name;
+        std::vector<int> ignored;
+    };
+    const Case cases[] = {
+        {"nothing ignored", {}},
+        {"SIGPIPE ignored", {SIGPIPE}},
+        {"SIGXFSZ ignored", {SIGXFSZ}},
+        {"SIGPIPE, SIGXFSZ and SIGHUP ignored", {SIGPIPE, SIGXFSZ, SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(database));
+        std::vector<std::string> options;
+        for (int signal : c.ignored) options.insert(options.end(), {"--ignore", std::to_string(signal)});
+        const RunResult run = sedimarkVia(caller(options), {"-op", out, "-ident", "sh " + ident, a});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string mask = sql("SELECT FR_Ident FROM RF_FileReg;");
+        ASSERT_FALSE(mask.empty());
+        const unsigned long long bits = std::stoull(mask, nullptr, 16);
+        for (int signal : {SIGPIPE, SIGXFSZ, SIGHUP}) {
+            const bool expected = std::find(c.ignored.begin(), c.ignored.end(), signal) != c.ignored.end();
+            EXPECT_EQ((bits >> (signal - 1)) & 1u, expected ? 1u : 0u) << "signal " << signal;
+        }
+    }
+}
+
+// The log file is the run's alone: no tool holds it open (nor could write
+// to it).
+TEST_F(Callers, NoToolHoldsTheLogOpen)
+{
+    const std::string a = src + "/a.c";
+    writeFile(a, lines(5));
+    writeErr(errOf(a), {{a, 1, 1, 100}});
+    const std::string log = root + "/run.log";
+    // The identifier counts the tool's descriptors open on the log.
+    const std::string ident = tool("ident.sh", "n=0\nfor f in /proc/$$/fd/*; do\n"
+                                               "  [ \"$(readlink \"$f\")\" = '" + log + "' ] && n=$((n + 1))\n"
+                                               "done\necho \"held-$n\"\n");
+    const RunResult run = sedimark({"-op", out, "-po", "baseline::log=" + log, "-ident", "sh " + ident, a});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(sql("SELECT FR_Ident FROM RF_FileReg;"), "held-0\n");
+    EXPECT_EQ(countLogText(readFile(log), "Ident :  held-0"), 1) << readFile(log);
+}
+
 // A process limit (RLIMIT_NPROC 1 for an unprivileged user) leaves no
 // process for the identifier command: the run is short, not the tool.
 TEST_F(Callers, NoProcessForAToolEndsTheRunAsAShortage)
 {
     const std::vector<std::string> nobody = asNobody();
     if (nobody.empty())
-        GTEST_SKIP() << "no way to run as an unprivileged user";
+        GTEST_SKIP() << notAsNobody;
     std::vector<std::string> prefix = nobody;
     // LeakSanitizer needs a process of its own at the exit: not here.
     prefix.insert(prefix.end(), {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1"});

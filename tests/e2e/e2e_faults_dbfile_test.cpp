@@ -96,7 +96,7 @@ TEST_F(DatabaseFile, AFileWithoutReadOrWritePermissionIsRefused)
 {
     const std::vector<std::string> user = asNobody();
     if (user.empty())
-        GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+        GTEST_SKIP() << notAsNobody;
     ASSERT_EQ(sedimark(args()).status, 0);
     const std::string before = dump();
     const std::string bytes = readFile(database);
@@ -118,7 +118,7 @@ TEST_F(DatabaseFile, ADirectoryWhereTheJournalCannotBeWrittenIsRefused)
 {
     const std::vector<std::string> user = asNobody();
     if (user.empty())
-        GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+        GTEST_SKIP() << notAsNobody;
     const std::string dir = root + "/locked";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
     database = dir + "/baseline.sup";

@@ -396,7 +396,7 @@ TEST_F(WriteBackFaults, AFileThatCannotBeWrittenIsNamedAndTheRunEndsWith18)
 {
     const std::vector<std::string> wrapper = asNobody();
     if (wrapper.empty())
-        GTEST_SKIP() << "cannot run as another user";
+        GTEST_SKIP() << notAsNobody;
     makeAnalysis(2, 10);
     // The other files are the test's; the user the run is may write them.
     for (const std::string& source : sources)
@@ -434,7 +434,7 @@ TEST_F(WriteBackFaults, ManyFilesThatCannotBeWrittenAreNamedInTheOrderOfTheFiles
 {
     const std::vector<std::string> wrapper = asNobody();
     if (wrapper.empty())
-        GTEST_SKIP() << "cannot run as another user";
+        GTEST_SKIP() << notAsNobody;
     const std::string lockedOne = root + "/locked1", lockedTwo = root + "/locked2";
     std::vector<std::string> args = {"-updateerr"};
     std::vector<std::string> writable, refused;

@@ -133,8 +133,10 @@ TEST_F(WriteBackLayout, AReadOnlyFileIsLeftAsItWasAndNamed)
 TEST_F(WriteBackLayout, AFileOfAnotherOwnerKeepsItsOwnerGroupAndMode)
 {
     const std::vector<std::string> wrapper = asNobody();
-    if (wrapper.empty() || ::geteuid() != 0)
+    if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run as another user";
+    if (wrapper.empty())
+        GTEST_SKIP() << notAsNobody;
     const std::string source = sourceWithErr("o.c", errOf(src + "/o.c"));
     ASSERT_EQ(::chown(errOf(source).c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(errOf(source).c_str(), 0646), 0);

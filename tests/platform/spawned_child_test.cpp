@@ -445,4 +445,22 @@ TEST(ChildGroups, TheTableRemembersAndForgetsGroups)
     for (int i = 0; i < taken; ++i) EXPECT_FALSE(childGroupRemembered(1000000 + i));
 }
 
+// A group being reaped is no longer signalled by a fatal signal, but its
+// leader is still a child of this process's own until it is forgotten.
+TEST(ChildGroups, ARetiredGroupIsStillAChildOfOurOwn)
+{
+    EXPECT_FALSE(ownChild(999993));
+    ASSERT_TRUE(rememberChildGroup(999993));
+    EXPECT_TRUE(ownChild(999993));
+    retireChildGroup(999993);
+    EXPECT_FALSE(childGroupRemembered(999993));
+    EXPECT_TRUE(ownChild(999993));
+    EXPECT_FALSE(ownChild(-999993));
+    // Its slot stays taken until it is forgotten.
+    forgetChildGroup(999993);
+    EXPECT_FALSE(ownChild(999993));
+    retireChildGroup(999994);
+    EXPECT_FALSE(ownChild(999994));
+}
+
 }  // namespace
