@@ -238,8 +238,9 @@ TEST_F(Resources, FewFileDescriptorsEndTheRunOrLetItStoreEverything)
                 expectErrFiles(errBefore);
                 // Without the write-back not even the tables are left.
                 const std::string left = bytesOf(database) == "<missing>" ? "" : dump();
-                if (words == &plain)
+                if (words == &plain) {
                     EXPECT_EQ(left.find("INSERT INTO"), std::string::npos) << left;
+                }
             }
             restoreErrFiles();
         }
