@@ -1,4 +1,5 @@
-# Sourced by every bench/*.sh script: builds the named targets (Release,
+# Sourced by every bench/*.sh script: bench_machine names the machine, and
+# bench_build_targets builds the named targets (Release,
 # benchmarks on, tests off) in one build directory shared by all of them,
 # build-bench beside the sources unless SEDIMARK_BENCH_BUILD names another,
 # and sets $bench_build to it. Stops the script with the build's last lines
@@ -14,4 +15,15 @@ bench_build_targets() {
     tail -40 "$bench_build/ninja.log" >&2
     exit 1
   }
+}
+
+# bench_machine <moment>: one line naming the processor (its model name in
+# /proc/cpuinfo), the number of cores and the load average at <moment>
+# ("start", "end"): a figure means something only beside these, and ratios
+# to reference tools differ from one processor to another.
+bench_machine() {
+  local model
+  model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -1)
+  printf 'machine at %s: %s, %s cores, load %s\n' "$1" "${model:-unknown processor}" "$(nproc)" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
 }

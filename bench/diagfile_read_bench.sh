@@ -7,6 +7,9 @@
 #   reading and then letting go of what was read (as a
 #   driver does with every file)                           <= 1.3 x md5sum
 #   the reader's peak memory                               <= 1.5 x the file
+# The ratios to md5sum depend on the processor (how fast it hashes against
+# how fast it parses and allocates): the output names it, and a figure is
+# compared only with one from the same processor.
 # Usage: bench/diagfile_read_bench.sh [diagnostics, default 1000000]
 set -euo pipefail
 . "$(dirname "$0")/build.sh"
@@ -21,6 +24,7 @@ file="$work/big.c.err"
 "$build/bench/diagfile_gen" "$file" "$count"
 bytes=$(wc -c <"$file")
 cat "$file" >/dev/null  # both readers start from a warm page cache
+bench_machine start
 
 now() { date +%s%N; }
 best_md5=""
@@ -47,6 +51,7 @@ done
 
 /usr/bin/time -v "$build/bench/diagfile_read_bench" "$file" >"$work/full.out" 2>"$work/time.out"
 peak_kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.out")
+bench_machine end
 
 awk -v md5="$best_md5" -v reader="$best_reader" -v read_only="$best_read_only" -v bytes="$bytes" -v peak="$peak_kb" 'BEGIN {
     ratio = read_only / md5

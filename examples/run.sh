@@ -23,7 +23,12 @@ work="${SEDIMARK_EXAMPLE_DIR:-$build/example-run}"
 rm -rf "$work"
 mkdir -p "$work"
 cp -R "$here/shop/src" "$work/src"
+cp -R "$here/shop/edit" "$here/shop/analysis-1.txt" "$here/shop/analysis-2.txt" "$work/"
 cd "$work"
+# The programs as the commands shown name them: relative to the working
+# directory, so that a command copied from the screen runs there as shown.
+shown_sedimark=$(realpath --relative-to="$work" "$sedimark")
+shown_errgen=$(realpath --relative-to="$work" "$errgen")
 
 # sedimark shares the analyser's configuration: KVCPPBIN names the directory
 # of its configuration file, whose part after "#options" holds default
@@ -38,41 +43,58 @@ step=0
 title() { step=$((step + 1)); printf '\n\033[1m%d. %s\033[0m\n' "$step" "$*"; }
 say() { printf '   %s\n' "$@"; }
 indent() { sed 's/^/      /'; }
-cmd() { printf '   $ %s\n' "$*"; }
-cmd_words() {  # shows a command with its words quoted where they hold blanks
+cmd() { printf '   $ %s\n' "$*"; }  # a command shown as it is written
+shell_word() {  # a word as a shell reads it back: bare, in '...' or in "..."
+  local word="$1"
+  if [[ "$word" =~ ^[A-Za-z0-9_./:=%+,@-]+$ ]]; then
+    printf '%s' "$word"
+  elif [[ "$word" != *"'"* ]]; then
+    printf "'%s'" "$word"
+  else
+    word=${word//\\/\\\\}; word=${word//\"/\\\"}; word=${word//\$/\\\$}; word=${word//\`/\\\`}
+    printf '"%s"' "$word"
+  fi
+}
+cmd_words() {  # shows a command as it can be copied into a shell in $work
   local line="" word
-  for word in "$@"; do
-    if [[ "$word" == *" "* ]]; then line+=" \"$word\""; else line+=" $word"; fi
-  done
+  for word in "$@"; do line+=" $(shell_word "$word")"; done
   printf '   $%s\n' "$line"
 }
+one_line() { tr -s ' \n' ' ' <<<"$1" | sed 's/ $//'; }  # an SQL text on one line
 log_text() { sed 's/^[^\t]*\t : //' "$1"; }  # a log without its time stamps
 failures=0
 expect() {  # expect <description> <command...>: checks what the example claims
   local what="$1"; shift
   if ! "$@" >/dev/null 2>&1; then echo "   EXAMPLE FAILED: $what" >&2; failures=$((failures + 1)); fi
 }
-query() { sqlite3 -header -column baseline.sup "$1" | indent; }
+# query <SQL>: shows the sqlite3 command and what it prints.
+query() {
+  local sql
+  sql=$(one_line "$1")
+  cmd_words sqlite3 -header -column baseline.sup "$sql"
+  sqlite3 -header -column baseline.sup "$sql" | indent
+}
 files_sql='SELECT FR_Primary AS file, FR_Name AS name, FR_Ident AS identifier FROM RF_FileReg ORDER BY FR_Primary;'
 rows_sql='SELECT FR_Name AS name, SP_Line AS line, SP_Column AS col, SP_Message AS message, SP_State AS state
           FROM DT_Suppression JOIN RF_FileReg ON FR_Primary = SP_FileReg ORDER BY FR_Name, SP_Line, SP_Message;'
 # Runs sedimark; its progress bar goes to a file, its status is shown.
 run_sedimark() {
   local out="$1"; shift
-  cmd_words sedimark "$@"
+  cmd_words "KVCPPBIN=kvcppbin" "$shown_sedimark" "$@"
   local status=0
   "$sedimark" "$@" >"$out" 2>&1 || status=$?
   say "exit status $status (progress bar and messages in $out)"
   expect "sedimark exits with 0" test "$status" -eq 0
 }
 
+say "Every command shown runs in $work (cd there to try one)."
 title "The project and what the analyser found"
 say "A small C project: src/inventory.c and src/orders.c, which both include src/shop.h."
 say "The analyser leaves one binary diagnostics file per source file (out/<name>.err)."
 say "Here errgen writes them from a text description of the findings:"
-grep -v '^#' "$here/shop/analysis-1.txt" | sed '/^$/d' | indent
-cmd "errgen -o out analysis-1.txt"
-"$errgen" -o out "$here/shop/analysis-1.txt" | indent
+grep -v '^#' analysis-1.txt | sed '/^$/d' | indent
+cmd_words "$shown_errgen" -o out analysis-1.txt
+"$errgen" -o out analysis-1.txt | indent
 ls -l out | tail -n +2 | awk '{print $5, $NF}' | indent
 
 title "The first baseline"
@@ -86,14 +108,12 @@ expect "the first run creates baseline.sup" test -s baseline.sup
 title "What the baseline holds"
 say "One row per reported file, with its identifier (by default the MD5 of its"
 say "contents: a later run tells from it whether the file changed):"
-cmd "sqlite3 baseline.sup '$files_sql'"
 query "$files_sql"
 md5=$(md5sum src/orders.c | cut -d' ' -f1)
 expect "the identifier of orders.c is its MD5" \
   test "$(sqlite3 baseline.sup "SELECT FR_Ident FROM RF_FileReg WHERE FR_Name = '\$ROOTPATH/orders.c';")" = "$md5"
 say "" "One row per finding (file, line, column, message number). The header's findings"
 say "were reported by both analyses and are stored once. State 0: not triaged yet."
-cmd "sqlite3 baseline.sup 'SELECT ... FROM DT_Suppression JOIN RF_FileReg ...'"
 query "$rows_sql"
 expect "nine findings, seven rows" test "$(sqlite3 baseline.sup 'SELECT count(*) FROM DT_Suppression;')" -eq 7
 
@@ -102,7 +122,8 @@ say "A team reviews the findings and marks the ones it accepts as active suppres
 say "(state 1): the overflow warning at orders.c:9 and the magic number at orders.c:17."
 mark_sql="UPDATE DT_Suppression SET SP_State = 1 WHERE SP_FileReg =
           (SELECT FR_Primary FROM RF_FileReg WHERE FR_Name = '\$ROOTPATH/orders.c') AND SP_Line IN (9, 17);"
-cmd "sqlite3 baseline.sup \"UPDATE DT_Suppression SET SP_State = 1 WHERE ... orders.c ... SP_Line IN (9, 17);\""
+mark_sql=$(one_line "$mark_sql")
+cmd_words sqlite3 baseline.sup "$mark_sql"
 sqlite3 baseline.sup "$mark_sql"
 query "SELECT FR_Name AS name, SP_Line AS line, SP_Message AS message, SP_State AS state
        FROM DT_Suppression JOIN RF_FileReg ON FR_Primary = SP_FileReg WHERE SP_State = 1 ORDER BY SP_Line;"
@@ -112,13 +133,13 @@ say "Keep a copy of the baselined sources (the diff tool compares against it), t
 say "apply the edit: four lines inserted at the top, the magic numbers replaced."
 cmd "cp -R src kept && cp edit/orders.c src/orders.c"
 cp -R src kept
-cp "$here/shop/edit/orders.c" src/orders.c
+cp edit/orders.c src/orders.c
 cmd "diff kept/orders.c src/orders.c"
 { diff kept/orders.c src/orders.c || true; } | indent
 say "The analyser runs again on orders.c; its new findings:"
-grep -v '^#' "$here/shop/analysis-2.txt" | sed '/^$/d' | indent
-cmd "errgen -o out analysis-2.txt"
-"$errgen" -o out "$here/shop/analysis-2.txt" | indent
+grep -v '^#' analysis-2.txt | sed '/^$/d' | indent
+cmd_words "$shown_errgen" -o out analysis-2.txt
+"$errgen" -o out analysis-2.txt | indent
 
 title "The baseline after the edit"
 say "sedimark identifies every file again. orders.c's MD5 changed, so it runs the diff"

@@ -4,7 +4,9 @@
 # targets run for a bounded time in between. Every phase runs; the output
 # ends with one summary of all phases (with CTest's own summary lines and
 # the name of each test that failed) and the exit status is non-zero when
-# any phase failed.
+# any phase failed. The summary also names each test a phase skipped, with
+# the reason the test gave (the sanitizer build skips those that cannot run
+# under it). Both builds make a compiler warning in our own code an error.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -15,10 +17,12 @@ trap 'rm -rf "$logs"' EXIT
 
 summary=()
 failed=0
-# phase <name> <command...>: runs the command with its output shown and kept.
+# phase <name> <build directory or -> <command...>: runs the command with its
+# output shown and kept; the build directory's CTest log gives the reasons
+# of skipped tests.
 phase() {
-  local name=$1
-  shift
+  local name=$1 build=$2
+  shift 2
   echo "=== $name ==="
   local log="$logs/$(tr ' /+' '___' <<<"$name").log"
   local start=$SECONDS
@@ -37,6 +41,38 @@ phase() {
   while IFS= read -r what; do
     summary+=("    $what")
   done < <(failures_in "$log")
+  [ "$build" = - ] && return
+  local skipped
+  skipped=$(skipped_in "$log" "$build/Testing/Temporary/LastTest.log")
+  if [ -n "$skipped" ]; then
+    summary+=("    $(grep -c . <<<"$skipped") skipped:")
+    while IFS= read -r what; do
+      summary+=("      $what")
+    done <<<"$skipped"
+  fi
+}
+
+# skipped_in <log> <CTest's LastTest.log>: one line per test that CTest
+# listed as not run in the phase's output, "<name>: <reason>", the reason
+# being the first line GoogleTest printed after "Skipped" in the test's own
+# output (kept whole in LastTest.log, which --output-on-failure leaves out).
+skipped_in() {
+  local names
+  names=$(sed -n -e '/^The following tests did not run:/,/^[^[:space:]]/{s/^[[:space:]]\+[0-9]\+ - \(.*\) (Skipped)$/\1/p}' "$1")
+  [ -n "$names" ] || return 0
+  if [ ! -r "$2" ]; then
+    sed 's/$/: (no reason: CTest left no log)/' <<<"$names"
+    return 0
+  fi
+  awk -v names="$names" '
+    BEGIN { n = split(names, list, "\n"); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
+    /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); grab = 0; next }
+    grab { if (!(test in reason)) reason[test] = $0; grab = 0; next }
+    / Skipped$/ && (test in wanted) { grab = 1 }
+    END {
+      for (i = 1; i <= n; i++)
+        printf "%s: %s\n", list[i], (list[i] in reason) ? reason[list[i]] : "(no reason given)"
+    }' "$2"
 }
 
 # failures_in <log>: one line per thing that failed in a phase's output.
@@ -47,7 +83,7 @@ failures_in() {
 }
 
 normal_tests() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEDIMARK_WERROR=ON >/dev/null &&
     ninja -C build &&
     ctest --test-dir build -j "$jobs" --timeout 600 --output-on-failure
 }
@@ -55,17 +91,17 @@ normal_tests() {
 sanitizer_tests() {
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEDIMARK_SANITIZE=ON >/dev/null &&
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEDIMARK_SANITIZE=ON -DSEDIMARK_WERROR=ON >/dev/null &&
     ninja -C build-asan &&
     ctest --test-dir build-asan -j "$jobs" --timeout 600 --output-on-failure
 }
 
-phase "layering check" ./scripts/check-layers.sh
-phase "normal build and tests" normal_tests
+phase "layering check" - ./scripts/check-layers.sh
+phase "normal build and tests" build normal_tests
 if [ -x fuzz/run.sh ] && command -v clang++ >/dev/null; then
-  phase "fuzzing" fuzz/run.sh "${FUZZ_SECONDS:-60}"
+  phase "fuzzing" - fuzz/run.sh "${FUZZ_SECONDS:-60}"
 fi
-phase "AddressSanitizer + UBSan build and tests" sanitizer_tests
+phase "AddressSanitizer + UBSan build and tests" build-asan sanitizer_tests
 
 echo
 echo "=== summary ==="

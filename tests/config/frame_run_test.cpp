@@ -8,17 +8,6 @@
 #include <fstream>
 #include <string>
 
-namespace {
-// The machine's physical memory as the memory limit reads it (0 when it
-// cannot be queried).
-std::uint64_t machineMemory()
-{
-    std::uint64_t bytes = 0;
-    physicalMemory(bytes);
-    return bytes;
-}
-} // namespace
-
 using FrameRunTest = FrameTest;
 
 TEST_F(FrameRunTest, ProductErrorsEndWithStatus10AndUsage)
@@ -151,6 +140,18 @@ TEST_F(FrameRunTest, TemporaryDirectoryFailureIsStatus18WithoutUsage)
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+namespace {
+// The machine's physical memory as the memory limit reads it (0 when it
+// cannot be queried); only the memory-limit test below, which the sanitizer
+// build leaves out, needs it.
+std::uint64_t machineMemory()
+{
+    std::uint64_t bytes = 0;
+    physicalMemory(bytes);
+    return bytes;
+}
+} // namespace
+
 TEST_F(FrameRunTest, MemoryLimitFollowsTheDebugKeywords)
 {
     env["FRAME_TEST_SHOW_LIMIT"] = "1";

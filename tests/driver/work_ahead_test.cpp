@@ -49,8 +49,9 @@ TEST(WorkAhead, EachPieceIsDoneOnceAndItsResultTakenByItsKey)
         // Pieces of batches no one took may have been dropped, never done twice.
         for (int i = 0; i < kPieces; ++i) {
             EXPECT_LE(done[i].load(), 1) << i;
-            if (i % 2 == 1)
+            if (i % 2 == 1) {
                 EXPECT_EQ(done[i].load(), 1) << i;
+            }
         }
     }
 }
