@@ -248,7 +248,7 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
                 decided->set_value();
             }
             identification->set_value(std::move(work));
-        });
+        }, m_run.identifiers.runsCommand());
         if (toolRun)
             ahead.expectToolRun(local, toolRun->get_future().share(), decided->get_future().share(), later, job);
         ahead.expectIdentification(path, identification->get_future().share(), job,
