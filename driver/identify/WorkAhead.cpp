@@ -73,7 +73,6 @@ std::shared_ptr<WorkAhead::Job> WorkAhead::add(std::function<void()> piece, bool
 {
     if (tool) {
         auto job = std::make_shared<Job>();
-        job->m_alone = true;
         job->m_pieces.push_back(std::move(piece));
         queue(job, false);
         return job;
@@ -97,7 +96,6 @@ void WorkAhead::flush()
 void WorkAhead::postFirst(std::function<void()> piece, Later& later)
 {
     auto job = std::make_shared<Job>();
-    job->m_alone = true;
     job->m_pieces.push_back(std::move(piece));
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,24 +124,6 @@ void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
 {
     if (job == m_gathering)
         m_gathering.reset();
-    if (job->m_alone) {
-        // A tool's run: the threads run the tools, one each, so that no
-        // more run at once than there are threads. It goes to the queue's
-        // front and is waited for; begun here only once no thread is left.
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const auto found = std::find(m_queue.begin(), m_queue.end(), job);
-        if (!job->m_taken && m_alive > 0 && found != m_queue.end()) {
-            if (found != m_queue.begin()) {
-                m_queue.erase(found);
-                m_queue.push_front(job);
-            }
-            m_wake.notify_one();
-            m_progress.wait(lock, [&] { return job->m_taken || m_alive == 0; });
-        }
-        lock.unlock();
-        job->begin();
-        return;
-    }
     // On a busy machine the threads may not have come to it yet: the run
     // does it rather than wait (a job already begun is waited for).
     job->begin();
@@ -169,9 +149,7 @@ void WorkAhead::serve()
             }
             job = std::move(m_queue.front());
             m_queue.pop_front();
-            job->m_taken = true;
         }
-        m_progress.notify_all();
         // A job keeps its failures for whoever takes its result.
         job->begin();
         // This thread found no process for a tool, and nothing of the run's
@@ -184,7 +162,6 @@ void WorkAhead::serve()
         const std::lock_guard<std::mutex> lock(m_mutex);
         --m_alive;
     }
-    m_progress.notify_all();
     ProcessShare::instance().noteThreadLeft();
 }
 

@@ -95,11 +95,6 @@ public:
     private:
         friend class WorkAhead;
         std::atomic<bool> m_begun{false};
-        // A tool's run: queued alone, and waited for rather than begun by
-        // the run's own thread while threads are there to run it.
-        bool m_alone = false;
-        // Taken from the queue by a thread (guarded by the queue's mutex).
-        bool m_taken = false;
         std::exception_ptr m_failure;
         std::vector<std::function<void()>> m_pieces;
     };
@@ -113,8 +108,9 @@ public:
     // a few pieces (one wake of a thread per batch, not per piece) or at
     // flush(); gives the batch. A piece that runs a tool (`tool`: some
     // milliseconds, where a digest takes microseconds) is queued at once as
-    // a job of its own, so that tools run side by side, one per thread. The
-    // run's own thread only.
+    // a job of its own, so that tools run side by side, one per thread
+    // (and the run's own thread, coming to one first, runs one tool, not a
+    // batch of them). The run's own thread only.
     std::shared_ptr<Job> add(std::function<void()> piece, bool tool = false);
     // Queues the batch being gathered.
     void flush();
@@ -156,9 +152,7 @@ private:
     // Forgets the diff tool's run expected for `name` when its job decided
     // not to make it (an unchanged file: nothing will take it).
     void forgetRunNotMade(const std::string& name);
-    // Begins `job` here when no thread has begun it; a tool's run only
-    // once no thread is left to take it (it is moved to the queue's front
-    // and waited for meanwhile).
+    // Begins `job` here when no thread has begun it.
     void beginHere(const std::shared_ptr<Job>& job);
     void queue(std::shared_ptr<Job> job, bool first);
     void serve();
@@ -171,8 +165,6 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    // A thread took a job, or left.
-    std::condition_variable m_progress;
     std::deque<std::shared_ptr<Job>> m_queue;
     bool m_stopping = false;
     // The threads still serving, and those asked to leave.
