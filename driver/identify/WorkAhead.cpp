@@ -2,6 +2,7 @@
 
 #include "platform/MemoryLimit.h"
 #include "platform/ProcessLimits.h"
+#include "driver/identify/FileIdentifiers.h"
 #include "driver/identify/ProcessShare.h"
 
 #include <algorithm>
@@ -136,6 +137,10 @@ void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
 void WorkAhead::serve()
 {
     ProcessShare::markWorkerThread();
+    // The buffer the thread's digests used goes with the thread.
+    struct Release {
+        ~Release() { FileIdentifiers::releaseThreadBuffer(); }
+    } release;
     for (;;) {
         std::shared_ptr<Job> job;
         {
