@@ -123,10 +123,10 @@ void WorkAhead::queue(std::shared_ptr<Job> job, bool first)
 
 void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
 {
-    if (job == m_gathering)
-        m_gathering.reset();
     // On a busy machine the threads may not have come to it yet: the run
     // does it rather than wait (a job already begun is waited for).
+    if (job == m_gathering)
+        m_gathering.reset();
     job->begin();
     // The jobs the run began itself leave the queue's front now, not when a
     // thread comes to them.
