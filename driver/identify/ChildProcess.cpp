@@ -1,5 +1,6 @@
 #include "driver/identify/ChildProcess.h"
 
+#include "driver/identify/ProcessShare.h"
 #include "platform/ResourceShortage.h"
 #include "platform/SpawnedChild.h"
 
@@ -7,10 +8,18 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// After a wait, how often (and how far apart) a start that still finds no
+// process is tried again before the run is short.
+constexpr int kLateTries = 50;
+constexpr int kLateMilliseconds = 10;
 
 std::string localName(const QString& text)
 {
@@ -25,8 +34,18 @@ ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
 {
 }
 
-// The child's destructor kills and reaps one that still runs.
-ChildProcess::~ChildProcess() = default;
+ChildProcess::~ChildProcess()
+{
+    // The child's destructor kills and reaps one that still runs; then it
+    // no longer counts among the run's processes.
+    m_process.reset();
+    if (m_place) {
+        ProcessShare& share = ProcessShare::instance();
+        if (m_started)
+            share.noteToolEnded();
+        share.givePlace();
+    }
+}
 
 void ChildProcess::start(const QString& program, const QStringList& arguments)
 {
@@ -34,14 +53,40 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
     words.reserve(static_cast<std::size_t>(arguments.size()));
     for (const QString& argument : arguments)
         words.push_back(localName(argument));
+    const std::string name = localName(program);
+    ProcessShare& share = ProcessShare::instance();
+    share.takePlace();
+    m_place = true;
     int error = 0;
-    m_started = m_process->start(localName(program), words, error);
+    bool waited = false;
+    for (int late = 0;;) {
+        const std::uint64_t seen = share.moment();
+        m_started = m_process->start(name, words, error);
+        if (m_started || error != EAGAIN)
+            break;
+        // No process to be had: while tools or threads of the run itself
+        // hold them, one of them is waited for.
+        if (share.waitForProcess(seen)) {
+            waited = true;
+            continue;
+        }
+        // A thread that has just left, or a tool just reaped, may still
+        // count for a moment.
+        if (!waited || ProcessShare::leaving() || ++late > kLateTries)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLateMilliseconds));
+    }
     m_startError = m_started ? 0 : error;
+    if (m_started) {
+        share.noteToolStarted();
+        return;
+    }
+    m_place = false;
+    share.givePlace();
     // No descriptor for the pipes, no memory or process for the child: the
     // run, not the tool, is short, and a tool taken as failed would be a
     // wrong answer (a file unidentified, rows not carried).
-    if (!m_started)
-        failOnProcessShortage(error, "start", localName(program));
+    failOnProcessShortage(error, "start", name);
 }
 
 bool ChildProcess::waitForStarted()

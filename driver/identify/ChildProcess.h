@@ -40,9 +40,11 @@ public:
     // Starts `program` with `arguments` (no shell, no splitting), standard
     // input closed. A program name without '/' is looked for in PATH only
     // (never in the working directory); one not found there does not start.
-    // Whether it started is known after waitForStarted(). Raises
-    // U_ResourceShortage when the process has no descriptor, memory or
-    // process left to start a child.
+    // Whether it started is known after waitForStarted(). Waits for a
+    // place among the tools that run at once (ProcessShare), and, when no
+    // process is to be had while tools or threads of the run hold them, for
+    // one of them. Raises U_ResourceShortage when the process has no
+    // descriptor, memory or process left to start a child.
     void start(const QString& program, const QStringList& arguments);
     // Whether the child started (settled when start() returns); false when
     // it could not be started (no such program, not executable, empty
@@ -103,6 +105,7 @@ private:
     std::int64_t m_stderrTotal = 0;
     bool m_started = false;
     int m_startError = 0;
+    bool m_place = false;  // holds a place in ProcessShare
     bool m_finished = false;
     bool m_timedOut = false;
     bool m_tooLarge = false;

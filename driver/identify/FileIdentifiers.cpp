@@ -48,13 +48,20 @@ CommandLine splitIdentCommand(const QString& command)
 
 // Files are digested in pieces of this size, through one buffer kept for
 // the thread (a fresh one for each of thousands of files cost more than
-// reading them).
+// reading them; one on the stack would grow the run's own stack, which a
+// small limit on the address space refuses with a signal). A plain pointer:
+// a thread-local object with a destructor has it registered at the thread's
+// first digest, which a thread short of memory cannot do (the C library
+// then aborts); threads of the work ahead release it as they end.
 constexpr std::size_t kDigestPiece = 128 * 1024;
+
+thread_local unsigned char* t_digestPiece = nullptr;
 
 unsigned char* digestPiece()
 {
-    thread_local const std::unique_ptr<unsigned char[]> piece(new unsigned char[kDigestPiece]);
-    return piece.get();
+    if (!t_digestPiece)
+        t_digestPiece = new unsigned char[kDigestPiece];
+    return t_digestPiece;
 }
 
 // Output bytes as text: Qt's 8-bit conversion (UTF-8).
@@ -64,6 +71,12 @@ QString outputText(const QByteArray& bytes)
 }
 
 } // namespace
+
+void FileIdentifiers::releaseThreadBuffer()
+{
+    delete[] t_digestPiece;
+    t_digestPiece = nullptr;
+}
 
 FileIdentifiers::FileIdentifiers(DriverLog& log, int waitMilliseconds)
     : m_log(log), m_waitMilliseconds(waitMilliseconds)

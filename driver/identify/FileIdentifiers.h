@@ -49,6 +49,9 @@ public:
     Identification workOutQuietly(const QString& path) const;
     // Logs `work` as workOut does and sets `identifier`; fails as workOut.
     bool report(const Identification& work, QString& identifier);
+    // Lets go of the calling thread's digest buffer: a thread that digested
+    // files calls it before it ends. Never fails.
+    static void releaseThreadBuffer();
     // Files are identified by the identifier command (a child each).
     bool runsCommand() const { return m_identTag.isEmpty() && !m_identCommand.isEmpty(); }
     // Where workOut looks first (none: nowhere); `ahead` must outlive its use.

@@ -2,6 +2,8 @@
 
 #include "platform/MemoryLimit.h"
 #include "platform/ProcessLimits.h"
+#include "driver/identify/FileIdentifiers.h"
+#include "driver/identify/ProcessShare.h"
 
 #include <algorithm>
 #include <system_error>
@@ -10,15 +12,31 @@ WorkAhead::WorkAhead(unsigned threads)
 {
     m_threads.reserve(threads);
     try {
-        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { serve(); });
+        for (unsigned i = 0; i < threads; ++i) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_alive;
+            }
+            try {
+                m_threads.emplace_back([this] { serve(); });
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                --m_alive;
+                throw;
+            }
+        }
     } catch (const std::system_error&) {
         // No thread more (a limit on processes, say): the work ahead is done
         // by those that started, and with none the run does its own.
     }
+    if (!m_threads.empty())
+        ProcessShare::instance().setShedding([this] { return shed(); });
 }
 
 WorkAhead::~WorkAhead()
 {
+    if (!m_threads.empty())
+        ProcessShare::instance().setShedding(nullptr);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -52,8 +70,14 @@ constexpr std::size_t kBatch = 16;
 
 } // namespace
 
-std::shared_ptr<WorkAhead::Job> WorkAhead::add(std::function<void()> piece)
+std::shared_ptr<WorkAhead::Job> WorkAhead::add(std::function<void()> piece, bool tool)
 {
+    if (tool) {
+        auto job = std::make_shared<Job>();
+        job->m_pieces.push_back(std::move(piece));
+        queue(job, false);
+        return job;
+    }
     if (!m_gathering)
         m_gathering = std::make_shared<Job>();
     std::shared_ptr<Job> job = m_gathering;
@@ -112,18 +136,64 @@ void WorkAhead::beginHere(const std::shared_ptr<Job>& job)
 
 void WorkAhead::serve()
 {
+    ProcessShare::markWorkerThread();
+    // The buffer the thread's digests used goes with the thread.
+    struct Release {
+        ~Release() { FileIdentifiers::releaseThreadBuffer(); }
+    } release;
     for (;;) {
         std::shared_ptr<Job> job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || m_leave > 0 || !m_queue.empty(); });
             if (m_stopping)
                 return;
+            if (m_leave > 0) {
+                --m_leave;
+                break;
+            }
             job = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        // A job hands its failures to whoever takes its result.
+        // A job keeps its failures for whoever takes its result.
         job->begin();
+        // This thread found no process for a tool, and nothing of the run's
+        // own to wait for: it leaves, so that the process it is counts for
+        // a tool.
+        if (ProcessShare::takeLeave())
+            break;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        --m_alive;
+    }
+    ProcessShare::instance().noteThreadLeft();
+}
+
+bool WorkAhead::shed()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_alive <= m_leave)
+            return false;
+        ++m_leave;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+template <class Result>
+Result WorkAhead::resultOf(const std::shared_future<Result>& result, const Job& job, const Job* run)
+{
+    try {
+        return result.get();
+    } catch (...) {
+        // A piece that raised dropped the results after it: what it raised
+        // is what the run meets.
+        job.raiseFailure();
+        if (run)
+            run->raiseFailure();
+        throw;
     }
 }
 
@@ -162,7 +232,7 @@ std::optional<Identification> WorkAhead::takeIdentification(const QString& path)
     const Expected<std::optional<Identification>> expected = std::move(found->second);
     m_identifications.erase(found);
     beginHere(expected.job);
-    std::optional<Identification> result = expected.result.get();
+    std::optional<Identification> result = resultOf(expected.result, *expected.job);
     // Its job decided on the file's diff tool run before it gave this.
     if (expected.toolRun)
         forgetRunNotMade(*expected.toolRun);
@@ -185,5 +255,5 @@ std::optional<WorkAhead::ToolRun> WorkAhead::takeToolRun(const std::string& name
     }
     if (run)
         beginHere(run);
-    return expected.result.get();
+    return resultOf(expected.result, *expected.job, run.get());
 }

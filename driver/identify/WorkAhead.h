@@ -9,8 +9,11 @@
 // The threads are bounded by the cores, by the descriptors the process has
 // free and by its limit on its data. Work that meets a shortage of descriptors or memory is given up
 // and left to the run's own thread, which then needs no more of them than
-// it did alone. Work still queued when the object goes is dropped; work
-// begun is waited for.
+// it did alone. The threads and the tools share the process limit
+// (ProcessShare): a thread that finds no process for a tool while none of
+// the run's tools runs leaves, and one is asked to leave when the run's own
+// thread finds none. Work still queued when the object goes is dropped;
+// work begun is waited for.
 
 #include "driver/identify/ChildRun.h"
 #include "driver/identify/Identification.h"
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -60,7 +64,10 @@ public:
 
     // Work begun once, by a thread, or by the run's own thread when it
     // needs the result before a thread has begun it: a batch of pieces done
-    // in the order they were added, or one piece alone.
+    // in the order they were added, or one piece alone. What a piece raises
+    // stops the job (the pieces after it are dropped, and their results
+    // never come) and is kept for the run's own thread, which raises it
+    // when it takes a result of the job: nothing escapes a thread.
     class Job {
     public:
         // Does the pieces unless they were begun already, and lets go of them.
@@ -68,14 +75,27 @@ public:
         {
             if (m_begun.exchange(true))
                 return;
-            for (std::function<void()>& piece : m_pieces) piece();
+            try {
+                for (std::function<void()>& piece : m_pieces) piece();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+            // The results of the pieces not done are broken promises now.
             m_pieces.clear();
         }
         bool begun() const { return m_begun.load(); }
+        // Raises what a piece of the job raised, if one did (once the
+        // result asked for has come, or was broken).
+        void raiseFailure() const
+        {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+        }
 
     private:
         friend class WorkAhead;
         std::atomic<bool> m_begun{false};
+        std::exception_ptr m_failure;
         std::vector<std::function<void()>> m_pieces;
     };
 
@@ -86,12 +106,16 @@ public:
 
     // Adds `piece` to the batch being gathered, which is queued once it holds
     // a few pieces (one wake of a thread per batch, not per piece) or at
-    // flush(); gives the batch. The run's own thread only.
-    std::shared_ptr<Job> add(std::function<void()> piece);
+    // flush(); gives the batch. A piece that runs a tool (`tool`: some
+    // milliseconds, where a digest takes microseconds) is queued at once as
+    // a job of its own, so that tools run side by side, one per thread
+    // (and the run's own thread, coming to one first, runs one tool, not a
+    // batch of them). The run's own thread only.
+    std::shared_ptr<Job> add(std::function<void()> piece, bool tool = false);
     // Queues the batch being gathered.
     void flush();
-    // Queues `piece` alone, before the batches (a child decided on by a
-    // piece of a batch, which the run will soon wait for), and notes it in
+    // Queues `piece` alone, before the batches (a tool's run decided on by
+    // a piece of a batch, which the run will soon wait for), and notes it in
     // `later`; without a thread, does it now. Safe from any thread.
     void postFirst(std::function<void()> piece, Later& later);
 
@@ -109,7 +133,8 @@ public:
                        std::shared_ptr<Later> later, std::shared_ptr<Job> job);
 
     // The identification expected for `path`, waited for and forgotten;
-    // none when none was expected or the work was given up.
+    // none when none was expected or the work was given up. Raises what
+    // the job that made it raised.
     std::optional<Identification> takeIdentification(const QString& path);
     // The diff tool's run expected for `name`, likewise (one that did not
     // run when none was expected).
@@ -131,11 +156,20 @@ private:
     void beginHere(const std::shared_ptr<Job>& job);
     void queue(std::shared_ptr<Job> job, bool first);
     void serve();
+    // Asks one thread to leave (the run's own thread found no process for
+    // a tool): false when none is left to ask.
+    bool shed();
+    // `result`'s value, or what `job` (or `run`) raised when it never came.
+    template <class Result>
+    static Result resultOf(const std::shared_future<Result>& result, const Job& job, const Job* run = nullptr);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_queue;
     bool m_stopping = false;
+    // The threads still serving, and those asked to leave.
+    unsigned m_alive = 0;
+    unsigned m_leave = 0;
     std::vector<std::thread> m_threads;
     // The batch being gathered. Touched by the run's own thread only, as
     // are the expectations.

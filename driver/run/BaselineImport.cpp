@@ -64,11 +64,11 @@ void BaselineImport::importErrFile(const U_Filename& file, const std::string& ou
 
 std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filename& file,
                                                                    const std::string& outputDirectory,
-                                                                   WorkAhead& ahead)
+                                                                   WorkAhead& ahead, RecordSink* records)
 {
     std::unique_ptr<Reading> reading(new Reading(file.fullPathInternal(), outputDirectory));
     try {
-        read(*reading, nullptr, false);
+        read(*reading, records, false);
         expectWork(*reading, ahead);
     } catch (...) {
         // Short of descriptors or memory ahead of its turn, say: the file is
@@ -79,14 +79,14 @@ std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filen
     return reading;
 }
 
-void BaselineImport::importRead(Reading& reading, bool crossModule)
+void BaselineImport::importRead(Reading& reading, bool crossModule, RecordSink* records)
 {
     for (const StoredName& name : reading.newFiles) m_newFilesAhead.erase(name);
     logReadingStart(reading);
     if (reading.failed) {
         Reading again(reading.sourcePath, reading.outputDirectory);
-        read(again, nullptr, true);
-        populate(again, nullptr, crossModule);
+        read(again, records, true);
+        populate(again, records, crossModule);
         return;
     }
     if (reading.parsed) {
@@ -95,7 +95,7 @@ void BaselineImport::importRead(Reading& reading, bool crossModule)
     } else {
         m_run.log.log(kUnreadable);
     }
-    populate(reading, nullptr, crossModule);
+    populate(reading, records, crossModule);
 }
 
 void BaselineImport::logReadingStart(const Reading& reading)
@@ -248,7 +248,7 @@ void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)
                 decided->set_value();
             }
             identification->set_value(std::move(work));
-        });
+        }, m_run.identifiers.runsCommand());
         if (toolRun)
             ahead.expectToolRun(local, toolRun->get_future().share(), decided->get_future().share(), later, job);
         ahead.expectIdentification(path, identification->get_future().share(), job,

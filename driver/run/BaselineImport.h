@@ -73,12 +73,15 @@ public:
     // import will ask for: the identification of each file it will
     // identify, and the diff tool's run for each stored one whose
     // identifier turns out changed. Readings are taken in the order of
-    // their imports, each imported before a file is read again; only
-    // without a write-back. Never raises.
-    std::unique_ptr<Reading> readAhead(const U_Filename& file, const std::string& outputDirectory, WorkAhead& ahead);
-    // The import of `reading`, logged as importErrFile logs it; raises as
-    // importErrFile.
-    void importRead(Reading& reading, bool crossModule);
+    // their imports, each imported before a file is read again. Each
+    // diagnostic read goes to `records` as it is read (its block begun and
+    // sealed by the caller). Never raises.
+    std::unique_ptr<Reading> readAhead(const U_Filename& file, const std::string& outputDirectory, WorkAhead& ahead,
+                                       RecordSink* records = nullptr);
+    // The import of `reading`, logged as importErrFile logs it, ending the
+    // block of `records` (a reading that failed is read again into a block
+    // the caller begins anew); raises as importErrFile.
+    void importRead(Reading& reading, bool crossModule, RecordSink* records = nullptr);
 
     // The baseline held files before the run.
     bool hasStoredFiles() const { return !m_run.fileTable.empty(); }

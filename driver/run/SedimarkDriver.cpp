@@ -222,6 +222,28 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     return applied ? 0 : 18;
 }
 
+std::unique_ptr<BaselineImport::Reading> SedimarkDriver::readAhead(BaselineImport& import, const U_Filename& file,
+                                                                  const std::string& outputDirectory,
+                                                                  WorkAhead& ahead, SuppressionWriteBack* writeBack)
+{
+    if (!writeBack)
+        return import.readAhead(file, outputDirectory, ahead);
+    // A block that cannot be begun now is begun again in the file's turn,
+    // which raises what it raises then.
+    bool begun = true;
+    try {
+        writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
+    } catch (...) {
+        begun = false;
+    }
+    std::unique_ptr<BaselineImport::Reading> reading =
+        import.readAhead(file, outputDirectory, ahead, begun ? writeBack : nullptr);
+    writeBack->seal();
+    if (!begun)
+        reading->failed = true;
+    return reading;
+}
+
 void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase& database,
                                  const C_OrphanFileHandler& files, SuppressionWriteBack* writeBack)
 {
@@ -240,12 +262,10 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
     // changed. Digests alone gain less than threads cost (a process with
     // threads pays for every allocation), so a first baseline, or a run
     // without a diff tool, reads and imports the files one after another,
-    // as does a run with no thread or descriptor to spare, and a run with
-    // the write-back (which stages its blocks in file order as each
-    // diagnostics file is read).
+    // as does a run with no thread or descriptor to spare.
     const bool startsChildren =
         m_identifiers.runsCommand() || (m_diffTool.hasCommand() && import.hasStoredFiles());
-    WorkAhead ahead(writeBack || !startsChildren ? 0 : WorkAhead::threadsForCores());
+    WorkAhead ahead(!startsChildren ? 0 : WorkAhead::threadsForCores());
     if (ahead.threads() == 0) {
         for (const C_OrphanFileHandler::Entry& entry : files) {
             importErrFile(import, entry.first, entry.second, writeBack, isCrossModule(entry.first));
@@ -257,10 +277,12 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
             showProgress(total, ++done);
         }
     } else {
-        // Without a write-back the diagnostics files are read a few files
-        // ahead, so that the identification of the files they report and
-        // the diff tool's runs go on beside the imports; each file is still
-        // imported, logged and stored in its turn.
+        // The diagnostics files are read a few files ahead, so that the
+        // identification of the files they report and the diff tool's runs
+        // go on beside the imports; each file is still imported, logged and
+        // stored in its turn. The write-back stages each file's records as
+        // it is read (in the order of the files) and ends its block in the
+        // file's turn.
         const AheadUse use(m_identifiers, m_diffTool, ahead);
         std::deque<std::unique_ptr<BaselineImport::Reading>> window;
         std::size_t held = 0;
@@ -273,7 +295,7 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
             if (window.size() <= kFilesAhead / 2 && held <= kDiagnosticsAhead / 2) {
                 while (next != files.end() &&
                        (window.empty() || (window.size() < kFilesAhead && held < kDiagnosticsAhead))) {
-                    window.push_back(import.readAhead((*next).first, (*next).second, ahead));
+                    window.push_back(readAhead(import, (*next).first, (*next).second, ahead, writeBack));
                     held += window.back()->diagnostics;
                     ++next;
                 }
@@ -282,7 +304,12 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
             const std::unique_ptr<BaselineImport::Reading> reading = std::move(window.front());
             window.pop_front();
             held -= reading->diagnostics;
-            import.importRead(*reading, isCrossModule(entry.first));
+            if (writeBack && reading->failed) {
+                // Its block was given up with its read: staged anew.
+                writeBack->dropSealed();
+                writeBack->begin(errorFileNameFor(entry.second, entry.first.fullPathInternal()));
+            }
+            import.importRead(*reading, isCrossModule(entry.first), writeBack);
             if (database.broken())
                 return;
             showProgress(total, ++done);

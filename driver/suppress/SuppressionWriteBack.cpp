@@ -111,6 +111,7 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
 
 void SuppressionWriteBack::begin(const std::string& errFileName)
 {
+    m_open = true;
     m_current = Staged();
     m_currentName = errFileName;
     m_currentPath = toProductEncoding(errFileName);
@@ -155,11 +156,33 @@ void SuppressionWriteBack::stagingFailed(int error) const
                              + " - nothing was stored and no error file was changed.");
 }
 
+void SuppressionWriteBack::seal()
+{
+    m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
+    m_sealed.push_back(Sealed{m_current, std::move(m_currentPath), std::move(m_currentName), m_missingAtBegin});
+    m_open = false;
+}
+
+void SuppressionWriteBack::dropSealed()
+{
+    m_sealed.pop_front();
+}
+
 void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
 {
     if (m_writer->failed())
         stagingFailed();
-    m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
+    if (m_open) {
+        m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
+        m_open = false;
+    } else {
+        Sealed& sealed = m_sealed.front();
+        m_current = sealed.staged;
+        m_currentPath = std::move(sealed.path);
+        m_currentName = std::move(sealed.name);
+        m_missingAtBegin = sealed.missingAtBegin;
+        m_sealed.pop_front();
+    }
 
     bool keep = false;
     m_current.existed = formatRead.has_value();

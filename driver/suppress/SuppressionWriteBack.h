@@ -71,6 +71,14 @@ public:
     // saying why) otherwise.
     void end(std::optional<std::uint32_t> formatRead) override;
 
+    // Closes the current block before its end() (a run that reads its
+    // diagnostics files ahead stages each file's records as it reads it);
+    // the blocks closed this way take their end() in the same order.
+    void seal();
+    // Forgets the oldest block sealed and not ended (its read was given up:
+    // the file is staged again in its turn).
+    void dropSealed();
+
     // After the last file, before the commit: writes out what is still
     // buffered of the staged blocks. Raises R_WritingException as add does
     // when the staging file does not take it (the run then stores nothing).
@@ -156,6 +164,15 @@ private:
     std::string m_currentPath;  // the current block's file, product encoding
     std::string m_currentName;  // the current block's file, internal encoding
     bool m_missingAtBegin = false;  // the current block's file was missing before its read
+    bool m_open = false;  // the current block has not been sealed
+    // Blocks sealed and not ended yet, oldest first.
+    struct Sealed {
+        Staged staged;
+        std::string path;
+        std::string name;
+        bool missingAtBegin;
+    };
+    std::deque<Sealed> m_sealed;
     // The kept blocks, and their files' names and directories back to back
     // in blocks of their own (no allocation per path; a deque grows without
     // copying).

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -95,6 +96,70 @@ TEST(WorkAhead, AToolRunDecidedByAPieceIsTakenWhenItIsDone)
             EXPECT_EQ(run->program, i % 2 == 0 ? QString("tool%1").arg(i) : QString());
         }
         EXPECT_EQ(runs.load(), 4);
+    }
+}
+
+// A piece that raises on a thread (no memory to queue a diff tool's run,
+// say) stops its job there; the run's own thread meets what it raised when
+// it takes a result of that job, and every other result comes as before.
+TEST(WorkAhead, WhatAPieceRaisesReachesTheTakerNotTheThread)
+{
+    for (unsigned threads : {0u, 1u, 4u}) {
+        for (bool tool : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads" + (tool ? ", tool runs" : ", batched"));
+            WorkAhead ahead(threads);
+            for (int i = 0; i < 6; ++i) {
+                const auto result = std::make_shared<std::promise<std::optional<Identification>>>();
+                const auto job = ahead.add(
+                    [result, i] {
+                        if (i == 2)
+                            throw std::bad_alloc();
+                        Identification work;
+                        work.identifier = QString::number(i);
+                        result->set_value(work);
+                    },
+                    tool);
+                ahead.expectIdentification(QString("f%1").arg(i), result->get_future().share(), job);
+            }
+            ahead.flush();
+            EXPECT_EQ(ahead.takeIdentification("f0")->identifier, "0");
+            EXPECT_EQ(ahead.takeIdentification("f1")->identifier, "1");
+            EXPECT_THROW(ahead.takeIdentification("f2"), std::bad_alloc);
+            // The pieces batched after it were dropped with it; alone, each
+            // is a job of its own.
+            if (tool) {
+                EXPECT_EQ(ahead.takeIdentification("f3")->identifier, "3");
+            } else {
+                EXPECT_THROW(ahead.takeIdentification("f3"), std::bad_alloc);
+            }
+        }
+    }
+}
+
+// The diff tool's run posted by a piece fails as it is queued: the
+// identification that the same piece would have given raises the failure.
+TEST(WorkAhead, AToolRunThatCannotBeQueuedReachesTheTaker)
+{
+    for (unsigned threads : {0u, 1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        WorkAhead ahead(threads);
+        {
+            // Held by the piece alone, as the import's are.
+            const auto identification = std::make_shared<std::promise<std::optional<Identification>>>();
+            const auto result = std::make_shared<std::promise<WorkAhead::ToolRun>>();
+            const auto decided = std::make_shared<std::promise<void>>();
+            const auto later = std::make_shared<WorkAhead::Later>();
+            // It raises where it would queue the run, before it says what
+            // it decided.
+            const auto job = ahead.add([identification, result, decided] {
+                if (identification && result && decided)
+                    throw std::bad_alloc();
+            });
+            ahead.expectToolRun("file", result->get_future().share(), decided->get_future().share(), later, job);
+            ahead.expectIdentification("file", identification->get_future().share(), job, std::string("file"));
+        }
+        ahead.flush();
+        EXPECT_THROW(ahead.takeIdentification("file"), std::bad_alloc);
     }
 }
 

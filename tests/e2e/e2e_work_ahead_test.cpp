@@ -77,6 +77,8 @@ protected:
         std::vector<std::string> log;
         std::string dump;
         std::vector<std::string> calls;
+        // The diagnostics files as the run left them (put back after it).
+        std::vector<std::string> errFiles;
     };
     Outcome runEdited(const std::string& before, const std::vector<std::string>& prefix,
                       const std::vector<std::string>& extra)
@@ -88,7 +90,13 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         for (const std::string& file : sources()) args.push_back(file);
         Outcome outcome;
+        std::vector<std::string> errBefore;
+        for (int i = 0; i < kSources; ++i) errBefore.push_back(readFile(errOf(source(i))));
         outcome.run = sedimarkVia(prefix, args);
+        for (int i = 0; i < kSources; ++i) {
+            outcome.errFiles.push_back(readFile(errOf(source(i))));
+            writeFile(errOf(source(i)), errBefore[i]);
+        }
         outcome.log = logTexts(outcome.run.out);
         outcome.dump = sql(".dump");
         std::istringstream lines(readFile(calls));
@@ -144,6 +152,7 @@ protected:
             EXPECT_EQ(ahead.log, alone.log);
             EXPECT_EQ(ahead.dump, alone.dump);
             EXPECT_EQ(ahead.calls, alone.calls);
+            EXPECT_EQ(ahead.errFiles, alone.errFiles);
         }
     }
 
@@ -161,5 +170,18 @@ TEST_F(WorkAhead, IdentifierCommandsAndDiffToolsAheadGiveTheRowsLogAndCallsOfThe
     expectSameAsOneAfterAnother({"-ident", root + "/ident.sh"});
 }
 
+// With the write-back too: each diagnostics file takes the block of the run
+// made one file after another.
+TEST_F(WorkAhead, WithTheWriteBackTheDiagnosticsFilesTakeTheBlocksOfTheRunOneFileAfterAnother)
+{
+    expectSameAsOneAfterAnother({"-updateerr"});
+}
+
+TEST_F(WorkAhead, WithTheWriteBackAndIdentifierCommandsTheDiagnosticsFilesTakeTheBlocksOfTheRunOneFileAfterAnother)
+{
+    expectSameAsOneAfterAnother({"-updateerr", "-ident", root + "/ident.sh"});
+}
+
 }  // namespace
 }  // namespace e2e
+
