@@ -83,20 +83,15 @@ TEST_F(ProcessLimit, AnEditRunCompletesAtEveryLimitItsOwnThreadsAndToolsFill)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a process limit binds only a user without privileges: the test needs root to become one";
+    // Runs the program from a copy an unprivileged user can reach (the
+    // checkout may lie in a directory closed to other users).
     const std::vector<std::string> user = asNobody();
     if (user.empty())
-        GTEST_SKIP() << "no setpriv to run as an unprivileged user";
+        GTEST_SKIP() << notAsNobody;
     // The limit counts every process of the user: a user id of the test's
     // own, so that processes of other tests (as nobody) do not count in it.
     std::vector<std::string> prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(60000 + ::getpid() % 4000),
                                        "--regid=65534", "--clear-groups", "--inh-caps=-all"};
-    // The checkout may lie in a directory that user cannot reach: the
-    // program runs from a copy in the test's own directory.
-    const std::string copy = root + "/program";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
-    QFile::setPermissions(QString::fromStdString(copy), QFile::Permissions(0x7755));
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(program), QString::fromStdString(copy + "/sedimark")));
-    program = copy + "/sedimark";
     for (int i = 0; i < kFiles; ++i)
         QFile::setPermissions(QString::fromStdString(errOf(source(i))), QFile::Permissions(0x6666));
     // LeakSanitizer needs a process of its own at the exit.
