@@ -54,6 +54,9 @@ const int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 // above; read by the first installSignalHandlers (a later one finds them
 // ignored by this process itself).
 std::atomic<bool> callerActionsRead {false};
+// Set by the first fatal handler to run; any later one leaves the ending to it.
+std::atomic<bool> fatalSignalTaken {false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 std::atomic<unsigned> ignoredByCaller {0};
 
 void readCallerActions()
@@ -183,6 +186,17 @@ void reportFatalSignal(int signalNumber)
 // standard error must be the handler's alone.
 __attribute__((no_sanitize("address", "undefined"))) void fatalSignalHandler(int signalNumber)
 {
+    // One report, one ending: tools that signal the run from several
+    // threads at once would otherwise interleave two reports. This thread
+    // takes no further signal; one that comes to another thread meanwhile
+    // waits there for the first handler's _exit.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    if (fatalSignalTaken.exchange(true)) {
+        for (;;)
+            ::pause();
+    }
     // The children first: a tool must not outlive the run, whatever the
     // report costs; then what the ended tools left in this session.
     killRememberedChildGroups();
