@@ -1,6 +1,7 @@
 #include "platform/FatalSignals.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/SignalSafeText.h"
 #include "platform/ToolOrphans.h"
 
 #include <atomic>
@@ -106,18 +107,10 @@ bool isRealTime(int signalNumber)
 // "SIGRTMIN+n)\n" for a real-time signal, built without the heap.
 void writeRealTimeName(int signalNumber)
 {
-    char text[32] = "SIGRTMIN+";
-    std::size_t length = std::strlen(text);
-    int offset = signalNumber - SIGRTMIN;
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + offset % 10);
-        offset /= 10;
-    } while (offset > 0 && count < 11);
-    while (count > 0) text[length++] = digits[--count];
-    text[length++] = ')';
-    text[length++] = '\n';
+    char text[32];
+    std::size_t length = appendText(text, sizeof text, 0, "SIGRTMIN+");
+    length = appendDecimal(text, sizeof text, length, signalNumber - SIGRTMIN);
+    length = appendText(text, sizeof text, length, ")\n");
     text[length] = '\0';
     writeToStandardError(text);
 }

@@ -1,6 +1,7 @@
 #include "platform/ToolOrphans.h"
 
 #include "platform/ChildGroups.h"
+#include "platform/SignalSafeText.h"
 
 #include <atomic>
 #include <cerrno>
@@ -52,16 +53,9 @@ void rawClose(int fd)
 // (room for any path built here).
 void buildPath(char (&out)[64], const char* text, long value, const char* tail)
 {
-    unsigned length = 0;
-    while (*text && length < sizeof out - 1) out[length++] = *text++;
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && count < 23);
-    while (count > 0 && length < sizeof out - 1) out[length++] = digits[--count];
-    while (*tail && length < sizeof out - 1) out[length++] = *tail++;
+    std::size_t length = appendText(out, sizeof out, 0, text);
+    length = appendDecimal(out, sizeof out, length, value);
+    length = appendText(out, sizeof out, length, tail);
     out[length] = '\0';
 }
 
