@@ -83,14 +83,13 @@ bool ProcessShare::waitForProcess(std::uint64_t seen)
             t_leaving = true;
             return false;
         }
-        if (asked || !m_shed) {
-            if (asked) {
-                // The thread asked leaves after the work in its hands.
-                m_changed.wait(lock);
-                continue;
-            }
-            return false;
+        if (asked) {
+            // The thread asked leaves after the work in its hands.
+            m_changed.wait(lock);
+            continue;
         }
+        if (!m_shed)
+            return false;
         const std::function<bool()> shed = m_shed;
         lock.unlock();
         asked = shed();

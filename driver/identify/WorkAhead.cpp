@@ -12,22 +12,16 @@ WorkAhead::WorkAhead(unsigned threads)
 {
     m_threads.reserve(threads);
     try {
-        for (unsigned i = 0; i < threads; ++i) {
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_alive;
-            }
-            try {
-                m_threads.emplace_back([this] { serve(); });
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                --m_alive;
-                throw;
-            }
-        }
+        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
         // No thread more (a limit on processes, say): the work ahead is done
         // by those that started, and with none the run does its own.
+    }
+    {
+        // Counted once they are all made: none leaves before a job is
+        // queued or shedding is set, both after this.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_alive = static_cast<unsigned>(m_threads.size());
     }
     if (!m_threads.empty())
         ProcessShare::instance().setShedding([this] { return shed(); });
