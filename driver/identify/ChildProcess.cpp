@@ -9,17 +9,10 @@
 #include <QProcess>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// After a wait, how often (and how far apart) a start that still finds no
-// process is tried again before the run is short.
-constexpr int kLateTries = 50;
-constexpr int kLateMilliseconds = 10;
 
 std::string localName(const QString& text)
 {
@@ -39,12 +32,7 @@ ChildProcess::~ChildProcess()
     // The child's destructor kills and reaps one that still runs; then it
     // no longer counts among the run's processes.
     m_process.reset();
-    if (m_place) {
-        ProcessShare& share = ProcessShare::instance();
-        if (m_started)
-            share.noteToolEnded();
-        share.givePlace();
-    }
+    ProcessShare::instance().endTool(m_tool);
 }
 
 void ChildProcess::start(const QString& program, const QStringList& arguments)
@@ -54,35 +42,12 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
     for (const QString& argument : arguments)
         words.push_back(localName(argument));
     const std::string name = localName(program);
-    ProcessShare& share = ProcessShare::instance();
-    share.takePlace();
-    m_place = true;
     int error = 0;
-    bool waited = false;
-    for (int late = 0;;) {
-        const std::uint64_t seen = share.moment();
-        m_started = m_process->start(name, words, error);
-        if (m_started || error != EAGAIN)
-            break;
-        // No process to be had: while tools or threads of the run itself
-        // hold them, one of them is waited for.
-        if (share.waitForProcess(seen)) {
-            waited = true;
-            continue;
-        }
-        // A thread that has just left, or a tool just reaped, may still
-        // count for a moment.
-        if (!waited || ProcessShare::leaving() || ++late > kLateTries)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLateMilliseconds));
-    }
+    m_started = ProcessShare::instance().startTool(
+        [&](int& failure) { return m_process->start(name, words, failure); }, m_tool, error);
     m_startError = m_started ? 0 : error;
-    if (m_started) {
-        share.noteToolStarted();
+    if (m_started)
         return;
-    }
-    m_place = false;
-    share.givePlace();
     // No descriptor for the pipes, no memory or process for the child: the
     // run, not the tool, is short, and a tool taken as failed would be a
     // wrong answer (a file unidentified, rows not carried).
@@ -94,6 +59,11 @@ bool ChildProcess::waitForStarted()
     // The start is over when start() returns: the program runs or could
     // not be run.
     return m_started;
+}
+
+bool ChildProcess::crowded() const
+{
+    return m_started && ProcessShare::instance().beside(m_tool);
 }
 
 bool ChildProcess::waitForFirstOutput()

@@ -13,6 +13,8 @@
 // Threads: one object belongs to one thread; objects of several threads
 // may run their children side by side.
 
+#include "driver/identify/ProcessShare.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,10 @@ public:
     // The child was ended by a signal (it finished, but its output may stop
     // anywhere).
     bool endedBySignal() const { return m_endedBySignal; }
+    // Anything else of the run (another tool, a thread of its own) held a
+    // process beside this child since it started: its own children may have
+    // found none where they would have found one in a run alone.
+    bool crowded() const;
     // The exit code of a finished child; never 0 for one ended by a signal.
     int exitCode() const { return m_exitCode; }
 
@@ -105,7 +111,7 @@ private:
     std::int64_t m_stderrTotal = 0;
     bool m_started = false;
     int m_startError = 0;
-    bool m_place = false;  // holds a place in ProcessShare
+    ProcessShare::Tool m_tool;
     bool m_finished = false;
     bool m_timedOut = false;
     bool m_tooLarge = false;

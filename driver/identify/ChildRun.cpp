@@ -18,6 +18,7 @@ ChildRun runChild(const QString& program, const QStringList& arguments, int wait
     run.outputTooLarge = child.outputTooLarge();
     run.endedBySignal = child.endedBySignal();
     run.exitCode = child.exitCode();
+    run.crowded = child.crowded();
     run.output = child.readStandardOutput();
     run.errors = child.readStandardError();
     return run;

@@ -25,6 +25,9 @@ struct ChildRun {
     bool outputTooLarge = false;
     bool endedBySignal = false;
     int exitCode = 0;
+    // Other tools or threads of the run held processes beside it (its own
+    // children may have found none where a run alone would have).
+    bool crowded = false;
     // What arrived after the early reads, up to the child's end.
     QByteArray output;
     QByteArray errors;

@@ -1,6 +1,7 @@
 #include "driver/identify/FileIdentifiers.h"
 
 #include "driver/identify/ChildRun.h"
+#include "driver/identify/DigestBuffer.h"
 #include "driver/identify/WorkAhead.h"
 #include "driver/log/DriverLog.h"
 #include "driver/identify/IdentifierText.h"
@@ -46,24 +47,6 @@ CommandLine splitIdentCommand(const QString& command)
     return line;
 }
 
-// Files are digested in pieces of this size, through one buffer kept for
-// the thread (a fresh one for each of thousands of files cost more than
-// reading them; one on the stack would grow the run's own stack, which a
-// small limit on the address space refuses with a signal). A plain pointer:
-// a thread-local object with a destructor has it registered at the thread's
-// first digest, which a thread short of memory cannot do (the C library
-// then aborts); threads of the work ahead release it as they end.
-constexpr std::size_t kDigestPiece = 128 * 1024;
-
-thread_local unsigned char* t_digestPiece = nullptr;
-
-unsigned char* digestPiece()
-{
-    if (!t_digestPiece)
-        t_digestPiece = new unsigned char[kDigestPiece];
-    return t_digestPiece;
-}
-
 // Output bytes as text: Qt's 8-bit conversion (UTF-8).
 QString outputText(const QByteArray& bytes)
 {
@@ -71,12 +54,6 @@ QString outputText(const QByteArray& bytes)
 }
 
 } // namespace
-
-void FileIdentifiers::releaseThreadBuffer()
-{
-    delete[] t_digestPiece;
-    t_digestPiece = nullptr;
-}
 
 FileIdentifiers::FileIdentifiers(DriverLog& log, int waitMilliseconds)
     : m_log(log), m_waitMilliseconds(waitMilliseconds)
@@ -116,11 +93,30 @@ bool FileIdentifiers::identify(const QString& path, QString& identifier)
 
 bool FileIdentifiers::workOut(const QString& path, QString& identifier)
 {
-    if (m_ahead) {
-        if (const std::optional<Identification> work = m_ahead->takeIdentification(path))
-            return report(*work, identifier);
+    std::optional<Identification> work;
+    if (m_ahead)
+        work = m_ahead->takeIdentification(path);
+    if (!work)
+        work = workOutQuietly(path);
+    if (m_ahead && failedBeside(*work)) {
+        // Its own children may have found no process only because other
+        // tools or threads of the run held them: alone it gets the room a
+        // run that starts one tool at a time gives it, and only a failure
+        // then counts.
+        m_ahead->runAlone([&] {
+            work = workOutQuietly(path);
+            return work->identified;
+        });
     }
-    return report(workOutQuietly(path), identifier);
+    return report(*work, identifier);
+}
+
+bool FileIdentifiers::failedBeside(const Identification& work)
+{
+    // A command still running after its waits is not run again: it would
+    // hold the run as long once more.
+    return work.way == Identification::Way::command && !work.identified && work.run.started && work.run.finished &&
+           work.run.crowded;
 }
 
 Identification FileIdentifiers::workOutQuietly(const QString& path) const
@@ -243,13 +239,13 @@ void FileIdentifiers::byDigest(Identification& work) const
     // the reads themselves. A read that fails leaves the file unidentified:
     // a digest of part of it would look like a change.
     MD5 md5;
-    unsigned char* const piece = digestPiece();
+    unsigned char* const piece = digestBuffer();
     for (std::uint64_t offset = 0; read;) {
         std::size_t got = 0;
-        read = readAt(descriptor, offset, piece, kDigestPiece, got, error);
+        read = readAt(descriptor, offset, piece, kDigestBufferSize, got, error);
         if (read && got != 0)
             md5.update(piece, static_cast<unsigned int>(got));
-        if (got < kDigestPiece)
+        if (got < kDigestBufferSize)
             break;
         offset += got;
     }

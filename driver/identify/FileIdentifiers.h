@@ -40,7 +40,9 @@ public:
     // command or the digest, without the cache: for a caller that keeps
     // each file's identifier itself. Fails as identify does.
     // An identification expected from `ahead` is taken from it instead of
-    // being worked out again.
+    // being worked out again. A command that failed while others of the run
+    // ran beside it is run again alone (WorkAhead::runAlone) before its
+    // failure counts.
     bool workOut(const QString& path, QString& identifier);
     // The work of workOut without its log and its failures: safe to call
     // from several threads at once while the run goes on. Raises
@@ -49,9 +51,6 @@ public:
     Identification workOutQuietly(const QString& path) const;
     // Logs `work` as workOut does and sets `identifier`; fails as workOut.
     bool report(const Identification& work, QString& identifier);
-    // Lets go of the calling thread's digest buffer: a thread that digested
-    // files calls it before it ends. Never fails.
-    static void releaseThreadBuffer();
     // Files are identified by the identifier command (a child each).
     bool runsCommand() const { return m_identTag.isEmpty() && !m_identCommand.isEmpty(); }
     // Where workOut looks first (none: nowhere); `ahead` must outlive its use.
@@ -64,6 +63,9 @@ public:
     bool hasEntry(const QString& key) const;
 
 private:
+    // `work` is a command that ran, ended by itself and gave no identifier
+    // while other tools or threads of the run held processes beside it.
+    static bool failedBeside(const Identification& work);
     void byCommand(Identification& work) const;
     void byDigest(Identification& work) const;
     bool reportCommand(const Identification& work, QString& identifier);

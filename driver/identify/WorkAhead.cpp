@@ -2,42 +2,83 @@
 
 #include "platform/MemoryLimit.h"
 #include "platform/ProcessLimits.h"
-#include "driver/identify/FileIdentifiers.h"
-#include "driver/identify/ProcessShare.h"
+#include "driver/identify/DigestBuffer.h"
 
 #include <algorithm>
 #include <system_error>
 
-WorkAhead::WorkAhead(unsigned threads)
+WorkAhead::WorkAhead(unsigned threads, ProcessShare& share) : m_share(share), m_wanted(threads)
 {
-    m_threads.reserve(threads);
-    try {
-        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-        // No thread more (a limit on processes, say): the work ahead is done
-        // by those that started, and with none the run does its own.
-    }
-    {
-        // Counted once they are all made: none leaves before a job is
-        // queued or shedding is set, both after this.
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_alive = static_cast<unsigned>(m_threads.size());
-    }
-    if (!m_threads.empty())
-        ProcessShare::instance().setShedding([this] { return shed(); });
+    startThreads();
 }
 
 WorkAhead::~WorkAhead()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.clear();
+    }
+    stopThreads();
+}
+
+void WorkAhead::startThreads()
+{
+    {
+        // Made under the lock, so that a thread that queues a job meanwhile
+        // reads the vector whole; none serves before all are made.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_threads.reserve(m_wanted);
+        for (unsigned i = 0; i < m_wanted; ++i) {
+            // Counted before it starts: a tool started meanwhile has it beside.
+            m_share.noteThreadStarted();
+            try {
+                m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                // No thread more (a limit on processes, say): the work ahead
+                // is done by those that started, and with none the run does
+                // its own.
+                m_share.noteThreadLeft();
+                break;
+            }
+        }
+        m_alive = static_cast<unsigned>(m_threads.size());
+        m_leave = 0;
+    }
     if (!m_threads.empty())
-        ProcessShare::instance().setShedding(nullptr);
+        m_share.setShedding([this] { return shed(); });
+}
+
+void WorkAhead::stopThreads()
+{
+    if (m_threads.empty())
+        return;
+    m_share.setShedding(nullptr);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
-        m_queue.clear();
     }
     m_wake.notify_all();
+    // Each ends the job in its hands; the jobs queued stay for the run's
+    // own thread, or for threads started again.
     for (std::thread& thread : m_threads) thread.join();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_threads.clear();
+    m_stopping = false;
+}
+
+bool WorkAhead::runAlone(const std::function<bool()>& again)
+{
+    if (m_threads.empty())
+        return again();
+    stopThreads();
+    if (again()) {
+        // Alone it did what it could not beside the others: the rest of the
+        // run starts one tool at a time.
+        return true;
+    }
+    // It fails alone too: the others were not the cause.
+    startThreads();
+    return false;
 }
 
 unsigned WorkAhead::threadsForCores()
@@ -101,16 +142,20 @@ void WorkAhead::postFirst(std::function<void()> piece, Later& later)
 
 void WorkAhead::queue(std::shared_ptr<Job> job, bool first)
 {
-    if (m_threads.empty()) {
+    {
+        // Threads may be started or stopped by the run's own thread while
+        // one of them queues a job: the vector is read under the lock.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_threads.empty()) {
+            if (first)
+                m_queue.push_front(std::move(job));
+            else
+                m_queue.push_back(std::move(job));
+        }
+    }
+    if (job) {
         job->begin();
         return;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (first)
-            m_queue.push_front(std::move(job));
-        else
-            m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
 }
@@ -133,7 +178,7 @@ void WorkAhead::serve()
     ProcessShare::markWorkerThread();
     // The buffer the thread's digests used goes with the thread.
     struct Release {
-        ~Release() { FileIdentifiers::releaseThreadBuffer(); }
+        ~Release() { releaseDigestBuffer(); }
     } release;
     for (;;) {
         std::shared_ptr<Job> job;
@@ -141,7 +186,7 @@ void WorkAhead::serve()
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || m_leave > 0 || !m_queue.empty(); });
             if (m_stopping)
-                return;
+                break;
             if (m_leave > 0) {
                 --m_leave;
                 break;
@@ -161,7 +206,7 @@ void WorkAhead::serve()
         const std::lock_guard<std::mutex> lock(m_mutex);
         --m_alive;
     }
-    ProcessShare::instance().noteThreadLeft();
+    m_share.noteThreadLeft();
 }
 
 bool WorkAhead::shed()

@@ -17,6 +17,7 @@
 
 #include "driver/identify/ChildRun.h"
 #include "driver/identify/Identification.h"
+#include "driver/identify/ProcessShare.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -49,8 +50,9 @@ public:
     };
 
     // Starts up to `threads` threads (fewer when the system gives fewer;
-    // threads() says how many). Work posted without a thread is done at once.
-    explicit WorkAhead(unsigned threads);
+    // threads() says how many), counted in `share`. Work posted without a
+    // thread is done at once.
+    explicit WorkAhead(unsigned threads, ProcessShare& share = ProcessShare::instance());
     // Drops the work not begun and waits for the work begun.
     ~WorkAhead();
     WorkAhead(const WorkAhead&) = delete;
@@ -61,6 +63,14 @@ public:
     // the process's data is small (one per 64 MiB of it).
     static unsigned threadsForCores();
     unsigned threads() const { return static_cast<unsigned>(m_threads.size()); }
+
+    // Does `again` (a tool's run that failed while others of the run ran
+    // beside it) with no thread of the work ahead left: they end the jobs
+    // in their hands and stop, the jobs queued waiting for them. When
+    // `again` succeeds (true) the rest of the run does its work one piece at
+    // a time on the run's own thread; when it fails too, the threads start
+    // again. Gives what `again` gave. The run's own thread only.
+    bool runAlone(const std::function<bool()>& again);
 
     // Work begun once, by a thread, or by the run's own thread when it
     // needs the result before a thread has begun it: a batch of pieces done
@@ -155,6 +165,9 @@ private:
     // Begins `job` here when no thread has begun it.
     void beginHere(const std::shared_ptr<Job>& job);
     void queue(std::shared_ptr<Job> job, bool first);
+    // Starts the threads wanted; stops them all (their jobs in hand done).
+    void startThreads();
+    void stopThreads();
     void serve();
     // Asks one thread to leave (the run's own thread found no process for
     // a tool): false when none is left to ask.
@@ -163,6 +176,8 @@ private:
     template <class Result>
     static Result resultOf(const std::shared_future<Result>& result, const Job& job, const Job* run = nullptr);
 
+    ProcessShare& m_share;
+    unsigned m_wanted = 0;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_queue;

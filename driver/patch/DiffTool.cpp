@@ -46,6 +46,16 @@ bool isChangeCommand(const QString& line)
 
 // How a tool ended by a signal ended, for a person: its signal's number
 // when it is known.
+// The tool ended by itself and failed: killed by a signal, or a non-zero
+// exit with nothing on its standard output (a tool that found differences
+// exits non-zero with its patch). One still running after its waits is not
+// counted: run again, it would hold the run as long once more.
+bool endedFailing(const ChildRun& child)
+{
+    return child.started && child.finished &&
+           (child.endedBySignal || (child.exitCode != 0 && child.earlyOutput.isEmpty() && child.output.isEmpty()));
+}
+
 std::string endedBySignal(int signal)
 {
     return signal > 0 ? "ended by signal " + std::to_string(signal) : std::string("ended by a signal");
@@ -177,7 +187,17 @@ bool DiffTool::makePatch(const std::string& name, const StoredFile* stored, U_Re
         if (ahead && ahead->ran && ahead->program == command.program && ahead->arguments == command.arguments)
             ranAhead = std::move(ahead->run);
     }
-    const ChildRun child = ranAhead ? std::move(*ranAhead) : runChild(command.program, command.arguments, m_waitMilliseconds);
+    ChildRun child = ranAhead ? std::move(*ranAhead) : runChild(command.program, command.arguments, m_waitMilliseconds);
+    if (m_ahead && child.crowded && endedFailing(child)) {
+        // Its own children may have found no process only because other
+        // tools or threads of the run held them: alone it gets the room a
+        // run that starts one tool at a time gives it, and only a failure
+        // then counts.
+        m_ahead->runAlone([&] {
+            child = runChild(command.program, command.arguments, m_waitMilliseconds);
+            return !endedFailing(child);
+        });
+    }
     if (!child.started)
         m_log.log("ERROR : diffwrapper failed to start");
     const std::string exitStatus = "exit status " + std::to_string(child.exitCode);
