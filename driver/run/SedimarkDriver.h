@@ -96,12 +96,12 @@ private:
     // then the cross-module file; stops once `database` is broken.
     void importFiles(BaselineImport& import, const BaselineDatabase& database, const C_OrphanFileHandler& files,
                      SuppressionWriteBack* writeBack);
+    struct FileAhead;
     // Reads `file`'s diagnostics file ahead of its import, staging its
     // records in a block of `writeBack` (when there is one) sealed until
-    // its turn.
-    std::unique_ptr<BaselineImport::Reading> readAhead(BaselineImport& import, const U_Filename& file,
-                                                       const std::string& outputDirectory, WorkAhead& ahead,
-                                                       SuppressionWriteBack* writeBack);
+    // its turn, where it is ended (or given up with a read that failed).
+    FileAhead readAhead(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
+                        WorkAhead& ahead, SuppressionWriteBack* writeBack);
     // The merge mode after the database step: the output directories of
     // the files (and of the cross-module file) searched for ".hoc" files,
     // the stored files re-identified and the ".hoc" files merged.
