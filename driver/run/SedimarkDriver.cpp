@@ -139,7 +139,7 @@ int SedimarkDriver::endWithError(const std::string& text)
     return 18;
 }
 
-int SedimarkDriver::endWithShortage(const U_RunStopped& stopped)
+int SedimarkDriver::endStoppedRun(const U_RunStopped& stopped)
 {
     m_log.log((std::string("ERROR : ") + stopped.what()).c_str());
     return endWithError(std::string(stopped.what()));
@@ -207,10 +207,10 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         // a file's active rows: it ends like a lost transaction, uncommitted
         // (the database rolls back as it closes), with no staged block
         // applied.
-        return endWithShortage(stopped);
+        return endStoppedRun(stopped);
     } catch (const std::bad_alloc&) {
         // The same for memory that ran out anywhere before the commit.
-        return endWithShortage(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
+        return endStoppedRun(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
                                                   fileErrorText(ENOMEM)));
     }
 

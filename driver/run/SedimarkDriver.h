@@ -109,9 +109,10 @@ private:
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
     int endWithError(const std::string& text);
-    // Logs why the run stopped (a shortage, a diff tool that cannot be
-    // started) and ends as endWithError with its line.
-    int endWithShortage(const U_RunStopped& stopped);
+    // Ends a run that stopped before its commit (a shortage, a diff tool
+    // that cannot be started): logs why and ends as endWithError with its
+    // line.
+    int endStoppedRun(const U_RunStopped& stopped);
 
     C_OrphanFileHandler orphanFiles;
     std::map<std::string, std::string> filenameReplacements;
