@@ -155,8 +155,9 @@ protected:
                 QFile::remove(QString::fromStdString(marker));
             const Outcome ahead = runEdited(before, aheadPrefix, extra);
             ASSERT_EQ(ahead.run.status, 0) << ahead.run.err;
-            if (!marker.empty())
+            if (!marker.empty()) {
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(marker))) << "the fault did not act";
+            }
             EXPECT_EQ(ahead.run.err, alone.run.err);
             EXPECT_EQ(ahead.log, alone.log);
             EXPECT_EQ(ahead.dump, alone.dump);
