@@ -162,7 +162,13 @@ protected:
             EXPECT_EQ(ahead.log, alone.log);
             EXPECT_EQ(ahead.dump, alone.dump);
             EXPECT_EQ(ahead.calls, alone.calls);
-            EXPECT_EQ(ahead.errFiles, alone.errFiles);
+            // Named file by file: the bytes of 48 files would bury the one
+            // that differs.
+            for (int i = 0; i < kSources; ++i) {
+                EXPECT_TRUE(ahead.errFiles[i] == alone.errFiles[i])
+                    << errOf(source(i)) << ": " << ahead.errFiles[i].size() << " bytes, one file after another "
+                    << alone.errFiles[i].size();
+            }
         }
     }
 
