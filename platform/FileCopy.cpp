@@ -44,6 +44,26 @@ bool isDirectory(int directory, const std::string& name)
     return ::fstatat(directory, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(left.st_mode);
 }
 
+// Makes way for a copy whose `name` in `directory` was found taken. A
+// directory there is nobody's copy, and the copy takes a name of this
+// writer's own instead (as a missing file's copy, `ownNameOnly`, always
+// does: it never removes another's). Anything else there is a copy a killed
+// writer left under the locked file's copy name (the caller holds that
+// file's lock), and goes. False with `error` when it cannot go (a directory
+// that lets no entry go, append-only): the copy then fails with the reason
+// and the caller appends in place.
+bool makeWay(int directory, std::string& name, bool ownNameOnly, int& error)
+{
+    if (ownNameOnly || isDirectory(directory, name)) {
+        name = ownCopyName();
+        return true;
+    }
+    if (::unlinkat(directory, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    error = errno;
+    return false;
+}
+
 }  // namespace
 
 FileCopy::Open::~Open()
@@ -63,32 +83,21 @@ bool FileCopy::create(const EntryName& target, const std::string& copyName, unsi
     // A file without a name while it is written: a process killed meanwhile
     // leaves nothing behind.
     int fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // File systems without it: the copy has its name from the start. A
-        // copy under the locked file's copy name is a killed writer's (the
-        // caller holds that file's lock): it goes. A missing file's copy
-        // takes a name of this writer's own, and never removes another's.
+    error = fd < 0 ? errno : 0;
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+        // File systems without it: the copy has its name from the start.
         std::string name = copyName.empty() ? ownCopyName() : copyName;
-        for (int round = 0; fd < 0 && round < renameRounds; ++round) {
+        for (int round = 0; round < renameRounds; ++round) {
             fd = ::openat(directory, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd >= 0 || errno != EEXIST)
-                break;
-            // A directory under the name is nobody's copy: a name of this
-            // writer's own. A copy that cannot be removed (a directory that
-            // lets no entry go) fails with the reason: the caller appends
-            // in place.
-            if (copyName.empty() || isDirectory(directory, name))
-                name = ownCopyName();
-            else if (::unlinkat(directory, name.c_str(), 0) != 0)
+            error = fd < 0 ? errno : 0;
+            if (error != EEXIST || !makeWay(directory, name, copyName.empty(), error))
                 break;
         }
         if (fd >= 0)
             open->name = name;
     }
-    if (fd < 0) {
-        error = errno;
+    if (fd < 0)
         return false;
-    }
     open->file.reset(fd);
     m_open = std::move(open);
     if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
@@ -177,18 +186,10 @@ bool FileCopy::replace(const EntryName& target, int& error)
     for (int round = 0; current.empty(); ++round) {
         if (giveName(name, error))
             break;
-        if (error != EEXIST || round >= renameRounds)
+        // A copy left there that cannot be removed would refuse the rename
+        // over the file too.
+        if (error != EEXIST || round >= renameRounds || !makeWay(directory(), name, false, error))
             return false;
-        // A directory under the name is nobody's copy: the copy takes a
-        // name of this writer's own. One that cannot be removed (a
-        // directory that lets no entry go, append-only) would refuse the
-        // rename over the file too: false with the reason.
-        if (isDirectory(directory(), name)) {
-            name = ownCopyName();
-        } else if (::unlinkat(directory(), name.c_str(), 0) != 0 && errno != ENOENT) {
-            error = errno;
-            return false;
-        }
     }
     if (::renameat(directory(), current.c_str(), target.directory(), target.name().c_str()) != 0) {
         error = errno;

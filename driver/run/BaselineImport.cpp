@@ -53,13 +53,13 @@ BaselineImport::Reading::Reading(std::string sourcePath, std::string outputDirec
 {
 }
 
-void BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
-                                   bool crossModule)
+std::optional<std::uint32_t> BaselineImport::importErrFile(const U_Filename& file, const std::string& outputDirectory,
+                                                           RecordSink* records, bool crossModule)
 {
     Reading reading(file.fullPathInternal(), outputDirectory);
     logReadingStart(reading);
     read(reading, records, true);
-    populate(reading, records, crossModule);
+    return populate(reading, crossModule);
 }
 
 std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filename& file,
@@ -79,15 +79,14 @@ std::unique_ptr<BaselineImport::Reading> BaselineImport::readAhead(const U_Filen
     return reading;
 }
 
-void BaselineImport::importRead(Reading& reading, bool crossModule, RecordSink* records)
+std::optional<std::uint32_t> BaselineImport::importRead(Reading& reading, bool crossModule, RecordSink* records)
 {
     for (const StoredName& name : reading.newFiles) m_newFilesAhead.erase(name);
     logReadingStart(reading);
     if (reading.failed) {
         Reading again(reading.sourcePath, reading.outputDirectory);
         read(again, records, true);
-        populate(again, records, crossModule);
-        return;
+        return populate(again, crossModule);
     }
     if (reading.parsed) {
         m_run.log.log(kParsing);
@@ -95,7 +94,7 @@ void BaselineImport::importRead(Reading& reading, bool crossModule, RecordSink* 
     } else {
         m_run.log.log(kUnreadable);
     }
-    populate(reading, records, crossModule);
+    return populate(reading, crossModule);
 }
 
 void BaselineImport::logReadingStart(const Reading& reading)
@@ -141,16 +140,13 @@ void BaselineImport::read(Reading& reading, RecordSink* records, bool logNow)
     reading.format = reader->format();
 }
 
-void BaselineImport::populate(Reading& reading, RecordSink* records, bool crossModule)
+std::optional<std::uint32_t> BaselineImport::populate(Reading& reading, bool crossModule)
 {
     m_run.log.log("populating db");
     indexNames(reading);
     for (const auto& [name, messages] : reading.collector.files())
         updateFile(meet(reading.fullPaths.at(name), name), messages, crossModule);
-    // The write-back of the file follows its import (what it logs comes
-    // after the file's rows).
-    if (records)
-        records->end(reading.format);
+    return reading.format;
 }
 
 void BaselineImport::expectWork(Reading& reading, WorkAhead& ahead)

@@ -40,15 +40,17 @@ public:
 
     // Imports the diagnostics file of `file` in `outputDirectory` (internal
     // encoding) and, when `records` is given (the write-back needs them),
-    // hands it the record of every diagnostic read and, once the baseline
-    // is brought up to date for the file, ends it. A missing or unreadable
-    // diagnostics file imports nothing (logged).
+    // hands it the record of every diagnostic read. Once the baseline is
+    // brought up to date for the file, gives how the file was read: its
+    // format when it was read whole, none when it was missing or could not
+    // be read. A missing or unreadable diagnostics file imports nothing
+    // (logged).
     // Database and tool failures are logged and skip only their file; one
     // that loses the run's transaction leaves the database broken(), and
     // the run imports no further file. Raises what the encoding conversions
     // and the sink raise, and std::bad_alloc.
-    void importErrFile(const U_Filename& file, const std::string& outputDirectory, RecordSink* records,
-                       bool crossModule);
+    std::optional<std::uint32_t> importErrFile(const U_Filename& file, const std::string& outputDirectory,
+                                               RecordSink* records, bool crossModule);
 
     // A source file's diagnostics file read ahead of its import.
     struct Reading {
@@ -74,14 +76,15 @@ public:
     // identify, and the diff tool's run for each stored one whose
     // identifier turns out changed. Readings are taken in the order of
     // their imports, each imported before a file is read again. Each
-    // diagnostic read goes to `records` as it is read (its block begun and
-    // sealed by the caller). Never raises.
+    // diagnostic read goes to `records` as it is read (into a block the
+    // caller begins and seals). Never raises.
     std::unique_ptr<Reading> readAhead(const U_Filename& file, const std::string& outputDirectory, WorkAhead& ahead,
                                        RecordSink* records = nullptr);
-    // The import of `reading`, logged as importErrFile logs it, ending the
-    // block of `records` (a reading that failed is read again into a block
-    // the caller begins anew); raises as importErrFile.
-    void importRead(Reading& reading, bool crossModule, RecordSink* records = nullptr);
+    // The import of `reading`, logged as importErrFile logs it, giving how
+    // the file was read as importErrFile does (a reading that failed is
+    // read again, its records going to `records`, into a block the caller
+    // begins anew); raises as importErrFile.
+    std::optional<std::uint32_t> importRead(Reading& reading, bool crossModule, RecordSink* records = nullptr);
 
     // The baseline held files before the run.
     bool hasStoredFiles() const { return !m_run.fileTable.empty(); }
@@ -112,9 +115,9 @@ private:
     // Reads the diagnostics into `reading`'s collector (handing `records`
     // each record), logging as it goes when `logNow`.
     void read(Reading& reading, RecordSink* records, bool logNow);
-    // Brings the baseline up to date for the files of `reading`, then ends
-    // `records`.
-    void populate(Reading& reading, RecordSink* records, bool crossModule);
+    // Brings the baseline up to date for the files of `reading`; gives how
+    // its diagnostics file was read.
+    std::optional<std::uint32_t> populate(Reading& reading, bool crossModule);
     // Hands `ahead` the work of readAhead for `reading`.
     void expectWork(Reading& reading, WorkAhead& ahead);
     // The file of `entry` is still to be identified by an import (not yet,

@@ -26,6 +26,7 @@
 #include <iostream>
 #include <new>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -114,9 +115,15 @@ U_RefPtr<FilePatch> SedimarkDriver::generatePatch(const std::string& name)
 void SedimarkDriver::importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
                                    SuppressionWriteBack* writeBack, bool crossModule)
 {
-    if (writeBack)
-        writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
-    import.importErrFile(file, outputDirectory, writeBack, crossModule);
+    if (!writeBack) {
+        import.importErrFile(file, outputDirectory, nullptr, crossModule);
+        return;
+    }
+    SuppressionWriteBack::Block block = writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
+    const std::optional<std::uint32_t> format = import.importErrFile(file, outputDirectory, writeBack, crossModule);
+    // The write-back of the file follows its import (what it logs comes
+    // after the file's rows).
+    writeBack->end(std::move(block), format);
 }
 
 int SedimarkDriver::endWithError(const QString& text)
@@ -132,7 +139,7 @@ int SedimarkDriver::endWithError(const std::string& text)
     return 18;
 }
 
-int SedimarkDriver::endWithShortage(const U_RunStopped& stopped)
+int SedimarkDriver::endStoppedRun(const U_RunStopped& stopped)
 {
     m_log.log((std::string("ERROR : ") + stopped.what()).c_str());
     return endWithError(std::string(stopped.what()));
@@ -200,10 +207,10 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         // a file's active rows: it ends like a lost transaction, uncommitted
         // (the database rolls back as it closes), with no staged block
         // applied.
-        return endWithShortage(stopped);
+        return endStoppedRun(stopped);
     } catch (const std::bad_alloc&) {
         // The same for memory that ran out anywhere before the commit.
-        return endWithShortage(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
+        return endStoppedRun(U_ResourceShortage("store the run in", m_settings.databaseFile.toLocal8Bit().constData(),
                                                   fileErrorText(ENOMEM)));
     }
 
@@ -222,26 +229,34 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
     return applied ? 0 : 18;
 }
 
-std::unique_ptr<BaselineImport::Reading> SedimarkDriver::readAhead(BaselineImport& import, const U_Filename& file,
-                                                                  const std::string& outputDirectory,
-                                                                  WorkAhead& ahead, SuppressionWriteBack* writeBack)
+// A file read ahead of its turn, with the block its records went into (none
+// without the write-back, or when the block could not be begun).
+struct SedimarkDriver::FileAhead {
+    std::unique_ptr<BaselineImport::Reading> reading;
+    std::optional<SuppressionWriteBack::Block> block;
+};
+
+SedimarkDriver::FileAhead SedimarkDriver::readAhead(BaselineImport& import, const U_Filename& file,
+                                                    const std::string& outputDirectory, WorkAhead& ahead,
+                                                    SuppressionWriteBack* writeBack)
 {
-    if (!writeBack)
-        return import.readAhead(file, outputDirectory, ahead);
+    FileAhead read;
+    if (!writeBack) {
+        read.reading = import.readAhead(file, outputDirectory, ahead);
+        return read;
+    }
     // A block that cannot be begun now is begun again in the file's turn,
     // which raises what it raises then.
-    bool begun = true;
     try {
-        writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal()));
+        read.block.emplace(writeBack->begin(errorFileNameFor(outputDirectory, file.fullPathInternal())));
     } catch (...) {
-        begun = false;
     }
-    std::unique_ptr<BaselineImport::Reading> reading =
-        import.readAhead(file, outputDirectory, ahead, begun ? writeBack : nullptr);
-    writeBack->seal();
-    if (!begun)
-        reading->failed = true;
-    return reading;
+    read.reading = import.readAhead(file, outputDirectory, ahead, read.block ? writeBack : nullptr);
+    if (read.block)
+        writeBack->seal(*read.block);
+    else
+        read.reading->failed = true;
+    return read;
 }
 
 void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase& database,
@@ -284,7 +299,7 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
         // it is read (in the order of the files) and ends its block in the
         // file's turn.
         const AheadUse use(m_identifiers, m_diffTool, ahead);
-        std::deque<std::unique_ptr<BaselineImport::Reading>> window;
+        std::deque<FileAhead> window;
         std::size_t held = 0;
         auto next = files.begin();
         for (const C_OrphanFileHandler::Entry& entry : files) {
@@ -296,20 +311,23 @@ void SedimarkDriver::importFiles(BaselineImport& import, const BaselineDatabase&
                 while (next != files.end() &&
                        (window.empty() || (window.size() < kFilesAhead && held < kDiagnosticsAhead))) {
                     window.push_back(readAhead(import, (*next).first, (*next).second, ahead, writeBack));
-                    held += window.back()->diagnostics;
+                    held += window.back().reading->diagnostics;
                     ++next;
                 }
                 ahead.flush();
             }
-            const std::unique_ptr<BaselineImport::Reading> reading = std::move(window.front());
+            FileAhead turn = std::move(window.front());
             window.pop_front();
-            held -= reading->diagnostics;
-            if (writeBack && reading->failed) {
-                // Its block was given up with its read: staged anew.
-                writeBack->dropSealed();
-                writeBack->begin(errorFileNameFor(entry.second, entry.first.fullPathInternal()));
+            BaselineImport::Reading& reading = *turn.reading;
+            held -= reading.diagnostics;
+            if (writeBack && reading.failed) {
+                // Its block is given up with its read: staged anew.
+                turn.block.reset();
+                turn.block.emplace(writeBack->begin(errorFileNameFor(entry.second, entry.first.fullPathInternal())));
             }
-            import.importRead(*reading, isCrossModule(entry.first), writeBack);
+            const std::optional<std::uint32_t> format = import.importRead(reading, isCrossModule(entry.first), writeBack);
+            if (turn.block)
+                writeBack->end(std::move(*turn.block), format);
             if (database.broken())
                 return;
             showProgress(total, ++done);

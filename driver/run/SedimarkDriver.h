@@ -96,12 +96,12 @@ private:
     // then the cross-module file; stops once `database` is broken.
     void importFiles(BaselineImport& import, const BaselineDatabase& database, const C_OrphanFileHandler& files,
                      SuppressionWriteBack* writeBack);
+    struct FileAhead;
     // Reads `file`'s diagnostics file ahead of its import, staging its
     // records in a block of `writeBack` (when there is one) sealed until
-    // its turn.
-    std::unique_ptr<BaselineImport::Reading> readAhead(BaselineImport& import, const U_Filename& file,
-                                                       const std::string& outputDirectory, WorkAhead& ahead,
-                                                       SuppressionWriteBack* writeBack);
+    // its turn, where it is ended (or given up with a read that failed).
+    FileAhead readAhead(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
+                        WorkAhead& ahead, SuppressionWriteBack* writeBack);
     // The merge mode after the database step: the output directories of
     // the files (and of the cross-module file) searched for ".hoc" files,
     // the stored files re-identified and the ".hoc" files merged.
@@ -109,9 +109,10 @@ private:
     // Closes the log, writes `text` on standard error and gives status 18.
     int endWithError(const QString& text);
     int endWithError(const std::string& text);
-    // Logs why the run stopped (a shortage, a diff tool that cannot be
-    // started) and ends as endWithError with its line.
-    int endWithShortage(const U_RunStopped& stopped);
+    // Ends a run that stopped before its commit (a shortage, a diff tool
+    // that cannot be started): logs why and ends as endWithError with its
+    // line.
+    int endStoppedRun(const U_RunStopped& stopped);
 
     C_OrphanFileHandler orphanFiles;
     std::map<std::string, std::string> filenameReplacements;

@@ -109,14 +109,13 @@ void SuppressionWriteBack::open(const std::string& temporaryDirectory)
     writeErrorFileHeader(*m_writer);
 }
 
-void SuppressionWriteBack::begin(const std::string& errFileName)
+SuppressionWriteBack::Block SuppressionWriteBack::begin(const std::string& errFileName)
 {
-    m_open = true;
-    m_current = Staged();
-    m_currentName = errFileName;
-    m_currentPath = toProductEncoding(errFileName);
-    m_missingAtBegin = !pathExists(m_currentPath);
-    m_current.offset = m_writer->writtenSinceOpen();
+    Block block;
+    block.name = errFileName;
+    block.path = toProductEncoding(errFileName);
+    block.missingAtBegin = !pathExists(block.path);
+    block.staged.offset = m_writer->writtenSinceOpen();
     // Each block numbers its file names and locations afresh.
     m_writer->restartNumbering();
     try {
@@ -125,6 +124,7 @@ void SuppressionWriteBack::begin(const std::string& errFileName)
         m_writer->abandon();
         stagingFailed();
     }
+    return block;
 }
 
 void SuppressionWriteBack::add(const U_RefPtr<M_Diagnostic>& diagnostic)
@@ -156,72 +156,57 @@ void SuppressionWriteBack::stagingFailed(int error) const
                              + " - nothing was stored and no error file was changed.");
 }
 
-void SuppressionWriteBack::seal()
+void SuppressionWriteBack::seal(Block& block)
 {
-    m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
-    m_sealed.push_back(Sealed{m_current, std::move(m_currentPath), std::move(m_currentName), m_missingAtBegin});
-    m_open = false;
+    block.staged.length = m_writer->writtenSinceOpen() - block.staged.offset;
+    block.sealed = true;
 }
 
-void SuppressionWriteBack::dropSealed()
-{
-    m_sealed.pop_front();
-}
-
-void SuppressionWriteBack::end(std::optional<std::uint32_t> formatRead)
+void SuppressionWriteBack::end(Block block, std::optional<std::uint32_t> formatRead)
 {
     if (m_writer->failed())
         stagingFailed();
-    if (m_open) {
-        m_current.length = m_writer->writtenSinceOpen() - m_current.offset;
-        m_open = false;
-    } else {
-        Sealed& sealed = m_sealed.front();
-        m_current = sealed.staged;
-        m_currentPath = std::move(sealed.path);
-        m_currentName = std::move(sealed.name);
-        m_missingAtBegin = sealed.missingAtBegin;
-        m_sealed.pop_front();
-    }
+    if (!block.sealed)
+        seal(block);
 
     bool keep = false;
-    m_current.existed = formatRead.has_value();
+    block.staged.existed = formatRead.has_value();
     if (formatRead) {
         // Just read whole: a regular file whose format the reader knows (the
         // apply looks at the file again under its lock).
-        keep = acceptsFormat(m_currentPath, *formatRead);
+        keep = acceptsFormat(block.path, *formatRead);
     } else {
         int descriptor = -1;
         int error = 0;
-        if (openRegularFile(m_currentPath, descriptor, error)) {
+        if (openRegularFile(block.path, descriptor, error)) {
             // Missing when read and created since by another run's
             // write-back: this run's block goes after that one. Anything
             // else that does not read whole is left alone (and not read
             // again: the reader has said what is wrong with it once).
             std::uint64_t size = 0;
-            const bool tagged = m_missingAtBegin && descriptorFileSize(descriptor, size) && size > 0 &&
+            const bool tagged = block.missingAtBegin && descriptorFileSize(descriptor, size) && size > 0 &&
                                 acceptsBlock(descriptor, size);
             closeDescriptor(descriptor);
-            const U_RefPtr<M_InputTarn> now = tagged ? readErrorFilePath(m_currentName) : U_RefPtr<M_InputTarn>();
+            const U_RefPtr<M_InputTarn> now = tagged ? readErrorFilePath(block.name) : U_RefPtr<M_InputTarn>();
             keep = now && now->format() == errorFileFormatTagged;
-            m_current.existed = keep;
+            block.staged.existed = keep;
             if (!keep)
                 m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                              m_currentPath + ": not a readable diagnostics file");
+                              block.path + ": not a readable diagnostics file");
         } else if (error == ENOENT) {
             keep = true;  // created with its header
         } else {
             m_log.logPair("WARNING: Error file could not be read, not updated : ",
-                          m_currentPath + ": " + fileErrorText(error));
+                          block.path + ": " + fileErrorText(error));
         }
     }
     if (keep) {
-        keepPath(m_currentPath);
-        m_staged.push_back(m_current);
+        keepPath(block.staged, block.path);
+        m_staged.push_back(block.staged);
     }
 }
 
-void SuppressionWriteBack::keepPath(const std::string& path)
+void SuppressionWriteBack::keepPath(Staged& staged, const std::string& path)
 {
     static_assert(sizeof(Staged) <= 32, "kept for every file of the run: small");
     const std::size_t slash = path.rfind('/');
@@ -235,13 +220,13 @@ void SuppressionWriteBack::keepPath(const std::string& path)
         m_stagedDirectories.texts.push_back(kept);
         found = m_stagedDirectories.indices.emplace(kept, std::uint32_t(m_stagedDirectories.texts.size() - 1)).first;
     }
-    m_current.directory = found->second;
+    staged.directory = found->second;
     // A path is far shorter than 2^31 bytes (the system's limit is 4,096).
     const std::size_t length = path.size() - nameStart;
     char* name = m_paths.allocate<1>(length);
     path.copy(name, length, nameStart);
-    m_current.name = name;
-    m_current.nameLength = std::uint32_t(length);
+    staged.name = name;
+    staged.nameLength = std::uint32_t(length);
 }
 
 std::string SuppressionWriteBack::pathOf(const Staged& staged) const

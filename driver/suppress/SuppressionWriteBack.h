@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,28 +57,33 @@ public:
     // descriptors or memory.
     void open(const std::string& temporaryDirectory);
 
+    // The block of one diagnostics file, from its begin to its end: its
+    // place in the staging file and the file it is for. It can only be
+    // moved, and only end() gives it to its file: a block dropped without
+    // its end() (its read given up) goes to no file, and one file's block
+    // can never be ended as another's.
+    class Block;
+
     // Starts the block of the diagnostics file `errFileName` (internal
-    // encoding); the records that follow go into it. Raises the writer's
-    // errors.
-    void begin(const std::string& errFileName);
+    // encoding); the records added from now on go into it until it is
+    // sealed or ended. Raises the writer's errors.
+    Block begin(const std::string& errFileName);
     // Writes the diagnostic's suppression record (SupGen::fromDiagnostic's:
-    // kind 2, no covered end) into the current block. Raises
+    // kind 2, no covered end) into the block begun last. Raises
     // R_WritingException, naming the staging file's directory and the
     // reason, when the staging file does not take it.
     void add(const U_RefPtr<M_Diagnostic>& diagnostic) override;
-    // Ends the current block: kept when the file was read whole in the
-    // tagged format or is missing (or was missing at begin, and reads whole
-    // now: another run created it meanwhile), dropped (with a log line
-    // saying why) otherwise.
-    void end(std::optional<std::uint32_t> formatRead) override;
-
-    // Closes the current block before its end() (a run that reads its
-    // diagnostics files ahead stages each file's records as it reads it);
-    // the blocks closed this way take their end() in the same order.
-    void seal();
-    // Forgets the oldest block sealed and not ended (its read was given up:
-    // the file is staged again in its turn).
-    void dropSealed();
+    // Closes `block` (the one begun last) before its end(): a run that reads
+    // its diagnostics files ahead stages each file's records as it reads it
+    // and ends the block in the file's turn.
+    void seal(Block& block);
+    // Ends `block` (sealing it first when it is still open), given how its
+    // file was read (`formatRead`: the format of a file read whole, none
+    // when it was missing or could not be read): kept when the file was
+    // read whole in the tagged format or is missing (or was missing at its
+    // begin, and reads whole now: another run created it meanwhile),
+    // dropped (with a log line saying why) otherwise.
+    void end(Block block, std::optional<std::uint32_t> formatRead);
 
     // After the last file, before the commit: writes out what is still
     // buffered of the staged blocks. Raises R_WritingException as add does
@@ -120,8 +126,8 @@ private:
     };
     static std::string_view nameOf(const Staged& staged) { return {staged.name, staged.nameLength}; }
     std::string pathOf(const Staged& staged) const;
-    // Keeps `path` for m_current (split into its directory and name).
-    void keepPath(const std::string& path);
+    // Keeps `path` for `staged` (split into its directory and name).
+    void keepPath(Staged& staged, const std::string& path);
     // The block of one file being applied: its lock and its new copy.
     struct Prepared;
     enum class Step { ready, done, skipped, busy, starved, failed };
@@ -160,23 +166,28 @@ private:
     // empty, so its positions are the file's offsets), buffered across
     // blocks; let go by finish.
     std::unique_ptr<R_Writer> m_writer;
-    Staged m_current;
-    std::string m_currentPath;  // the current block's file, product encoding
-    std::string m_currentName;  // the current block's file, internal encoding
-    bool m_missingAtBegin = false;  // the current block's file was missing before its read
-    bool m_open = false;  // the current block has not been sealed
-    // Blocks sealed and not ended yet, oldest first.
-    struct Sealed {
-        Staged staged;
-        std::string path;
-        std::string name;
-        bool missingAtBegin;
-    };
-    std::deque<Sealed> m_sealed;
     // The kept blocks, and their files' names and directories back to back
     // in blocks of their own (no allocation per path; a deque grows without
     // copying).
     std::deque<Staged> m_staged;
     U_BlockArena m_paths;
     StagedDirectories m_stagedDirectories;
+};
+
+class SuppressionWriteBack::Block {
+public:
+    Block(Block&&) = default;
+    Block& operator=(Block&&) = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+private:
+    friend class SuppressionWriteBack;
+    Block() = default;
+
+    Staged staged;
+    std::string path;  // product encoding
+    std::string name;  // internal encoding
+    bool missingAtBegin = false;  // the file was missing before its read
+    bool sealed = false;
 };

@@ -1,6 +1,7 @@
 #include "driver/identify/ChildProcess.h"
 
 #include "FakeTools.h"
+#include "tests/own_processes.h"
 #include "../platform/descriptor_limit.h"
 #include "core/U_ResourceShortage.h"
 
@@ -103,7 +104,8 @@ TEST_F(ChildProcessTest, ChildEndedBySignalHasNonZeroExitCode)
 
 TEST_F(ChildProcessTest, ChildStillRunningAfterItsWaitIsKilledAndItsOutputDropped)
 {
-    const QString tool = tools.script("tool", "echo partial; echo partial >&2; exec sleep 60\n");
+    const QString tool =
+        tools.script("tool", "echo partial; echo partial >&2; exec sleep " + own_processes::sleepWord(60) + "\n");
     ChildProcess child(kShortWait);
     child.start(tool, {});
     ASSERT_TRUE(child.waitForStarted());
@@ -119,7 +121,7 @@ TEST_F(ChildProcessTest, ChildStillRunningAfterItsWaitIsKilledAndItsOutputDroppe
 
 TEST_F(ChildProcessTest, SilentHangFailsTheOutputWaitToo)
 {
-    const QString tool = tools.script("tool", "exec sleep 60\n");
+    const QString tool = tools.script("tool", "exec sleep " + own_processes::sleepWord(60) + "\n");
     ChildProcess child(kShortWait);
     child.start(tool, {});
     ASSERT_TRUE(child.waitForStarted());

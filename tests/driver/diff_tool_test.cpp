@@ -5,6 +5,7 @@
 #include "driver/patch/PatchHandler.h"
 
 #include "FakeTools.h"
+#include "tests/own_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,9 @@ TEST_F(DiffToolTest, OutcomesOfTheTool)
         {"echo 1d0; kill -9 $$\n", "", 0, false, {"ERROR : diffwrapper ended by a signal"}, {"<none>"},
          "ended by signal 9"},
         // Still running after the waits: killed, its partial output unused.
-        {"echo 1d0; exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
+        {"echo 1d0; exec sleep " + own_processes::sleepWord(60) + "\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
          "still running after its waits"},
-        {"exec sleep 60\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
+        {"exec sleep " + own_processes::sleepWord(60) + "\n", "", 0, false, {"ERROR : diffwrapper failed to finish"}, {"<none>"},
          "still running after its waits"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "driver/identify/ChildProcess.h"
 
 #include "FakeTools.h"
+#include "tests/own_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,17 @@ TEST(ChildProcessGroup, AKilledChildTakesItsGrandchildrenWithIt)
     ToolDir tools;
     const QString pidFile = tools.path() + "/grandchild.pid";
     // The grandchild holds the pipes; the script itself waits for it.
+    // The grandchildren carry a word of the test's own; any a failed case
+    // left running ends with the test.
+    const own_processes::OwnWord hang(300);
     struct Case {
         const char* name;
-        const char* body;
+        std::string body;
     };
     const Case cases[] = {
-        {"silent", "sleep 300 & echo $! > \"$1\"; wait\n"},
-        {"some output", "echo partial; sleep 300 & echo $! > \"$1\"; wait\n"},
-        {"endless output", "yes & echo $! > \"$1\"; wait\n"},
+        {"silent", "sleep " + hang.text() + " & echo $! > \"$1\"; wait\n"},
+        {"some output", "echo partial; sleep " + hang.text() + " & echo $! > \"$1\"; wait\n"},
+        {"endless output", "yes " + hang.text() + " & echo $! > \"$1\"; wait\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

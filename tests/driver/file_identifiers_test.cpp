@@ -1,6 +1,7 @@
 #include "driver/identify/FileIdentifiers.h"
 
 #include "FakeTools.h"
+#include "tests/own_processes.h"
 #include "core/U_ResourceShortage.h"
 #include "../platform/descriptor_limit.h"
 
@@ -194,8 +195,8 @@ TEST_F(FileIdentifiersTest, FailedCommandsGiveNoIdentifier)
         {"exit 0\n",
          {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  ", "Ident :  "}},
         {"printf ' \\r\\n'\n", {"Ident :  "}},
-        {"echo 1234; exec sleep 60\n", {"ERROR : ident command failed to finish"}},
-        {"echo err >&2; exec sleep 60\n",
+        {"echo 1234; exec sleep " + own_processes::sleepWord(60) + "\n", {"ERROR : ident command failed to finish"}},
+        {"echo err >&2; exec sleep " + own_processes::sleepWord(60) + "\n",
          {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  err\n",
           "ERROR : ident command failed to finish"}},
         {"kill -9 $$\n",

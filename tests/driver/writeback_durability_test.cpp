@@ -72,12 +72,10 @@ TEST(WriteBackDurability, DataReachesTheDiskBeforeItsRenameAndDirectoriesAfterTh
         for (const std::string& path : existing) {
             const U_RefPtr<M_InputTarn> read = readErrorFilePath(path);
             ASSERT_TRUE(read) << path;
-            writeBack.begin(path);
-            writeBack.end(read->format());
+            writeBack.end(writeBack.begin(path), read->format());
         }
         for (const std::string& path : missing) {
-            writeBack.begin(path);
-            writeBack.end(std::nullopt);
+            writeBack.end(writeBack.begin(path), std::nullopt);
         }
         writeBack.finish();
         setRewriteObserver(recordStep);

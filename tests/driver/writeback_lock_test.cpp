@@ -53,8 +53,7 @@ TEST(WriteBackLock, AWaitOfNoneNamesABusyFileOnceAndWritesTheOthers)
         for (const std::string& path : files) {
             const U_RefPtr<M_InputTarn> read = readErrorFilePath(path);
             ASSERT_TRUE(read) << path;
-            writeBack.begin(path);
-            writeBack.end(read->format());
+            writeBack.end(writeBack.begin(path), read->format());
         }
         writeBack.finish();
         testing::internal::CaptureStderr();

@@ -112,6 +112,7 @@ TEST_F(DiffOutput, AToolThatCannotRunDropsNoActiveRowSilently)
         {"a missing tool, active rows, write-back", missingTool, true, writeBack, 18, missing},
         {"a missing tool, active rows, merge", missingTool, true, mergeMode, 18, missing},
         {"a missing tool, no active row", missingTool, false, {}, 0, ""},
+        {"a missing tool, no active row, merge", missingTool, false, mergeMode, 0, ""},
         {"no -sdt, active rows", {}, true, {}, 18, noWrapper},
         {"no -sdt, active rows, write-back", {}, true, writeBack, 18, noWrapper},
         {"no -sdt, no active row", {}, false, {}, 0, ""},

@@ -8,6 +8,7 @@
 // shipped program with its 30-second waits.
 
 #include "e2e_faults.h"
+#include "tests/own_processes.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -28,7 +29,8 @@ bool running(const std::string& pid)
 
 struct Misbehaviour {
     const char* name;
-    // Shell text; "$GRANDCHILD" is the file for a started grandchild's pid.
+    // Shell text; "$GRANDCHILD" is the file for a started grandchild's pid,
+    // "$HANG" the test's own word for a sleep of about 600 s.
     const char* body;
     // How a diff tool that behaves so ended, as the run names it.
     const char* diffOutcome;
@@ -37,10 +39,10 @@ struct Misbehaviour {
 // Each either hangs holding its pipes through a grandchild, floods, closes
 // its output early, or dies by a signal (some after partial output).
 const Misbehaviour misbehaviours[] = {
-    {"hangs silently", "sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n", "still running after its waits"},
-    {"hangs after some output", "echo 10d9; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n",
+    {"hangs silently", "sleep $HANG & echo $! > \"$GRANDCHILD\"; wait\n", "still running after its waits"},
+    {"hangs after some output", "echo 10d9; sleep $HANG & echo $! > \"$GRANDCHILD\"; wait\n",
      "still running after its waits"},
-    {"closes its output and hangs", "exec >&- 2>&-; sleep 600 & echo $! > \"$GRANDCHILD\"; wait\n",
+    {"closes its output and hangs", "exec >&- 2>&-; sleep $HANG & echo $! > \"$GRANDCHILD\"; wait\n",
      "still running after its waits"},
     {"floods gigabytes", "head -c 4000000000 /dev/zero | tr '\\0' '1'\n", "output too large"},
     {"floods its error stream", "head -c 4000000000 /dev/zero >&2\n", "output too large"},
@@ -56,15 +58,22 @@ protected:
         program = SEDIMARK_QUICKWAIT_BIN;
         a = src + "/a.c";
         grandchild = root + "/grandchild.pid";
+        hang = own_processes::sleepWord(600);
         writeFile(a, lines(10));
         writeErr(errOf(a), {{a, 3, 1, 100}, {a, 6, 2, 200}, {a, 8, 1, 300}});
+    }
+
+    void TearDown() override
+    {
+        own_processes::endProcessesWith(hang);
+        Faults::TearDown();
     }
 
     // A tool script that behaves as `body` says.
     std::string tool(const std::string& name, const std::string& body)
     {
         const std::string path = root + "/" + name + ".sh";
-        writeFile(path, "GRANDCHILD='" + grandchild + "'\n" + body);
+        writeFile(path, "GRANDCHILD='" + grandchild + "'\nHANG=" + hang + "\n" + body);
         return path;
     }
 
@@ -90,6 +99,7 @@ protected:
     void activate(int line) { sql("UPDATE DT_Suppression SET SP_State = 1 WHERE SP_Line = " + std::to_string(line) + ";"); }
 
     std::string a, grandchild;
+    std::string hang;  // the word of this test's sleeps
 };
 
 // A failed identification is no change: identifier and rows stay.
@@ -151,7 +161,7 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
 // nothing of the tool is left running after it.
 TEST_F(MisbehavingTools, NoProcessOfAToolOutlivesARunThatEndsWell)
 {
-    const std::string leaves = "sleep 600 >/dev/null 2>&1 & echo $! > \"$GRANDCHILD\"\n";
+    const std::string leaves = "sleep $HANG >/dev/null 2>&1 & echo $! > \"$GRANDCHILD\"\n";
     ASSERT_EQ(sedimark({"-op", out, "-sop", src, a}).status, 0);
     activate(3);
     const std::string baseline = readFile(database);

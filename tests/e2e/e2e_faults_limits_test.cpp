@@ -58,6 +58,7 @@ protected:
             holder->kill();
             holder->waitForFinished(5000);
         }
+        Faults::TearDown();
     }
 
     void expectUnchanged()

@@ -52,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string& each : {marker, marker + "1"})
+        for (const std::string& each : {marker, marker + "1", marker + "3"})
             for (long pid : processesWith(each)) ::kill(static_cast<pid_t>(pid), SIGKILL);
         Faults::TearDown();
     }
@@ -146,7 +146,7 @@ TEST_F(ToolOrphans, ARunEndedByASignalEndsWhatTheToolsMovedOutOfTheirGroups)
     // every other tool leaves one job in a group and one in a session.
     const std::string last = sources.back();
     // (The session first: under job control setsid would fork.)
-    const std::string leave = "if [ \"$1\" = '" + last + "' ]; then sleep 600; fi\n"
+    const std::string leave = "if [ \"$1\" = '" + last + "' ]; then sleep " + marker + "3; fi\n"
                               "setsid sleep " + sessionMarker + " >/dev/null 2>&1 &\n"
                               "while [ \"$(ps -o sid= -p $! | tr -d ' ')\" != \"$!\" ]; do sleep 0.01; done\n"
                               "set -m; sleep $MARK >/dev/null 2>&1 &";

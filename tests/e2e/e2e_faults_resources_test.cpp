@@ -535,7 +535,8 @@ TEST_F(Resources, NoFileOfARunIsEverNamedInTheTemporaryDirectory)
 // name for an instant, and a run killed in it leaves that file. The next
 // run removes it: an empty file of this user whose name holds the id of a
 // process that no longer exists. A file of a process that exists, one with
-// bytes in it, one of another user and one of another name stay.
+// bytes in it, one of another user, one with a second name elsewhere (the
+// file is someone's under that name) and one of another name stay.
 TEST_F(Resources, ATemporaryFileAKilledRunLeftIsRemovedByTheNextRun)
 {
     const std::vector<std::string> args = viaRun(3, {"-updateerr"});
@@ -560,12 +561,14 @@ TEST_F(Resources, ATemporaryFileAKilledRunLeftIsRemovedByTheNextRun)
         std::string bytes;
         bool otherUser;
         bool removed;
+        bool secondName = false;  // a hard link outside the directory
     } cases[] = {
         {left.front().toStdString(), "", false, true},  // the killed run's
         {"odl" + endedId + "aB3dE9", "", false, true},
         {"odl" + std::to_string(::getpid()) + "aB3dE9", "", false, false},  // a process that exists
         {"odl" + endedId + "Zz09yX", "bytes", false, false},
         {"odl" + endedId + "Qq11qQ", "", true, false},
+        {"odl" + endedId + "Hh22hH", "", false, false, true},
         {"odlwb" + endedId + "aB3dE9", "", false, false},
         {"other" + endedId + "aB3dE9", "", false, false},
     };
@@ -575,6 +578,9 @@ TEST_F(Resources, ATemporaryFileAKilledRunLeftIsRemovedByTheNextRun)
             writeFile(temp + "/" + c.name, c.bytes);
         if (c.otherUser && root) {
             ASSERT_EQ(::chown((temp + "/" + c.name).c_str(), 65534, 65534), 0);
+        }
+        if (c.secondName) {
+            ASSERT_EQ(::link((temp + "/" + c.name).c_str(), (work + "/second-name-of-" + c.name).c_str()), 0);
         }
     }
     std::vector<std::string> plain = wrapper();

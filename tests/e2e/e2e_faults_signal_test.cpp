@@ -4,6 +4,7 @@
 // signal in the program's first moments ends it like any other.
 
 #include "e2e_faults.h"
+#include "tests/own_processes.h"
 
 #include <QDirIterator>
 
@@ -79,6 +80,16 @@ struct Ended {
 
 class Signalled : public Faults {
 protected:
+    // The processes a case left behind when it failed.
+    void TearDown() override
+    {
+        own_processes::endProcessesWith(hang);
+        Faults::TearDown();
+    }
+
+    // The word of the sleeps of this test's tools ("$HANG" in their text).
+    const std::string hang = own_processes::sleepWord(300);
+
     Started start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
     {
         Started run;
@@ -232,19 +243,19 @@ TEST_F(Signalled, ASignalledRunTakesTheToolItWaitsForWithIt)
         const char* body;
     };
     const Case cases[] = {
-        {"identifier, SIGTERM", SIGTERM, "-ident", "echo $$ > \"$PIDFILE\"; exec sleep 300\n"},
-        {"identifier's child, SIGTERM", SIGTERM, "-ident", "sleep 300 & echo $! > \"$PIDFILE\"; wait\n"},
-        {"diff tool, SIGTERM", SIGTERM, "-sdt", "echo $$ > \"$PIDFILE\"; exec sleep 300\n"},
-        {"diff tool's child, SIGTERM", SIGTERM, "-sdt", "echo 1d1; sleep 300 & echo $! > \"$PIDFILE\"; wait\n"},
-        {"identifier, SIGKILL", SIGKILL, "-ident", "echo $$ > \"$PIDFILE\"; exec sleep 300\n"},
-        {"diff tool, SIGKILL", SIGKILL, "-sdt", "echo 1d1; echo $$ > \"$PIDFILE\"; exec sleep 300\n"},
+        {"identifier, SIGTERM", SIGTERM, "-ident", "echo $$ > \"$PIDFILE\"; exec sleep $HANG\n"},
+        {"identifier's child, SIGTERM", SIGTERM, "-ident", "sleep $HANG & echo $! > \"$PIDFILE\"; wait\n"},
+        {"diff tool, SIGTERM", SIGTERM, "-sdt", "echo $$ > \"$PIDFILE\"; exec sleep $HANG\n"},
+        {"diff tool's child, SIGTERM", SIGTERM, "-sdt", "echo 1d1; sleep $HANG & echo $! > \"$PIDFILE\"; wait\n"},
+        {"identifier, SIGKILL", SIGKILL, "-ident", "echo $$ > \"$PIDFILE\"; exec sleep $HANG\n"},
+        {"diff tool, SIGKILL", SIGKILL, "-sdt", "echo 1d1; echo $$ > \"$PIDFILE\"; exec sleep $HANG\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(QString::fromStdString(pidFile));
         writeFile(database, readFile(baseline));
         const std::string tool = root + "/tool.sh";
-        writeFile(tool, "PIDFILE='" + pidFile + "'\n" + c.body);
+        writeFile(tool, "PIDFILE='" + pidFile + "'\nHANG=" + hang + "\n" + c.body);
         Started run = start({"-op", out, "-sop", src, c.option, "sh " + tool + " %BF", a});
         ASSERT_TRUE(waitForBytes(pidFile, 2, run.pid));
         // The pid is written before the sleep starts: wait for its line.

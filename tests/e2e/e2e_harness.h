@@ -20,9 +20,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iostream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -32,6 +35,22 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+// What a run gave, as a failed test shows it: its status, then its standard
+// output and standard error (each cut to its last 16 KiB: a run that logs
+// on standard output may write megabytes).
+inline void PrintTo(const RunResult& run, std::ostream* os)
+{
+    constexpr std::size_t shown = 16 * 1024;
+    const auto tail = [](const std::string& text) {
+        return text.size() <= shown ? text
+                                    : "[" + std::to_string(text.size() - shown) + " bytes before]..." +
+                                          text.substr(text.size() - shown);
+    };
+    *os << "status " << run.status << "\n--- standard output ---\n"
+        << tail(run.out) << "\n--- standard error ---\n"
+        << tail(run.err) << "\n--- end ---";
+}
 
 // One diagnostic of a diagnostics file: the file it lies in (absolute),
 // line, column and message number.
@@ -116,6 +135,13 @@ class Sedimark : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A check that fails shows the run made last before it.
+        static const bool printing = [] {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new LastRunPrinter);
+            return true;
+        }();
+        static_cast<void>(printing);
+        s_current = this;
         ASSERT_TRUE(m_root.isValid());
         root = QDir(m_root.path()).canonicalPath().toStdString();
         bin = root + "/bin";
@@ -134,6 +160,8 @@ protected:
         writeFile(bin + "/kvcpp.cfg", config);
         database = work + "/baseline.sup";
     }
+
+    void TearDown() override { s_current = nullptr; }
 
     // sedimark KVCPP <args>, in the working directory, with a clean
     // environment.
@@ -182,6 +210,8 @@ protected:
         result.out = process.readAllStandardOutput().toStdString();
         result.err = process.readAllStandardError().toStdString();
         result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        m_lastRun = {process.arguments().join(' ').toStdString(), result};
+        m_lastRunShown = false;
         return result;
     }
 
@@ -230,7 +260,27 @@ protected:
     std::string root, bin, home, work, src, out, database;
 
 private:
+    // Prints, after a check that failed, the run the test made last before
+    // it (its command line and PrintTo), once for each run.
+    class LastRunPrinter : public ::testing::EmptyTestEventListener {
+        void OnTestPartResult(const ::testing::TestPartResult& result) override
+        {
+            Sedimark* const test = s_current;
+            if (!result.failed() || !test || test->m_lastRunShown || test->m_lastRun.first.empty())
+                return;
+            test->m_lastRunShown = true;
+            std::cout << "The run made last: env " << test->m_lastRun.first << "\n";
+            PrintTo(test->m_lastRun.second, &std::cout);
+            std::cout << std::endl;
+        }
+    };
+
+    // The test running now (tests run one at a time).
+    static inline Sedimark* s_current = nullptr;
+
     QTemporaryDir m_root;
+    std::pair<std::string, RunResult> m_lastRun;  // its words and what it gave
+    bool m_lastRunShown = false;
 };
 
 }  // namespace e2e

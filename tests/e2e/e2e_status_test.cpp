@@ -2,6 +2,7 @@
 // work on, and diagnostics files that cannot be read.
 
 #include "e2e_harness.h"
+#include "tests/own_processes.h"
 
 #include <QFile>
 
@@ -98,9 +99,10 @@ TEST_F(Status, ADatabaseThatCannotBeUsedEndsTheRunWithStatus18)
 TEST_F(Status, AFailedCommitLeavesTheBaselineAsItWas)
 {
     const std::string script = root + "/ident.sh";
+    const own_processes::OwnWord hold(8);
     writeFile(script, "if [ ! -e '" + root + "/locked' ]; then\n"
                       "  touch '" + root + "/locked'\n"
-                      "  setsid sh -c \"( echo 'BEGIN;'; echo 'SELECT count(*) FROM RF_FileReg;'; sleep 8 ) | sqlite3 '" +
+                      "  setsid sh -c \"( echo 'BEGIN;'; echo 'SELECT count(*) FROM RF_FileReg;'; sleep " + hold.text() + " ) | sqlite3 '" +
                           database + "'\" >/dev/null 2>&1 &\n"
                       "  sleep 1\n"
                       "fi\n"

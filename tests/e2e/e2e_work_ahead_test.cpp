@@ -5,6 +5,7 @@
 // order, the same log, and the same tool calls, none more.
 
 #include "e2e_change.h"
+#include "e2e_writeback_probe.h"
 
 #include <QDir>
 
@@ -131,7 +132,11 @@ protected:
         return before;
     }
 
-    void expectSameAsOneAfterAnother(const std::vector<std::string>& extra)
+    // The runs ahead go through `aheadPrefix`; when `marker` is given, each
+    // of them must have created it (the fault it was run with did act).
+    void expectSameAsOneAfterAnother(const std::vector<std::string>& extra,
+                                     const std::vector<std::string>& aheadPrefix = {},
+                                     const std::string& marker = std::string())
     {
         if (std::thread::hardware_concurrency() < 2)
             GTEST_SKIP() << "one core: the run works one file after another";
@@ -146,13 +151,24 @@ protected:
         ASSERT_FALSE(logTextsStartingWith(alone.run.out, "Unable to retain active suppression :").empty());
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
-            const Outcome ahead = runEdited(before, {}, extra);
+            if (!marker.empty())
+                QFile::remove(QString::fromStdString(marker));
+            const Outcome ahead = runEdited(before, aheadPrefix, extra);
             ASSERT_EQ(ahead.run.status, 0) << ahead.run.err;
+            if (!marker.empty()) {
+                EXPECT_TRUE(QFile::exists(QString::fromStdString(marker))) << "the fault did not act";
+            }
             EXPECT_EQ(ahead.run.err, alone.run.err);
             EXPECT_EQ(ahead.log, alone.log);
             EXPECT_EQ(ahead.dump, alone.dump);
             EXPECT_EQ(ahead.calls, alone.calls);
-            EXPECT_EQ(ahead.errFiles, alone.errFiles);
+            // Named file by file: the bytes of 48 files would bury the one
+            // that differs.
+            for (int i = 0; i < kSources; ++i) {
+                EXPECT_TRUE(ahead.errFiles[i] == alone.errFiles[i])
+                    << errOf(source(i)) << ": " << ahead.errFiles[i].size() << " bytes, one file after another "
+                    << alone.errFiles[i].size();
+            }
         }
     }
 
@@ -180,6 +196,20 @@ TEST_F(WorkAhead, WithTheWriteBackTheDiagnosticsFilesTakeTheBlocksOfTheRunOneFil
 TEST_F(WorkAhead, WithTheWriteBackAndIdentifierCommandsTheDiagnosticsFilesTakeTheBlocksOfTheRunOneFileAfterAnother)
 {
     expectSameAsOneAfterAnother({"-updateerr", "-ident", root + "/ident.sh"});
+}
+
+// One diagnostics file's read ahead is refused once (out of descriptors at
+// its open): that read, and the block staged with it, are given up, and the
+// file is read and staged again in its turn. Every diagnostics file still
+// takes the block of the run made one file after another: the block given
+// up goes to no file, and the one read again goes to its own.
+TEST_F(WorkAhead, AReadAheadGivenUpAndRedoneInItsTurnLeavesEveryDiagnosticsFileAsTheRunOneFileAfterAnother)
+{
+    const std::string marker = root + "/refused";
+    expectSameAsOneAfterAnother(
+        {"-updateerr", "-ident", root + "/ident.sh"},
+        withSyscallFaults({"call=open name=s5.c.err access=rdonly errno=" + std::to_string(EMFILE) + " marker=" + marker}),
+        marker);
 }
 
 }  // namespace

@@ -109,21 +109,31 @@ TEST_F(WriteBackRaces, AFileDeletedBeforeItsWriteBackIsNamedAndNotRecreated)
 
 // A file missing at its read and created by another process afterwards
 // takes the block after what the other process put there: a header first
-// when that was nothing, so that the file reads.
+// when that was nothing, so that the file reads. Also where the files are
+// read ahead while identifier commands run side by side: the file is
+// judged by its own state at its read, not by the state of the files read
+// after it, which keep their own blocks.
 TEST_F(WriteBackRaces, AFileCreatedSinceItsReadTakesTheBlockAfterWhatItHolds)
 {
     const std::string otherRun = root + "/other-run.err";
     writeErr(otherRun, {{src + "/o.c", 1, 1, 7}, {src + "/o.c", 2, 1, 8}});
     const std::string written = readFile(otherRun);
+    const std::string ident = root + "/ident.sh";
+    writeFile(ident, "#!/bin/sh\nmd5sum \"$1\" | cut -c1-20\n");
+    ASSERT_EQ(::chmod(ident.c_str(), 0755), 0);
     struct Case {
         const char* name;
         const char* access;  // of the open the file appears at
         const char* when;
         bool empty;          // created empty, or holding another run's file
+        bool ahead;          // two more files after it, read ahead with it
     } cases[] = {
-        {"by another run, before its import ended", "rdonly", "after", false},
-        {"by another run, before its write-back", "rdwr", "before", false},
-        {"empty, before its write-back", "rdwr", "before", true},
+        {"by another run, before its import ended", "rdonly", "after", false, false},
+        {"by another run, before its write-back", "rdwr", "before", false, false},
+        {"empty, before its write-back", "rdwr", "before", true, false},
+        {"by another run, before its import ended, read ahead", "rdonly", "after", false, true},
+        {"by another run, before its write-back, read ahead", "rdwr", "before", false, true},
+        {"empty, before its write-back, read ahead", "rdwr", "before", true, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -132,12 +142,24 @@ TEST_F(WriteBackRaces, AFileCreatedSinceItsReadTakesTheBlockAfterWhatItHolds)
         const std::string source = src + "/" + base, err = errOf(source), staged = out + "/staged";
         writeFile(source, lines(5));
         writeFile(staged, c.empty ? std::string() : written);
+        std::vector<std::string> sources = {source}, others, othersBefore;
+        std::vector<std::string> options = {"-updateerr", "-po", "baseline::log=-"};
+        if (c.ahead) {
+            for (const char* next : {"-next1.c", "-next2.c"}) {
+                others.push_back(errOf(sourceWithErr(base + next)));
+                othersBefore.push_back(readFile(others.back()));
+                sources.push_back(src + "/" + base + next);
+            }
+            options.insert(options.end(), {"-ident", ident});
+        }
         const RunResult run =
             sedimarkVia(withSyscallFaults({onOpen(base + ".err", c.access, c.when, "rename:" + staged + ":" + err)}),
-                        runArgs({source}, {"-updateerr", "-po", "baseline::log=-"}));
+                        runArgs(sources, options));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(logTextsStartingWith(run.out, "WARNING: Error file could not be read").size(), 0u) << run.out;
         EXPECT_EQ(readFile(err), (c.empty ? newFileHeader : written) + emptyBlock);
+        for (std::size_t i = 0; i < others.size(); ++i)
+            EXPECT_EQ(comparedTo(readFile(others[i]), othersBefore[i]), "before and a block of 3 records") << others[i];
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ChildGroups.h"
 #include "platform/SpawnedChild.h"
 #include "temp_dir_fixture.h"
+#include "tests/own_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -318,7 +319,8 @@ TEST_F(SpawnedChildTest, TheEndIsTheExitCodeOrTheSignal)
 
 TEST_F(SpawnedChildTest, KillingTheGroupEndsTheChildAndWhatItStarted)
 {
-    script(root + "/tool", "sleep 300 & echo $!; wait\n");
+    const own_processes::OwnWord hang(300);
+    script(root + "/tool", "sleep " + hang.text() + " & echo $!; wait\n");
     for (bool byDestructor : {false, true}) {
         SCOPED_TRACE(byDestructor ? "destructor" : "kill");
         std::string grandchild;
@@ -355,14 +357,15 @@ TEST_F(SpawnedChildTest, KillingTheGroupEndsTheChildAndWhatItStarted)
 // started in the background is killed before the leader is reaped.
 TEST_F(SpawnedChildTest, WhatTheToolLeftRunningEndsWithIt)
 {
+    const own_processes::OwnWord hang(300);
     struct Case {
-        const char* body;
+        std::string body;
         int code;
     };
     const Case cases[] = {
-        {"sleep 300 & echo $!\n", 0},
-        {"sleep 300 & echo $!; exit 4\n", 4},
-        {"sleep 300 >/dev/null 2>&1 & echo $!\n", 0},
+        {"sleep " + hang.text() + " & echo $!\n", 0},
+        {"sleep " + hang.text() + " & echo $!; exit 4\n", 4},
+        {"sleep " + hang.text() + " >/dev/null 2>&1 & echo $!\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
