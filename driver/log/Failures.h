@@ -61,4 +61,5 @@
 // - SedimarkDriver's entries to the identifiers and the diff tool keep the
 //   shape their callers know, as thin edges over the operation beneath:
 //   getIdent gives "", getFilePatch and generatePatch a null patch where
-//   that operation fails.
+//   that operation fails (getIdent raises where the identifier command
+//   cannot be started, as identify does).

@@ -73,7 +73,8 @@ public:
     // its block is staged in `writeBack` (see SuppressionWriteBack).
     void importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
                        SuppressionWriteBack* writeBack, bool crossModule);
-    // The file's identifier, "" when it cannot be identified.
+    // The file's identifier, "" when it cannot be identified. Raises
+    // U_RunStopped when the identifier command cannot be started.
     QString getIdent(const QString& path);
     // The file's line patch from the diff tool; none when the tool failed.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);
