@@ -6,6 +6,8 @@
 #include "driver/log/DriverLog.h"
 #include "driver/identify/IdentifierText.h"
 #include "driver/identify/MD5.h"
+#include "core/U_RunStopped.h"
+#include "platform/FileError.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceShortage.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -51,6 +54,13 @@ CommandLine splitIdentCommand(const QString& command)
 QString outputText(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes);
+}
+
+// A program or path as the system names it (local 8-bit).
+std::string localText(const QString& text)
+{
+    const QByteArray bytes = QFile::encodeName(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
@@ -206,23 +216,45 @@ bool FileIdentifiers::reportCommand(const Identification& work, QString& identif
         m_log.logPairQString("stderr : ", outputText(run.earlyErrors));
     }
     if (!run.started) {
-        // Nothing ran, so nothing identifies the file.
+        // Nothing ran, so nothing identifies the file; and as the command is
+        // the same for every file, none would be identified: taken as
+        // "unchanged", every edited file would keep its rows at stale lines,
+        // and new files would be stored with identifiers no run can compare.
         m_log.logPairQString("Ident : ", QString());
-        return false;
+        throw U_RunStopped("start", localText(work.program), fileErrorText(run.startError));
     }
     if (!run.finished) {
         m_log.log(run.outputTooLarge ? "ERROR : ident command output too large"
                                      : "ERROR : ident command failed to finish");
+        noteCommandFailed(work, run.outputTooLarge ? "output too large" : "still running after its waits");
         return false;
     }
     if (run.exitCode != 0) {
         m_log.logPairQString("stdout : ", outputText(run.output));
         m_log.logPairQString("stderr : ", outputText(run.errors));
+        noteCommandFailed(work, !run.endedBySignal ? "exit status " + std::to_string(run.exitCode)
+                                : run.exitCode > 0 ? "ended by signal " + std::to_string(run.exitCode)
+                                                   : std::string("ended by a signal"));
         return false;
     }
     identifier = work.identifier;
     m_log.logPairQString("Ident : ", identifier);
+    if (!work.identified)
+        noteCommandFailed(work, run.output.isEmpty() && run.earlyOutput.isEmpty() ? "exit status 0, no output"
+                                                                                  : "exit status 0, blank output");
     return work.identified;
+}
+
+void FileIdentifiers::noteCommandFailed(const Identification& work, const std::string& outcome)
+{
+    m_unidentified[work.path] = "Identifier command '" + localText(work.program) + "' gave no identifier for '" +
+                                localText(work.path) + "' (" + outcome + ")";
+}
+
+std::string FileIdentifiers::whyUnidentified(const QString& path) const
+{
+    const auto found = m_unidentified.find(path);
+    return found == m_unidentified.end() ? std::string() : found->second;
 }
 
 void FileIdentifiers::byDigest(Identification& work) const
@@ -269,6 +301,8 @@ bool FileIdentifiers::reportDigest(const Identification& work, QString& identifi
         const QByteArray local = QFile::encodeName(work.path);
         failOnResourceShortage(work.error, work.openFailed ? "open" : "read", local.toStdString());
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(work.path));
+        m_unidentified[work.path] =
+            "Cannot read '" + localText(work.path) + "' for its MD5 (" + fileErrorText(work.error) + ")";
         return false;
     }
     identifier = work.identifier;

@@ -9,8 +9,9 @@
 #include <QHashFunctions>
 #include <QString>
 
-#include <unordered_map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 class DriverLog;
 class WorkAhead;
@@ -32,9 +33,13 @@ public:
     // (the command failed, did not start or finish, printed nothing; the
     // file is missing or unreadable): logged when it was worked out, not
     // again from the cache. The caller treats that as "unknown", never as a
-    // change. Never throws for a tool's behaviour; a digest whose file
-    // cannot be opened or read for a shortage of descriptors or memory
-    // raises U_ResourceShortage (the run ends, nothing stored).
+    // change; why is kept for whyUnidentified. An identifier command that
+    // cannot be started at all (not found, not executable, a directory, its
+    // interpreter missing) raises U_RunStopped ("Cannot start '<program>':
+    // <reason> - nothing was stored."): it would leave every file unknown.
+    // A digest whose file cannot be opened or read for a shortage of
+    // descriptors or memory raises U_ResourceShortage (the run ends,
+    // nothing stored). Never throws for what a tool that ran did.
     bool identify(const QString& path, QString& identifier);
     // The identifier of the file at `path` worked out now, by the tag, the
     // command or the digest, without the cache: for a caller that keeps
@@ -56,6 +61,12 @@ public:
     // Where workOut looks first (none: nowhere); `ahead` must outlive its use.
     void setWorkAhead(WorkAhead* ahead) { m_ahead = ahead; }
 
+    // Why the file at `path` was found without an identifier in this run,
+    // for a person: "Identifier command '<program>' gave no identifier for
+    // '<path>' (<how it ended>)" or "Cannot read '<path>' for its MD5
+    // (<the system's reason>)". Empty when it has one or was not worked out.
+    std::string whyUnidentified(const QString& path) const;
+
     // The identifier cached under exactly `key` (letter case counts), or the
     // empty text when there is none or identification failed.
     QString cachedIdentifier(const QString& key) const;
@@ -70,6 +81,8 @@ private:
     void byDigest(Identification& work) const;
     bool reportCommand(const Identification& work, QString& identifier);
     bool reportDigest(const Identification& work, QString& identifier);
+    // Keeps why the command of `work` gave no identifier ("exit status 2").
+    void noteCommandFailed(const Identification& work, const std::string& outcome);
 
     DriverLog& m_log;
     int m_waitMilliseconds;
@@ -81,4 +94,6 @@ private:
     // paths that share long directory prefixes.
     std::unordered_map<QString, std::optional<QString>> identCache;
     WorkAhead* m_ahead = nullptr;
+    // Path to why it has no identifier (whyUnidentified); few entries.
+    std::unordered_map<QString, std::string> m_unidentified;
 };

@@ -24,11 +24,14 @@
 //   file's rows: false). A file that cannot be identified and a file the
 //   diff tool gives no patch for are failures of their step, logged there;
 //   the run takes them as "unknown, unchanged" and "no row carried". A
-//   changed file whose active rows are not carried for want of a patch is
-//   named on standard error once the run is stored (RunContext::uncarried);
-//   a diff tool that cannot be started at all for such a file ends the run
-//   as a shortage does (below): taken as a failed diff, it would drop the
-//   active rows of every changed file.
+//   changed file whose active rows are not carried for want of a patch, and
+//   a stored file with active rows left unidentified (they may sit at stale
+//   lines), are named on standard error once the run is stored
+//   (RunContext::uncarried); a diff tool that cannot be started at all for
+//   such a file ends the run as a shortage does (below): taken as a failed
+//   diff, it would drop the active rows of every changed file. So does an
+//   identifier command that cannot be started: taken as a failed
+//   identification, it would leave every file unknown.
 // - A failure that ends the run is the database's: the baseline does not
 //   open, its transaction is lost (full disk, I/O error, lock, damaged
 //   file, a rollback SQLite made by itself) or the commit fails. The
@@ -58,4 +61,5 @@
 // - SedimarkDriver's entries to the identifiers and the diff tool keep the
 //   shape their callers know, as thin edges over the operation beneath:
 //   getIdent gives "", getFilePatch and generatePatch a null patch where
-//   that operation fails.
+//   that operation fails (getIdent raises where the identifier command
+//   cannot be started, as identify does).

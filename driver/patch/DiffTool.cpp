@@ -173,6 +173,9 @@ bool DiffTool::makePatch(const std::string& name, const StoredFile* stored, U_Re
         m_log.logPairQString("diff", substitutePlaceholders(m_diffCommand, placeholders, true));
     }
     if (m_diffCommand.isEmpty()) {
+        // No tool to run ("-sdt="): no patch, and the caller says so where
+        // rows are lost.
+        why.outcome = "empty command";
         m_patchHandler.removeFile(name);
         return false;
     }

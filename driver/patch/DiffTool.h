@@ -51,8 +51,8 @@ public:
     // the path itself (the identifier just worked out).
     bool getFilePatch(const std::string& name, const StoredFile& stored, U_RefPtr<FilePatch>& patch);
     // Why a file has no patch, for a caller that must not lose silently what
-    // the patch would have carried. With an empty command (no tool is meant
-    // to run) it stays as made: not `notStarted`, no `outcome`.
+    // the patch would have carried. With an empty command (no tool to run)
+    // the program is empty and the outcome "empty command".
     struct NoPatch {
         // The program as the command names it (local 8-bit).
         std::string program;

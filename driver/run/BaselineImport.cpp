@@ -9,6 +9,7 @@
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
 #include "driver/run/RecordIdentifier.h"
+#include "driver/run/UnidentifiedFile.h"
 #include "driver/text/SourceTree.h"
 #include "driver/identify/ChildRun.h"
 #include "driver/identify/WorkAhead.h"
@@ -353,8 +354,11 @@ void BaselineImport::updateFile(const Meeting& file, const SupHandler::MessageMa
             // Unknown is no change: the stored identifier and rows stay and
             // the diff tool does not run. Said once; a file registered in
             // this run has no stored identifier to keep.
-            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", pathOf(record));
+            const QString path = pathOf(record);
+            m_run.log.logPairQString("WARNING: Unable to identify file - treated as unchanged : ", path);
             entry.unidentifiedLogged = true;
+            // Its active rows stay where they were: named once stored.
+            reportUnidentified(m_run, entry.number, path);
         }
         if (entry.storedRowsAre(rows))
             return;

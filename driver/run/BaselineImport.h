@@ -48,7 +48,9 @@ public:
     // Database and tool failures are logged and skip only their file; one
     // that loses the run's transaction leaves the database broken(), and
     // the run imports no further file. Raises what the encoding conversions
-    // and the sink raise, and std::bad_alloc.
+    // and the sink raise, U_RunStopped for an identifier command that cannot
+    // be started (or a diff tool that cannot be, for a file with active
+    // rows), and std::bad_alloc.
     std::optional<std::uint32_t> importErrFile(const U_Filename& file, const std::string& outputDirectory,
                                                RecordSink* records, bool crossModule);
 

@@ -8,6 +8,7 @@
 #include "driver/identify/FileIdentifiers.h"
 #include "driver/run/IdentifierChange.h"
 #include "driver/run/RecordIdentifier.h"
+#include "driver/run/UnidentifiedFile.h"
 #include "driver/text/SourceTree.h"
 #include "platform/FileSystem.h"
 #include "platform/ResourceShortage.h"
@@ -129,6 +130,7 @@ void HocMerge::reidentify(const QString& storedName, FileRegEntry& entry)
     if (!identifyRecord(m_run.identifiers, entry, storedName, [&name] { return name; }, identifier)) {
         // Unknown is no change: the stored identifier and rows stay.
         m_run.log.logPairQString("WARNING: Unable to identify file, keeping its stored identifier : ", name);
+        reportUnidentified(m_run, entry.number, name);
         return;
     }
     if (CompactIdentifier(identifier) == entry.identifier)

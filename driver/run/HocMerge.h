@@ -31,9 +31,12 @@ public:
     // and tool failures are logged and skip only their file or row; a ".hoc"
     // file that does not open is passed over. One that loses the run's
     // transaction leaves the database broken(), and the merge stops at its
-    // next file or row. Never throws for a database's or a tool's
-    // behaviour; a shortage of descriptors or memory met opening a file or
-    // directory it needs raises U_ResourceShortage (the run stores nothing).
+    // next file or row. Never throws for a database's behaviour or for
+    // what a tool that ran did; an identifier command that cannot be
+    // started, or a diff tool that cannot be for a file with active rows,
+    // raises U_RunStopped, and a shortage of descriptors or memory met
+    // opening a file or directory it needs raises U_ResourceShortage (the
+    // run stores nothing).
     void merge(const std::set<QString>& directories);
 
     // An output directory (internal encoding) as the merge keeps it: a Qt

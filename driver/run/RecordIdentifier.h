@@ -19,6 +19,8 @@ class FileIdentifiers;
 // rule, SourceTree.h) keeps its stored identifier without being identified
 // again. False, with `identifier` the empty text, when the file could not
 // be identified (logged by FileIdentifiers when it was worked out, not
-// again). Never throws for a tool's behaviour.
+// again). Raises U_RunStopped when the identifier command cannot be
+// started (FileIdentifiers::identify); never throws for what a tool that
+// ran did.
 bool identifyRecord(FileIdentifiers& identifiers, FileRegEntry& record, const QString& storedName,
                     const std::function<QString()>& path, QString& identifier);

@@ -25,8 +25,10 @@ struct RunContext {
     DiffTool& diffTool;
     // The source path ('/' separators, may be empty).
     QString rootPath;
-    // The lines for standard error once the run is stored: each changed
-    // file whose active rows were not carried over because the diff tool
-    // gave no patch (IdentifierChange.h).
+    // The lines for standard error once the run is stored, in the order of
+    // the files: each changed file whose active rows were not carried over
+    // because the diff tool gave no patch (IdentifierChange.h), and each
+    // stored file with active rows that could not be identified
+    // (UnidentifiedFile.h).
     std::vector<std::string>& uncarried;
 };

@@ -59,10 +59,12 @@ public:
     // memory met opening or reading a file the run needs (a diagnostics
     // file, a file to digest, a ".hoc" file or its directory, the staging
     // file) gives 18 with its one line on standard error (and in the log),
-    // uncommitted, no staged block applied; so does a diff tool that cannot
-    // be started for a changed file with active rows. A changed file whose
-    // active rows the diff tool gave no patch for is named on standard error
-    // once the run is stored (one line each, status 0).
+    // uncommitted, no staged block applied; so do an identifier command
+    // that cannot be started and a diff tool that cannot be started for a
+    // changed file with active rows. A changed file whose active rows the
+    // diff tool gave no patch for, and a stored file with active rows that
+    // could not be identified, are named on standard error once the run is
+    // stored (one line each, in the order of the files, status 0).
     int run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files);
     // Prints the usage text (banner first) to standard error.
     void usage();
@@ -71,7 +73,8 @@ public:
     // its block is staged in `writeBack` (see SuppressionWriteBack).
     void importErrFile(BaselineImport& import, const U_Filename& file, const std::string& outputDirectory,
                        SuppressionWriteBack* writeBack, bool crossModule);
-    // The file's identifier, "" when it cannot be identified.
+    // The file's identifier, "" when it cannot be identified. Raises
+    // U_RunStopped when the identifier command cannot be started.
     QString getIdent(const QString& path);
     // The file's line patch from the diff tool; none when the tool failed.
     U_RefPtr<FilePatch> getFilePatch(const std::string& name);

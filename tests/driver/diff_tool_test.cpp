@@ -304,7 +304,7 @@ TEST_F(DiffToolTest, ToolThatCannotStartOrEmptyCommand)
         EXPECT_EQ(afterCommand(), Lines{"ERROR : diffwrapper failed to start"});
         EXPECT_FALSE(handler.hasFile("/u/a.c"));
     }
-    // An empty command runs nothing and fails for no tool.
+    // An empty command runs nothing and gives no patch, saying so.
     capture.clear();
     DiffTool tested(capture.log, identifiers, handler, kShortWait);
     tested.setCommand("", "");
@@ -312,7 +312,8 @@ TEST_F(DiffToolTest, ToolThatCannotStartOrEmptyCommand)
     DiffTool::NoPatch why;
     EXPECT_FALSE(tested.getFilePatch("/u/a.c", DiffTool::StoredFile{name, stored, current}, patch, why));
     EXPECT_FALSE(why.notStarted);
-    EXPECT_EQ(why.outcome, "");
+    EXPECT_EQ(why.program, "");
+    EXPECT_EQ(why.outcome, "empty command");
     EXPECT_EQ(capture.texts().back(), "diff ");
     EXPECT_FALSE(handler.hasFile("/u/a.c"));
 }

@@ -189,43 +189,79 @@ TEST_F(FileIdentifiersTest, FailedCommandsGiveNoIdentifier)
     struct Case {
         std::string body;
         Lines tail; // the log lines after the three command lines
+        std::string outcome; // how whyUnidentified says it ended
     };
     const std::vector<Case> cases = {
-        {"echo out; echo err >&2; exit 2\n", {"stdout :  out\n", "stderr :  err\n"}},
+        {"echo out; echo err >&2; exit 2\n", {"stdout :  out\n", "stderr :  err\n"}, "exit status 2"},
         {"exit 0\n",
-         {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  ", "Ident :  "}},
-        {"printf ' \\r\\n'\n", {"Ident :  "}},
-        {"echo 1234; exec sleep " + own_processes::sleepWord(60) + "\n", {"ERROR : ident command failed to finish"}},
+         {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  ", "Ident :  "},
+         "exit status 0, no output"},
+        {"printf ' \\r\\n'\n", {"Ident :  "}, "exit status 0, blank output"},
+        {"echo 1234; exec sleep " + own_processes::sleepWord(60) + "\n", {"ERROR : ident command failed to finish"},
+         "still running after its waits"},
         {"echo err >&2; exec sleep " + own_processes::sleepWord(60) + "\n",
          {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  err\n",
-          "ERROR : ident command failed to finish"}},
+          "ERROR : ident command failed to finish"},
+         "still running after its waits"},
         {"kill -9 $$\n",
          {"ERROR: ident command failed to wait for reading", "stdout :  ", "stderr :  ", "stdout :  ",
-          "stderr :  "}},
+          "stderr :  "},
+         "ended by signal 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const QString tool = tools.script("tool", c.body);
         capture.clear();
         FileIdentifiers identifiers = byCommand(tool);
+        EXPECT_EQ(identifiers.whyUnidentified("/t/a.c"), "");
         EXPECT_EQ(identified(identifiers, "/t/a.c"), "<none>");
         Lines lines = capture.texts();
         ASSERT_GE(lines.size(), 3u);
         lines.erase(lines.begin(), lines.begin() + 3);
         EXPECT_EQ(lines, c.tail);
+        EXPECT_EQ(identifiers.whyUnidentified("/t/a.c"),
+                  "Identifier command '" + tool.toStdString() + "' gave no identifier for '/t/a.c' (" + c.outcome + ")");
     }
 }
 
-TEST_F(FileIdentifiersTest, CommandThatCannotStartGivesNoIdentifier)
+// A command that cannot be started would leave every file unknown: it
+// stops the run, named with the system's reason, after its log lines.
+TEST_F(FileIdentifiersTest, CommandThatCannotStartStopsTheRun)
 {
-    // "::" alone leaves the tag empty, so "::" is run as a command.
-    FileIdentifiers identifiers(capture.log, kShortWait);
-    identifiers.setIdentifierOption("::", QString());
-    EXPECT_EQ(identified(identifiers, "/t/a.c"), "<none>");
-    EXPECT_EQ(capture.texts(),
-              (Lines{"Ident Process : ::", "Ident args    : /t/a.c", "Running ident : :: /t/a.c",
-                     "ERROR : ident command failed to start", "ERROR: ident command failed to wait for reading",
-                     "stdout :  ", "stderr :  ", "Ident :  "}));
+    const QString notExecutable = tools.write("plain.sh", "#!/bin/sh\necho 1\n");
+    const QString noInterpreter = tools.script("nointerpreter", "echo 1\n");
+    tools.write("nointerpreter", "#!/nonexistent/interpreter\necho 1\n");
+    struct Case {
+        // The option's value; "::" alone leaves the tag empty, so "::" is
+        // run as a command.
+        QString command;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"::", "Cannot start '::': No such file or directory - nothing was stored."},
+        {notExecutable, "Cannot start '" + notExecutable.toStdString() + "': Permission denied - nothing was stored."},
+        {tools.path(), "Cannot start '" + tools.path().toStdString() + "': Permission denied - nothing was stored."},
+        {noInterpreter,
+         "Cannot start '" + noInterpreter.toStdString() + "': No such file or directory - nothing was stored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        capture.clear();
+        FileIdentifiers identifiers(capture.log, kShortWait);
+        identifiers.setIdentifierOption(c.command, QString());
+        QString identifier;
+        try {
+            identifiers.identify("/t/a.c", identifier);
+            ADD_FAILURE() << "no U_RunStopped";
+        } catch (const U_RunStopped& stopped) {
+            EXPECT_EQ(std::string(stopped.what()), c.line);
+        }
+        const std::string program = c.command.toStdString();
+        EXPECT_EQ(capture.texts(),
+                  (Lines{"Ident Process : " + program, "Ident args    : /t/a.c", "Running ident : " + program + " /t/a.c",
+                         "ERROR : ident command failed to start", "ERROR: ident command failed to wait for reading",
+                         "stdout :  ", "stderr :  ", "Ident :  "}));
+    }
 }
 
 TEST_F(FileIdentifiersTest, DigestsEqualMd5sum)
@@ -256,6 +292,10 @@ TEST_F(FileIdentifiersTest, MissingOrUnreadableFileHasNoIdentifier)
     EXPECT_EQ(identified(identifiers, tools.path()), "<none>");
     EXPECT_EQ(capture.texts(), (Lines{("Error : unable to generate hash for " + missing).toStdString(),
                                       ("Error : unable to generate hash for " + tools.path()).toStdString()}));
+    EXPECT_EQ(identifiers.whyUnidentified(missing),
+              "Cannot read '" + missing.toStdString() + "' for its MD5 (No such file or directory)");
+    EXPECT_EQ(identifiers.whyUnidentified(tools.path()),
+              "Cannot read '" + tools.path().toStdString() + "' for its MD5 (not a regular file)");
     // Remembered: a file that appears later in the run is not read.
     tools.write("missing.c", "int a;\n");
     EXPECT_EQ(identified(identifiers, missing), "<none>");

@@ -162,6 +162,21 @@ TEST_F(DiffOutput, AToolThatCannotRunDropsNoActiveRowSilently)
     }
 }
 
+// An empty diff tool command ("-sdt=") runs nothing and gives no patch: the
+// file is rebuilt as after a failed diff and named on standard error with
+// the active rows it could not carry, as a tool that gave no patch is.
+TEST_F(DiffOutput, AnEmptyCommandNamesTheFileWhoseActiveRowsItDrops)
+{
+    const std::string a = setUpChange();
+    const RunResult run = baseline({a}, {"-sdt="});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = "Diff tool '' gave no patch for '" + a + "' (empty command) - 1 active row was not carried over.";
+    EXPECT_EQ(run.err, line + "\n");
+    EXPECT_EQ(countLogText(run.out, line), 1) << run.out;
+    EXPECT_EQ(countLogText(run.out, "diff command :  "), 1) << run.out;
+    EXPECT_EQ(rows("a.c"), "0|3|1|100\n0|5|1|100\n");
+}
+
 // %Bb of a file at the top of the tree and %BT of a file stored without an
 // identifier are empty: each stays an empty argument at its position.
 TEST_F(DiffOutput, EmptyPlaceholdersStayEmptyArguments)

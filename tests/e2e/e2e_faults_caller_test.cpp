@@ -234,7 +234,7 @@ TEST_F(Callers, AToolNeverReadsWhatTheUserPipedIn)
 
 // A program named without a slash is looked for on PATH only: the one of
 // the same name in the working directory never runs, and the command
-// fails as a missing program does.
+// cannot be started, as a missing program cannot: the run stops.
 TEST_F(Callers, AProgramInTheWorkingDirectoryIsNeverRun)
 {
     const std::string a = src + "/a.c";
@@ -245,7 +245,8 @@ TEST_F(Callers, AProgramInTheWorkingDirectoryIsNeverRun)
     ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(work + "/mytool"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
     const RunResult run = sedimark({"-op", out, "-po", "baseline::log=-", "-ident", "mytool %BF", a});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 18) << run.err;
+    EXPECT_EQ(run.err, "Cannot start 'mytool': No such file or directory - nothing was stored.\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(mark))) << "./mytool ran";
     EXPECT_EQ(countLogText(run.out, "ERROR : ident command failed to start"), 1);
 }

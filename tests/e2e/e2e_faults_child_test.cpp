@@ -32,8 +32,8 @@ struct Misbehaviour {
     // Shell text; "$GRANDCHILD" is the file for a started grandchild's pid,
     // "$HANG" the test's own word for a sleep of about 600 s.
     const char* body;
-    // How a diff tool that behaves so ended, as the run names it.
-    const char* diffOutcome;
+    // How a tool that behaves so ended, as the run names it.
+    const char* outcome;
 };
 
 // Each either hangs holding its pipes through a grandchild, floods, closes
@@ -117,6 +117,10 @@ TEST_F(MisbehavingTools, AnIdentifierCommandThatMisbehavesChangesNothing)
         const RunResult run = runWithin({"-op", out, "-sop", src, "-po", "baseline::log=-", "-ident", "sh " + bad, a}, 60000);
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(countLogText(run.out, "WARNING: Unable to identify file - treated as unchanged :  " + a), 1);
+        // Its active row may now sit at a stale line: named, with how the
+        // command ended.
+        EXPECT_EQ(run.err, "Identifier command 'sh' gave no identifier for '" + a + "' (" + m.outcome +
+                               ") - 1 active row kept at a line that may be stale.\n");
     }
 }
 
@@ -147,7 +151,7 @@ TEST_F(MisbehavingTools, ADiffToolThatMisbehavesCarriesNoRowOver)
         const std::string bad = tool("bad", m.body);
         const RunResult run = runWithin({"-op", out, "-sop", src, "-sdt", "sh " + bad + " %BF", a}, 60000);
         EXPECT_EQ(dump(), expected);
-        EXPECT_EQ(run.err, named(m.diffOutcome));
+        EXPECT_EQ(run.err, named(m.outcome));
     }
 
     // A tool that reports the change for real carries the rows.
