@@ -133,6 +133,22 @@ protected:
         return outcome;
     }
 
+    // Standard error without its lines about files left unidentified.
+    static std::string withoutIdentifierLines(const std::string& err)
+    {
+        std::string kept;
+        std::size_t at = 0;
+        while (at < err.size()) {
+            std::size_t end = err.find('\n', at);
+            end = end == std::string::npos ? err.size() : end + 1;
+            const std::string line = err.substr(at, end - at);
+            if (line.rfind("Identifier command ", 0) != 0)
+                kept += line;
+            at = end;
+        }
+        return kept;
+    }
+
     std::vector<std::string> user;
     std::string recipe, base, baselineBytes;
     std::vector<std::string> errBytes;
@@ -161,7 +177,18 @@ TEST_F(ToolRoom, ToolsWhoseChildrenFindNoProcessAreRunAgainAlone)
                 // run starts one tool at a time.
                 const Outcome alone = limit < 4 ? editRun({nproc, "--nofile=40"}, gitDiff, updateErr) : free;
                 EXPECT_EQ(run.run.status, alone.run.status) << run.run.err;
-                EXPECT_EQ(run.run.err, alone.run.err);
+                if (gitDiff && limit < 4) {
+                    // Below four processes the git recipe's diff tool cannot
+                    // start its pipeline: its shell leaves the git it had
+                    // started, which holds a process until it has ended and
+                    // been reaped. The next identifier command may find
+                    // none or one, in this run as one tool at a time: which
+                    // file after an edited one stays unidentified varies
+                    // from run to run. The rest holds.
+                    EXPECT_EQ(withoutIdentifierLines(run.run.err), withoutIdentifierLines(alone.run.err));
+                } else {
+                    EXPECT_EQ(run.run.err, alone.run.err);
+                }
                 EXPECT_EQ(run.rows, alone.rows);
                 EXPECT_EQ(run.errFiles, alone.errFiles);
             }
