@@ -3,6 +3,7 @@
 #include "driver/identify/ProcessShare.h"
 #include "platform/ResourceShortage.h"
 #include "platform/SpawnedChild.h"
+#include "platform/ToolOrphans.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -37,8 +38,11 @@ ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
 ChildProcess::~ChildProcess()
 {
     // The child's destructor kills and reaps one that still runs; then it
-    // no longer counts among the run's processes.
+    // no longer counts among the run's processes. What the run adopted
+    // from its tools and has ended is reaped with it, so that a long run
+    // does not pile up zombies.
     m_process.reset();
+    reapEndedToolOrphans();
     if (m_place) {
         ProcessShare& share = ProcessShare::instance();
         if (m_started)
