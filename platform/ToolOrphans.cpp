@@ -33,8 +33,8 @@ std::mutex orphanWork;
 
 using Visit = void (*)(int pid, void* context);
 
-// Everything below up to forEachChild runs in a fatal signal's handler too:
-// raw system calls and the stack only.
+// Everything below up to forEachChild, and what says so after it, runs in a
+// fatal signal's handler too: raw system calls and the stack only.
 
 long rawOpen(const char* path, int flags)
 {
@@ -229,6 +229,7 @@ void forEachChild(Visit visit, void* context)
 
 // Sends SIGKILL to `pid`, and to the group it leads. False when the system
 // refuses (a process of another user, a set-uid program): it goes on.
+// Async-signal-safe.
 bool killWithItsGroup(int pid)
 {
     if (::syscall(SYS_getpgid, pid) == pid)
@@ -237,6 +238,7 @@ bool killWithItsGroup(int pid)
 }
 
 // Whether the child `pid` has ended (or is no longer this process's).
+// Async-signal-safe.
 bool hasEnded(int pid)
 {
     siginfo_t info {};
@@ -318,6 +320,7 @@ void reapIfOrphanEnded(int pid, void* context)
         ++static_cast<Sweep*>(context)->reaped;
 }
 
+// Async-signal-safe.
 long monotonicMilliseconds()
 {
     struct timespec now {};
