@@ -334,16 +334,20 @@ bool adoptToolOrphans()
 {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0)
         return false;
-    if (mainChildren.load() < 0) {
-        char path[64];
-        buildPath(path, "/proc/self/task/", ::getpid(), "/children");
-        const long fd = rawOpen(path, O_RDONLY);
-        int none = -1;
-        if (fd >= 0 && !mainChildren.compare_exchange_strong(none, static_cast<int>(fd)))
-            rawClose(static_cast<int>(fd));
-    }
     adopting.store(true);
     return true;
+}
+
+void keepToolOrphansInSight()
+{
+    if (!adopting.load() || mainChildren.load() >= 0)
+        return;
+    char path[64];
+    buildPath(path, "/proc/self/task/", ::getpid(), "/children");
+    const long fd = rawOpen(path, O_RDONLY);
+    int none = -1;
+    if (fd >= 0 && !mainChildren.compare_exchange_strong(none, static_cast<int>(fd)))
+        rawClose(static_cast<int>(fd));
 }
 
 bool adoptingToolOrphans()

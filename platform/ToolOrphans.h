@@ -24,12 +24,19 @@ struct RefusingOrphan {
     std::string commandName;  // its /proc "comm"; empty when unknown
 };
 
-// Makes this process the subreaper of its descendants, and keeps a
-// descriptor on its main thread's children list (where the orphans come),
-// so that they are found with no descriptor free. False when the system
-// refuses (the orphans then go to init as before, and the other operations
-// do nothing).
+// Makes this process the subreaper of its descendants. False when the
+// system refuses (the orphans then go to init as before, and the other
+// operations do nothing).
 bool adoptToolOrphans();
+
+// Opens, once, a descriptor on the children list of this process's main
+// thread, where the orphans come, so that they are found later with no
+// descriptor free (the fatal handler among others). Nothing when not
+// adopting, when it is open already, or when it cannot be opened now
+// (tried again at the next call; the search then opens what it needs).
+// For the run to call before each tool it starts: a run that starts no
+// tool spends no descriptor on it.
+void keepToolOrphansInSight();
 
 // Whether adoptToolOrphans succeeded.
 bool adoptingToolOrphans();

@@ -61,6 +61,9 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
     ProcessShare& share = ProcessShare::instance();
     share.takePlace();
     m_place = true;
+    // What this tool leaves behind is to be found even once the run has no
+    // descriptor free.
+    keepToolOrphansInSight();
     int error = 0;
     bool waited = false;
     for (int late = 0;;) {
