@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,19 @@ bool childGroupRemembered(int leader)
     for (const std::atomic<int>& slot : groups)
         if (slot.load() == leader)
             return true;
+    return false;
+}
+
+bool rememberedChildRunning()
+{
+    for (const std::atomic<int>& slot : groups) {
+        const int leader = slot.load();
+        if (leader <= 0)
+            continue;
+        siginfo_t info {};
+        if (::syscall(SYS_waitid, P_PID, leader, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0 && info.si_pid == 0)
+            return true;
+    }
     return false;
 }
 

@@ -29,6 +29,10 @@ bool ownChild(int pid);
 // Whether the group `leader` leads is recorded.
 bool childGroupRemembered(int leader);
 
+// Whether the leader of a recorded group (not retired) is still running.
+// Async-signal-safe: only atomics and waitid(2), nothing reaped.
+bool rememberedChildRunning();
+
 // Sends SIGKILL to every recorded group, and refuses every group recorded
 // from then on. Async-signal-safe: only atomics and kill(2).
 void killRememberedChildGroups();

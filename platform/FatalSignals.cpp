@@ -48,6 +48,10 @@ const CaughtSignal caughtSignals[] = {
     {SIGSYS, "SIGSYS)\n", true},
 };
 
+// How long the handler waits at most for the killed tools to end, so that
+// what they moved out of their groups is killed too.
+constexpr int kOrphanWaitMilliseconds = 250;
+
 // Signals ignored so that the failing write reports the problem.
 const int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
@@ -191,9 +195,10 @@ __attribute__((no_sanitize("address", "undefined"))) void fatalSignalHandler(int
             ::pause();
     }
     // The children first: a tool must not outlive the run, whatever the
-    // report costs; then what the ended tools left in this session.
+    // report costs; then what the ended tools left in this session, once
+    // they have ended (a bounded wait).
     killRememberedChildGroups();
-    killToolOrphansNow();
+    killToolOrphansNow(kOrphanWaitMilliseconds);
     reportFatalSignal(signalNumber);
     ::_exit(19);
 }

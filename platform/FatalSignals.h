@@ -28,7 +28,9 @@ bool ignoredForItself(int signalNumber);
 
 // The run frame's handler: kills every running child's process group
 // (platform/ChildGroups.h) and the adopted orphans in this session
-// (platform/ToolOrphans.h), reportFatalSignal, then ends the process with
+// (platform/ToolOrphans.h), waiting at most a quarter of a second for them
+// to end so that what they moved out of their groups ends too,
+// reportFatalSignal, then ends the process with
 // status 19 without flushing or closing anything. Never returns.
 [[noreturn]] void fatalSignalHandler(int signalNumber);
 

@@ -3,7 +3,6 @@
 #include "platform/ChildGroups.h"
 #include "platform/FatalSignals.h"
 #include "platform/ProgramLookup.h"
-#include "platform/ToolOrphans.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -375,7 +374,6 @@ bool SpawnedChild::reap(End& end)
         status = -1;
     finishReap(status, &end);
     forgetChildGroup(pid);
-    reapEndedToolOrphans();
     return true;
 }
 
@@ -391,14 +389,16 @@ void SpawnedChild::killGroupAndReap()
     retireChildGroup(pid);
     int status = 0;
     if (!reapWithin(m_killWait, status)) {
-        // Stuck in the kernel: left unreaped, so its number stays taken
-        // and nothing else is ever sent to it; the run goes on without it.
+        // Stuck in the kernel: left unreaped, so its number stays taken;
+        // the run goes on without it. It is no longer this object's: its
+        // place is given up and it counts as an adopted orphan from now
+        // on, reaped whenever it ends (platform/ToolOrphans.h).
         m_pid = -1;
         m_pidfd.reset();
+        forgetChildGroup(pid);
     } else {
         finishReap(status, nullptr);
         forgetChildGroup(pid);
-        reapEndedToolOrphans();
     }
     closeChannel(Output);
     closeChannel(Error);

@@ -46,7 +46,8 @@ public:
 
     // `killWaitMilliseconds` bounds the wait for a killed child's end (a
     // process stuck in the kernel does not end at SIGKILL): one still there
-    // after it is left unreaped.
+    // after it is left unreaped and forgotten (its group's place freed); it
+    // is then reaped as an adopted orphan (platform/ToolOrphans.h).
     explicit SpawnedChild(int killWaitMilliseconds = defaultKillWaitMilliseconds);
     // A child that still runs is killed with its group and reaped.
     ~SpawnedChild();

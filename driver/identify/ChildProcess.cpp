@@ -3,6 +3,7 @@
 #include "driver/identify/ProcessShare.h"
 #include "platform/ResourceShortage.h"
 #include "platform/SpawnedChild.h"
+#include "platform/ToolOrphans.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -30,8 +31,11 @@ ChildProcess::ChildProcess(int waitMilliseconds, std::int64_t outputLimit)
 ChildProcess::~ChildProcess()
 {
     // The child's destructor kills and reaps one that still runs; then it
-    // no longer counts among the run's processes.
+    // no longer counts among the run's processes. What the run adopted
+    // from its tools and has ended is reaped with it, so that a long run
+    // does not pile up zombies.
     m_process.reset();
+    reapEndedToolOrphans();
     ProcessShare::instance().endTool(m_tool);
 }
 
@@ -42,9 +46,22 @@ void ChildProcess::start(const QString& program, const QStringList& arguments)
     for (const QString& argument : arguments)
         words.push_back(localName(argument));
     const std::string name = localName(program);
+    // What this tool leaves behind is to be found even once the run has no
+    // descriptor free.
+    keepToolOrphansInSight();
     int error = 0;
     m_started = ProcessShare::instance().startTool(
-        [&](int& failure) { return m_process->start(name, words, failure); }, m_tool, error);
+        [&](int& failure) {
+            if (m_process->start(name, words, failure))
+                return true;
+            if (failure != EAGAIN)
+                return false;
+            // An orphan of an earlier tool that has ended still counts
+            // until it is reaped.
+            reapEndedToolOrphans();
+            return m_process->start(name, words, failure);
+        },
+        m_tool, error);
     m_startError = m_started ? 0 : error;
     if (m_started)
         return;

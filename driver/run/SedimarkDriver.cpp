@@ -131,9 +131,20 @@ int SedimarkDriver::endWithError(const QString& text)
     return endWithError(std::string(text.toLocal8Bit().constData()));
 }
 
+void SedimarkDriver::endToolsAndCloseLog()
+{
+    for (const RefusingOrphan& orphan : endToolOrphans(m_waitMilliseconds)) {
+        if (!m_namedRefusing.insert(orphan.pid).second)
+            continue;
+        m_log.logString("Warning : left running, it refuses the signal: process " + std::to_string(orphan.pid) + " (" +
+                        orphan.commandName + ")");
+    }
+    m_log.closeLog();
+}
+
 int SedimarkDriver::endWithError(const std::string& text)
 {
-    closeLog();
+    endToolsAndCloseLog();
     std::cout.flush();
     std::cerr << text << std::endl;
     return 18;
@@ -225,7 +236,7 @@ int SedimarkDriver::run(U_RefPtr<C_CmdArgs> args, C_OrphanFileHandler& files)
         for (const std::string& line : m_uncarried) std::cerr << line << std::endl;
     }
     const bool applied = !writeBack || writeBack->apply();
-    closeLog();
+    endToolsAndCloseLog();
     return applied ? 0 : 18;
 }
 
@@ -379,6 +390,8 @@ int runSedimark(SedimarkDriver& driver, int argc, char** argv)
         status = runApplication(argc - 1, argv + 1, driver.frame);
         driver.coreApplication = nullptr;
     }
+    // Again, whatever way the run took to its end (the log has named what
+    // refuses the signal already, where the run came to its end).
     endToolOrphans(driver.waitMilliseconds());
     return status;
 }

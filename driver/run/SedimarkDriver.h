@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     // `waitMilliseconds` bounds each wait on the identifier command and the
     // diff tool, and the wait for each diagnostics file's lock.
     explicit SedimarkDriver(int waitMilliseconds = 30000);
-    // Does not close the log (closeLog does, at the end of a run).
+    // Does not close the log (endToolsAndCloseLog does, at the end of a run).
     virtual ~SedimarkDriver();
     SedimarkDriver(const SedimarkDriver&) = delete;
     SedimarkDriver& operator=(const SedimarkDriver&) = delete;
@@ -84,7 +85,11 @@ public:
     void log(const char* text) { m_log.log(text); }
     void logPair(const std::string& prefix, const std::string& value) { m_log.logPair(prefix, value); }
     void logPairQString(const std::string& prefix, const QString& value) { m_log.logPairQString(prefix, value); }
-    void closeLog() { m_log.closeLog(); }
+    // The run's end: ends what its tools left in its session (those in a
+    // session of their own are left alone), names in the log, once each,
+    // those that refuse the signal (they are not waited for), then closes
+    // the log.
+    void endToolsAndCloseLog();
     void showProgress(std::int32_t total, std::int32_t done) { m_log.showProgress(total, done); }
 
     // The bound of each wait on a tool.
@@ -122,6 +127,8 @@ private:
     U_RefPtr<C_CmdArgs> cmdArgs;
     DriverLog m_log;
     int m_waitMilliseconds;
+    // The orphans the log has named as refusing the signal.
+    std::set<int> m_namedRefusing;
     DriverSettings m_settings;
     PatchHandler m_patchHandler;
     FileIdentifiers m_identifiers;

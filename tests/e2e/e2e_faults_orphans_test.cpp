@@ -8,12 +8,17 @@
 
 #include "e2e_faults.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <csignal>
 #include <cstdlib>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace e2e {
 namespace {
@@ -40,6 +45,34 @@ std::vector<long> processesWith(const std::string& marker)
     return found;
 }
 
+// The parent of `pid` (from /proc), -1 when it is gone.
+long parentOf(long pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state;
+    long parent = -1;
+    fields >> state >> parent;
+    return parent;
+}
+
+// The lowest descriptor number that `pid` has free.
+int lowestFreeDescriptor(long pid)
+{
+    std::set<int> open;
+    QDirIterator entries(QString::fromStdString("/proc/" + std::to_string(pid) + "/fd"), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        open.insert(entries.fileName().toInt());
+    }
+    int free = 0;
+    while (open.count(free)) ++free;
+    return free;
+}
+
 class ToolOrphans : public Faults {
 protected:
     void SetUp() override
@@ -52,7 +85,7 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string& each : {marker, marker + "1", marker + "3"})
+        for (const std::string& each : {marker, marker + "1", marker + "2", marker + "3"})
             for (long pid : processesWith(each)) ::kill(static_cast<pid_t>(pid), SIGKILL);
         Faults::TearDown();
     }
@@ -96,6 +129,11 @@ TEST_F(ToolOrphans, AProcessMovedToAGroupOfItsOwnEndsWithTheRun)
         {"set -m", "set -m; sleep $MARK >/dev/null 2>&1 &"},
         {"setpgid", "perl -e 'setpgrp(0, 0); exec \"sleep\", $ARGV[0]' $MARK >/dev/null 2>&1 &"},
         {"setpgid, then a child", "perl -e 'setpgrp(0, 0); exec \"sh\", \"-c\", \"sleep $ARGV[0]; :\"' $MARK >/dev/null 2>&1 &"},
+        // A job of a job: the tool's job moves its own two jobs to groups
+        // of their own; the tool ends once both run.
+        {"a job that starts its own jobs",
+         "set -m; bash -c 'set -m; sleep $0 & sleep $0' $MARK >/dev/null 2>&1 &\n"
+         "until [ \"$(pgrep -c -P $! -x sleep)\" -ge 2 ]; do sleep 0.01; done"},
     };
     for (bool identifier : {true, false}) {
         for (const Case& c : cases) {
@@ -113,6 +151,161 @@ TEST_F(ToolOrphans, AProcessMovedToAGroupOfItsOwnEndsWithTheRun)
             EXPECT_EQ(processesWith(marker).size(), 0u);
         }
     }
+}
+
+// A signal while the tools' jobs run (the ordinary Ctrl-C of a user whose
+// tool has a background job): the run ends with 19 and not one process its
+// tools started is left, every try. The signal comes once a tool's jobs
+// run with the tool (or its job) as parent: the handler has to wait for the
+// killed tool to end before what it moved out is the run's. With no
+// descriptor free too (the run's descriptor limit lowered to its lowest
+// free number just before the signal).
+TEST_F(ToolOrphans, ASignalWhileAToolsJobsRunEndsThemAll)
+{
+    struct Shape {
+        const char* name;
+        const char* leave;  // ends in a foreground `sleep ${MARK}1` that hangs
+        int jobs;           // processes marked $MARK once it hangs (a job's shell too)
+    };
+    const Shape jobControl = {"job control", "set -m; sleep $MARK >/dev/null 2>&1 & sleep ${MARK}1", 1};
+    const Shape backgroundOnly = {"only the background job moved out",
+                                  "set -m; sleep $MARK >/dev/null 2>&1 & set +m; sleep ${MARK}1", 1};
+    const Shape nested = {"a job that starts its own jobs",
+                          "set -m; bash -c 'set -m; sleep $0 & sleep $0' $MARK >/dev/null 2>&1 & "
+                          "until [ \"$(pgrep -c -P $! -x sleep)\" -ge 2 ]; do sleep 0.01; done; sleep ${MARK}1",
+                          3};
+    struct Case {
+        const Shape* shape;
+        int signal;
+        const char* signalName;
+        int tries;
+        bool noDescriptorFree;
+    };
+    const Case cases[] = {
+        {&jobControl, SIGTERM, "SIGTERM", 10, false},
+        {&jobControl, SIGINT, "SIGINT", 10, false},
+        {&jobControl, SIGHUP, "SIGHUP", 10, false},
+        {&jobControl, SIGQUIT, "SIGQUIT", 3, false},
+        {&backgroundOnly, SIGTERM, "SIGTERM", 5, false},
+        {&nested, SIGINT, "SIGINT", 5, false},
+        {&jobControl, SIGTERM, "SIGTERM", 5, true},
+    };
+    // One source and its header: a baseline for the diff tool's runs, whose
+    // sources have all changed since (a run ended by a signal stores
+    // nothing, so every try finds the same).
+    const std::vector<std::string> few = makeSources(1, 2, "j");
+    ASSERT_EQ(sedimark(runArgs(few, {"-sop", src})).status, 0);
+    for (const std::string& source : few) writeFile(source, lines(21, "changed"));
+    const std::string hung = marker + "1";
+    for (bool identifier : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string script = tool("hangs", c.shape->leave, identifier ? "echo v1" : "echo 1a2");
+            const std::vector<std::string> args =
+                identifier ? runArgs(few, {"-ident", "bash " + script + " %BF"})
+                           : runArgs(few, {"-sop", src, "-sdt", "bash " + script + " %BF"});
+            for (int attempt = 0; attempt < c.tries; ++attempt) {
+                SCOPED_TRACE(std::string(c.shape->name) + ", " + c.signalName +
+                             (c.noDescriptorFree ? ", no descriptor free" : "") +
+                             (identifier ? ", identifier command" : ", diff tool") + ", try " +
+                             std::to_string(attempt + 1));
+                QProcess process;
+                process.setWorkingDirectory(QString::fromStdString(work));
+                process.setStandardOutputFile(QProcess::nullDevice());
+                process.start("/usr/bin/env", command(args));
+                ASSERT_TRUE(process.waitForStarted());
+                const long run = static_cast<long>(process.processId());
+                // A tool of the run hangs in its foreground sleep, and all
+                // its jobs run, with it or its job as parent.
+                auto ready = [&] {
+                    for (long foreground : processesWith(hung)) {
+                        const long toolPid = parentOf(foreground);
+                        if (toolPid <= 0 || parentOf(toolPid) != run)
+                            continue;
+                        int jobs = 0;
+                        for (long job : processesWith(marker)) {
+                            const long parent = parentOf(job);
+                            jobs += parent == toolPid || (parent > 0 && parentOf(parent) == toolPid);
+                        }
+                        if (jobs == c.shape->jobs)
+                            return true;
+                    }
+                    return false;
+                };
+                QElapsedTimer bound;
+                bound.start();
+                while (!ready() && bound.elapsed() < 120000 && process.state() == QProcess::Running)
+                    QThread::msleep(5);
+                ASSERT_TRUE(ready()) << "the tool's jobs did not start: "
+                                     << process.readAllStandardError().toStdString();
+                if (c.noDescriptorFree) {
+                    struct rlimit limit {};
+                    ASSERT_EQ(::prlimit(static_cast<pid_t>(run), RLIMIT_NOFILE, nullptr, &limit), 0);
+                    limit.rlim_cur = static_cast<rlim_t>(lowestFreeDescriptor(run));
+                    ASSERT_EQ(::prlimit(static_cast<pid_t>(run), RLIMIT_NOFILE, &limit, nullptr), 0);
+                }
+                ::kill(static_cast<pid_t>(run), c.signal);
+                ASSERT_TRUE(process.waitForFinished(120000));
+                EXPECT_EQ(process.exitCode(), 19) << process.readAllStandardError().toStdString();
+                // Killed and seen ended before the run ended: what is left
+                // goes at once; a process not killed stays for minutes.
+                for (int i = 0; i < 500 && !(processesWith(marker).empty() && processesWith(hung).empty()); ++i)
+                    QThread::msleep(20);
+                EXPECT_EQ(processesWith(marker).size(), 0u);
+                EXPECT_EQ(processesWith(hung).size(), 0u);
+                for (const std::string& each : {marker, hung})
+                    for (long pid : processesWith(each)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+            }
+        }
+    }
+}
+
+// An orphan the run cannot signal (a set-uid helper that took root as all
+// its user ids, left by the identifier command in a group of its own of
+// the run's session, the run started by an unprivileged user) is not
+// waited for: the run ends with 0 within 5 s of its last tool (the wait
+// after a kill is 30 s), and its log names each such process once, with
+// its command name.
+TEST_F(ToolOrphans, AnOrphanThatRefusesTheSignalDoesNotHoldTheRunsEnd)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the helper must be set-uid root, which only root can make";
+    const std::vector<std::string> nobody = asNobody();
+    if (nobody.empty())
+        GTEST_SKIP() << notAsNobody;
+    const std::string helper = root + "/program/refusing_helper";
+    QFile::remove(QString::fromStdString(helper));
+    ASSERT_TRUE(QFile::copy(SEDIMARK_REFUSING_HELPER_BIN, QString::fromStdString(helper)));
+    if (::chown(helper.c_str(), 0, 0) != 0 || ::chmod(helper.c_str(), 04755) != 0)
+        GTEST_SKIP() << "cannot make " << helper << " set-uid root";
+    QStringList check;
+    for (std::size_t i = 1; i < nobody.size(); ++i) check << QString::fromStdString(nobody[i]);
+    check << QString::fromStdString(helper) << "0" << "--check";
+    int checked = -1;
+    capture(QString::fromStdString(nobody[0]), check, &checked);
+    if (checked != 0)
+        GTEST_SKIP() << helper << " does not run as root when nobody starts it (a file system mounted nosuid?)";
+
+    const std::vector<std::string> few = makeSources(1, 2, "u");
+    const std::string ended = work + "/tool-ended";
+    // Each tool ends once its helper runs as root in a group of its own.
+    const std::string leave = helper + " $MARK >/dev/null 2>&1 &\n"
+                              "while [ \"$(ps -o pgid= -p $! | tr -d ' ')\" != \"$!\" ] || "
+                              "[ \"$(ps -o ruid= -p $! | tr -d ' ')\" != 0 ]; do sleep 0.01; done\n"
+                              "touch " + ended;
+    const std::string script = tool("refuses", leave, "echo v1");
+    const RunResult run =
+        sedimarkVia(nobody, runArgs(few, {"-po", "baseline::log=-", "-ident", "bash " + script + " %BF"}));
+    const qint64 sinceTool = QFileInfo(QString::fromStdString(ended)).lastModified().msecsTo(QDateTime::currentDateTime());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_LT(sinceTool, 5000);
+    const std::vector<long> helpers = processesWith(marker);
+    // The source and its header: one helper each, still running as root.
+    EXPECT_EQ(helpers.size(), 2u);
+    for (long pid : helpers)
+        EXPECT_EQ(countLogText(run.out, "Warning : left running, it refuses the signal: process " +
+                                            std::to_string(pid) + " (refusing_helper)"),
+                  1)
+            << run.out;
 }
 
 // A process in a session of its own before its tool ends is never
