@@ -362,6 +362,11 @@ void reapEndedToolOrphans()
     std::unique_lock<std::mutex> lock(orphanWork, std::try_to_lock);
     if (!lock.owns_lock())
         return;
+    // Most tools leave nothing: when no child at all has ended, there is
+    // nothing to walk.
+    siginfo_t any {};
+    if (::waitid(P_ALL, 0, &any, WEXITED | WNOHANG | WNOWAIT) != 0 || any.si_pid <= 0)
+        return;
     // Each ended orphan by its own number: a child of this process's own
     // that has ended, or one that never ends, stops none of the others.
     Sweep sweep;
