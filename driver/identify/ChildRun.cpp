@@ -23,3 +23,10 @@ ChildRun runChild(const QString& program, const QStringList& arguments, int wait
     run.errors = child.readStandardError();
     return run;
 }
+
+std::string howItEnded(const ChildRun& run)
+{
+    if (!run.endedBySignal)
+        return "exit status " + std::to_string(run.exitCode);
+    return run.exitCode > 0 ? "ended by signal " + std::to_string(run.exitCode) : std::string("ended by a signal");
+}

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 struct ChildRun {
     bool started = false;
     // Why it did not start (an errno value), 0 when it started.
@@ -39,3 +41,7 @@ struct ChildRun {
 // from several threads at once. Raises U_ResourceShortage when the process
 // has no descriptor or memory left to start a child.
 ChildRun runChild(const QString& program, const QStringList& arguments, int waitMilliseconds);
+
+// How a child that ended by itself ended, for a person: "exit status 2", or
+// "ended by signal 9" ("ended by a signal" when its number is not known).
+std::string howItEnded(const ChildRun& run);

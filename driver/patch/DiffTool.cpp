@@ -44,8 +44,6 @@ bool isChangeCommand(const QString& line)
     return command.match(line).hasMatch();
 }
 
-// How a tool ended by a signal ended, for a person: its signal's number
-// when it is known.
 // The tool ended by itself and failed: killed by a signal, or a non-zero
 // exit with nothing on its standard output (a tool that found differences
 // exits non-zero with its patch). One still running after its waits is not
@@ -54,11 +52,6 @@ bool endedFailing(const ChildRun& child)
 {
     return child.started && child.finished &&
            (child.endedBySignal || (child.exitCode != 0 && child.earlyOutput.isEmpty() && child.output.isEmpty()));
-}
-
-std::string endedBySignal(int signal)
-{
-    return signal > 0 ? "ended by signal " + std::to_string(signal) : std::string("ended by a signal");
 }
 
 } // namespace
@@ -221,7 +214,7 @@ bool DiffTool::makePatch(const std::string& name, const StoredFile* stored, U_Re
                 m_log.logPairInt("exitcode : ", child.exitCode);
                 m_log.logPairQString("stdout : ", QString::fromLocal8Bit(child.earlyOutput + child.output));
                 m_log.logPairQString("stderr : ", QString::fromLocal8Bit(child.earlyErrors + child.errors));
-                return fail(child.endedBySignal ? endedBySignal(child.exitCode) : exitStatus);
+                return fail(howItEnded(child));
             }
         } else if (child.started) {
             return failUnfinished();
@@ -238,7 +231,7 @@ bool DiffTool::makePatch(const std::string& name, const StoredFile* stored, U_Re
         // Its output may stop anywhere: a cut patch would move rows to
         // wrong lines.
         m_log.log("ERROR : diffwrapper ended by a signal");
-        return fail(endedBySignal(child.exitCode));
+        return fail(howItEnded(child));
     }
     const QString output = QString::fromLocal8Bit(child.earlyOutput + child.output);
     const QString errors = QString::fromLocal8Bit(child.earlyErrors + child.errors);
