@@ -56,13 +56,6 @@ QString outputText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-// A program or path as the system names it (local 8-bit).
-std::string localText(const QString& text)
-{
-    const QByteArray bytes = QFile::encodeName(text);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 } // namespace
 
 FileIdentifiers::FileIdentifiers(DriverLog& log, int waitMilliseconds)
@@ -221,7 +214,7 @@ bool FileIdentifiers::reportCommand(const Identification& work, QString& identif
         // "unchanged", every edited file would keep its rows at stale lines,
         // and new files would be stored with identifiers no run can compare.
         m_log.logPairQString("Ident : ", QString());
-        throw U_RunStopped("start", localText(work.program), fileErrorText(run.startError));
+        throw U_RunStopped("start", QFile::encodeName(work.program).toStdString(), fileErrorText(run.startError));
     }
     if (!run.finished) {
         m_log.log(run.outputTooLarge ? "ERROR : ident command output too large"
@@ -232,9 +225,7 @@ bool FileIdentifiers::reportCommand(const Identification& work, QString& identif
     if (run.exitCode != 0) {
         m_log.logPairQString("stdout : ", outputText(run.output));
         m_log.logPairQString("stderr : ", outputText(run.errors));
-        noteCommandFailed(work, !run.endedBySignal ? "exit status " + std::to_string(run.exitCode)
-                                : run.exitCode > 0 ? "ended by signal " + std::to_string(run.exitCode)
-                                                   : std::string("ended by a signal"));
+        noteCommandFailed(work, howItEnded(run));
         return false;
     }
     identifier = work.identifier;
@@ -247,8 +238,9 @@ bool FileIdentifiers::reportCommand(const Identification& work, QString& identif
 
 void FileIdentifiers::noteCommandFailed(const Identification& work, const std::string& outcome)
 {
-    m_unidentified[work.path] = "Identifier command '" + localText(work.program) + "' gave no identifier for '" +
-                                localText(work.path) + "' (" + outcome + ")";
+    m_unidentified[work.path] = "Identifier command '" + QFile::encodeName(work.program).toStdString() +
+                                "' gave no identifier for '" + QFile::encodeName(work.path).toStdString() + "' (" +
+                                outcome + ")";
 }
 
 std::string FileIdentifiers::whyUnidentified(const QString& path) const
@@ -298,11 +290,10 @@ bool FileIdentifiers::reportDigest(const Identification& work, QString& identifi
     if (!work.identified) {
         // Short of descriptors or memory, the process cannot tell whether
         // the file changed: the run ends rather than store it as unknown.
-        const QByteArray local = QFile::encodeName(work.path);
-        failOnResourceShortage(work.error, work.openFailed ? "open" : "read", local.toStdString());
+        const std::string local = QFile::encodeName(work.path).toStdString();
+        failOnResourceShortage(work.error, work.openFailed ? "open" : "read", local);
         m_log.logPairQString("Error :", QStringLiteral("unable to generate hash for %1").arg(work.path));
-        m_unidentified[work.path] =
-            "Cannot read '" + localText(work.path) + "' for its MD5 (" + fileErrorText(work.error) + ")";
+        m_unidentified[work.path] = "Cannot read '" + local + "' for its MD5 (" + fileErrorText(work.error) + ")";
         return false;
     }
     identifier = work.identifier;

@@ -150,11 +150,6 @@ void ProcessShare::markWorkerThread()
     t_worker = true;
 }
 
-bool ProcessShare::leaving()
-{
-    return t_leaving;
-}
-
 bool ProcessShare::takeLeave()
 {
     const bool leave = t_leaving;

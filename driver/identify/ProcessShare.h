@@ -42,7 +42,7 @@ public:
     // returns false. When it finds no process (EAGAIN) the place goes back
     // and the start waits for a tool of the run to end or one of its threads
     // to leave, then tries again; a worker thread that finds nothing to wait
-    // for gives up (leaving() holds then), and the run's own thread first
+    // for gives up (takeLeave() tells it then), and the run's own thread first
     // asks a worker to leave. True when the tool started: it holds its place
     // until endTool. False, with `error` the last failure, otherwise.
     bool startTool(const std::function<bool(int&)>& tryStart, Tool& tool, int& error);
@@ -63,10 +63,8 @@ public:
     // The calling thread is one of those threads (it gives up its work and
     // leaves rather than wait for the run's own thread).
     static void markWorkerThread();
-    // The calling worker thread found no process and nothing to wait for:
-    // it gives up its work and leaves.
-    static bool leaving();
-    // As leaving(), and clears it (the thread leaves now).
+    // Whether the calling worker thread found no process and nothing to wait
+    // for (it gives up its work and leaves); clears it.
     static bool takeLeave();
 
 private:
