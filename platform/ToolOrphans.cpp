@@ -113,30 +113,6 @@ void forEachNumberedEntry(const char* path, Each each)
     rawClose(static_cast<int>(fd));
 }
 
-// Visits every number of a "children" file (numbers separated by blanks).
-void visitListedChildren(int fd, Visit visit, void* context)
-{
-    char text[1024];
-    long value = -1;
-    for (;;) {
-        const long got = rawRead(fd, text, sizeof text);
-        if (got <= 0)
-            break;
-        for (long i = 0; i < got; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                value = (value < 0 ? 0 : value * 10) + (c - '0');
-            } else {
-                if (value > 0)
-                    visit(static_cast<int>(value), context);
-                value = -1;
-            }
-        }
-    }
-    if (value > 0)
-        visit(static_cast<int>(value), context);
-}
-
 // The parent's process id in /proc/<pid>/stat: "pid (name) state ppid ...",
 // where the name may hold anything; -1 when it cannot be read.
 long parentOf(long pid)
@@ -162,9 +138,10 @@ long parentOf(long pid)
     return value;
 }
 
-// Visits every number of the children list open on `fd`, read from its
-// start without moving a shared offset.
-void visitListedChildrenAt(int fd, Visit visit, void* context)
+// Visits every number of the children list open on `fd` (numbers separated
+// by blanks), read from its start without moving a shared offset: the kept
+// descriptor is read again and again, by any thread.
+void visitListedChildren(int fd, Visit visit, void* context)
 {
     char text[1024];
     long value = -1;
@@ -202,7 +179,7 @@ void forEachChild(Visit visit, void* context)
     const int kept = mainChildren.load();
     const long self = ::syscall(SYS_getpid);
     if (kept >= 0)
-        visitListedChildrenAt(kept, visit, context);
+        visitListedChildren(kept, visit, context);
     bool listed = true;
     forEachNumberedEntry("/proc/self/task", [&](long thread) {
         if (kept >= 0 && thread == self)
