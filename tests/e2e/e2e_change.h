@@ -88,13 +88,6 @@ protected:
         return text;
     }
 
-    // A shell script the tools run, executable.
-    static void writeScript(const std::string& path, const std::string& body)
-    {
-        writeFile(path, "#!/bin/sh\n" + body);
-        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     std::string base;
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,14 @@ inline void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A script the tools run, executable by its owner, run by `interpreter`.
+inline void writeScript(const std::string& path, const std::string& body,
+                        const std::string& interpreter = "/bin/sh")
+{
+    writeFile(path, "#!" + interpreter + "\n" + body);
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // The output of a program run to its end (no shell).

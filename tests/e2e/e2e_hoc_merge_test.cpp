@@ -70,13 +70,6 @@ protected:
         return sedimark(args);
     }
 
-    static void writeScript(const std::string& path, const std::string& body)
-    {
-        writeFile(path, "#!/bin/sh\n" + body);
-        QFile::setPermissions(QString::fromStdString(path),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     std::string source;
 };
 

@@ -27,13 +27,6 @@ protected:
         writeScript(good, "head -n 1 \"$1\"\n");
     }
 
-    static void writeScript(const std::string& path, const std::string& body,
-                            const std::string& interpreter = "/bin/sh")
-    {
-        writeFile(path, "#!" + interpreter + "\n" + body);
-        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     // a.c (findings on lines 3 and 6), b.c (line 2) and c.c (line 4), each
     // its own diagnostics file, in a first version or edited (two new lines
     // at the top: a new first line, the findings two lines down).
